@@ -1,0 +1,47 @@
+// Value types shared by the library, the loopback engine and the programs.
+#pragma once
+#include <cstdint>
+
+enum LinkSpeed : uint32_t {
+  SPEED_AUTO = 0,
+  SPEED_10M = 1,
+  SPEED_100M = 2,
+  SPEED_1000M = 3,
+};
+
+struct PatchItem {
+  uint8_t index = 0;     // 0 to 38
+  uint32_t address = 0;  // GMAC register
+  uint32_t value = 0;
+  bool isFree() const { return address == 0 && value == 0; }
+};
+
+constexpr int EFUSE_PATCH_ITEM_COUNT = 39;
+constexpr int EFUSE_SIZE = 256;
+
+enum LedPowerState : uint32_t {
+  LED_POWER_S0 = 0,
+  LED_POWER_S3 = 1,
+  LED_POWER_S5 = 2,
+  LED_POWER_DISABLE = 3,
+};
+
+constexpr uint8_t LED_MODE_CUSTOM = 31;
+constexpr int LED_GROUP_COUNT = 4;
+constexpr int LED_REGISTERS_PER_GROUP = 5;
+constexpr uint32_t LED_FIRST_REGISTER = 0xA00B;
+
+// Value 5 * group + r is LED register 0xA00B + r in power state `group`.
+struct LedConfig {
+  uint32_t values[LED_GROUP_COUNT * LED_REGISTERS_PER_GROUP] = {};
+  uint32_t& at(uint32_t group, uint32_t reg) { return values[group * LED_REGISTERS_PER_GROUP + reg]; }
+  uint32_t at(uint32_t group, uint32_t reg) const { return values[group * LED_REGISTERS_PER_GROUP + reg]; }
+};
+static_assert(sizeof(LedConfig) == 80);
+
+// The driver's counter block; fields are read at explicit little-endian offsets
+// by whoever shows them, so the record stays a plain byte image.
+struct PackageCounterRecord {
+  uint8_t bytes[344] = {};
+};
+static_assert(sizeof(PackageCounterRecord) == 344);

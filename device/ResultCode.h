@@ -1,0 +1,10 @@
+// Status of nearly every library operation; failures are values, never exceptions.
+#pragma once
+#include <cstdint>
+
+typedef int32_t ResultCode;
+
+constexpr ResultCode RESULT_OK = 0;
+constexpr ResultCode RESULT_ERROR = -1;
+constexpr ResultCode RESULT_NOT_APPLICABLE = 1;
+constexpr ResultCode RESULT_SPEED_MISMATCH = 2;
