@@ -1,0 +1,418 @@
+#include "KoraEFuseManager.h"
+
+namespace {
+
+constexpr uint32_t LED_MODE_BYTE = 0x00;
+constexpr uint8_t LED_MODE_MASK = 0x1F;
+constexpr uint8_t LED_MODE_OTHER_BITS = 0xE0;
+constexpr uint32_t WOL_BYTE = 0x07;
+constexpr uint32_t WOL_BIT = 1u << 2;
+constexpr uint32_t ALL_ONES_ADDRESS = 0xFFFF;
+constexpr uint32_t ALL_ONES_VALUE = 0xFFFFFFFF;
+
+} // namespace
+
+KoraEFuseManager::~KoraEFuseManager() = default;
+
+ResultCode KoraEFuseManager::initialize(KoraDriverInterface* driver) {
+  release();
+  if (driver == nullptr) {
+    return RESULT_ERROR;
+  }
+  m_pKoraDriverInterface = driver;
+  return refreshEFuse();
+}
+
+void KoraEFuseManager::release() {
+  m_pKoraDriverInterface = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Patch-item table
+
+ResultCode KoraEFuseManager::refreshEFuse() {
+  m_patchItems.clear();
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  m_patchItems.reserve(EFUSE_PATCH_ITEM_COUNT);
+  for (int index = 0; index < EFUSE_PATCH_ITEM_COUNT; ++index) {
+    uint32_t address = 0;
+    uint32_t value = 0;
+    const ResultCode status = m_pKoraDriverInterface->readEfusePatch(static_cast<uint8_t>(index), &address, &value);
+    if (status != RESULT_OK) {
+      return status; // the items read so far stay; the rest count as used
+    }
+    m_patchItems.push_back(PatchItem{static_cast<uint8_t>(index), address, value});
+  }
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::ReadEFusePatchItems(std::vector<PatchItem>& items) {
+  items.clear();
+  const ResultCode status = refreshEFuse();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  items = m_patchItems;
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::getPatchItem(uint8_t position, uint32_t* address, uint32_t* value) {
+  if (position >= m_patchItems.size()) {
+    return RESULT_ERROR;
+  }
+  *address = m_patchItems[position].address;
+  *value = m_patchItems[position].value;
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::writePatchItem(uint8_t index, uint32_t address, uint32_t value) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  const ResultCode status = m_pKoraDriverInterface->writeEfusePatch(index, address, value);
+  // Keep the cache in step with the burn, so that a second add without a
+  // refresh in between picks the next free item instead of burning over this one.
+  if (status == RESULT_OK && index < m_patchItems.size()) {
+    m_patchItems[index].address = address;
+    m_patchItems[index].value = value;
+  }
+  return status;
+}
+
+uint8_t KoraEFuseManager::countFreePatchItems() {
+  uint8_t count = 0;
+  for (const PatchItem& item : m_patchItems) {
+    if (item.isFree()) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool KoraEFuseManager::hasFreePatchItem() {
+  return countFreePatchItems() != 0;
+}
+
+bool KoraEFuseManager::isPatchItemFree(uint8_t position) {
+  return position < m_patchItems.size() && m_patchItems[position].isFree();
+}
+
+ResultCode KoraEFuseManager::findFreePatchItem(uint8_t* index) {
+  for (const PatchItem& item : m_patchItems) {
+    if (isPatchItemFree(item.index)) {
+      *index = item.index;
+      return RESULT_OK;
+    }
+  }
+  return RESULT_NOT_APPLICABLE;
+}
+
+ResultCode KoraEFuseManager::getPatchItemByAddress(uint32_t address, PatchItem* item) {
+  const int32_t found = findPatchItem(address);
+  if (found < 0 || static_cast<size_t>(found) >= m_patchItems.size()) {
+    return RESULT_ERROR;
+  }
+  *item = m_patchItems[static_cast<size_t>(found)];
+  return RESULT_OK;
+}
+
+int32_t KoraEFuseManager::findPatchItem(uint32_t address, uint32_t value) {
+  for (auto it = m_patchItems.rbegin(); it != m_patchItems.rend(); ++it) {
+    if (it->address == address && it->value == value) {
+      return it->index;
+    }
+  }
+  return -1;
+}
+
+int32_t KoraEFuseManager::findPatchItem(uint32_t address) {
+  for (auto it = m_patchItems.rbegin(); it != m_patchItems.rend(); ++it) {
+    if (it->address == address) {
+      return it->index;
+    }
+  }
+  return -1;
+}
+
+bool KoraEFuseManager::hasPatchItem(uint32_t address, uint32_t value) {
+  return findPatchItem(address, value) != -1;
+}
+
+bool KoraEFuseManager::hasPatchItem(uint32_t address) {
+  return findPatchItem(address) != -1;
+}
+
+ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
+  uint8_t index = 0;
+  const ResultCode status = findFreePatchItem(&index);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return writePatchItem(index, address, value);
+}
+
+// ---------------------------------------------------------------------------
+// Patch configurations
+
+bool KoraEFuseManager::isDeviceStabilityApplied() {
+  PatchItem item;
+  if (getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item) != RESULT_OK) {
+    return false;
+  }
+  return (item.value & DEVICE_STABILITY_APPLIED_BIT) != 0;
+}
+
+ResultCode KoraEFuseManager::findDeviceStabilityItem(uint8_t* index) {
+  const int32_t found = findPatchItem(DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+  if (found < 0) {
+    return RESULT_ERROR;
+  }
+  *index = static_cast<uint8_t>(found);
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::addDeviceStabilityItem() {
+  return addPatchItem(DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+}
+
+bool KoraEFuseManager::hasDeviceStabilitySolution() {
+  PatchItem item;
+  if (getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item) != RESULT_OK) {
+    return false;
+  }
+  return (item.value & DEVICE_STABILITY_SOLUTION_BIT) != 0;
+}
+
+bool KoraEFuseManager::isPowerOptimizationApplied() {
+  uint8_t index = 0;
+  return findPowerOptimizationItems(&index) == RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
+  const auto matches = [this](size_t position, uint32_t address, uint32_t value) {
+    return m_patchItems[position].address == address && m_patchItems[position].value == value;
+  };
+  // The triple ends at its (0x8BC, 0x7FF40) item; the newest complete triple wins.
+  for (size_t last = m_patchItems.size(); last-- > 2;) {
+    if (matches(last, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_LAST) &&
+        matches(last - 1, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE) &&
+        matches(last - 2, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST)) {
+      *index = m_patchItems[last - 1].index;
+      return RESULT_OK;
+    }
+  }
+  return RESULT_ERROR;
+}
+
+ResultCode KoraEFuseManager::addPowerOptimizationItems() {
+  for (const PatchItem& item : m_patchItems) {
+    const uint8_t first = item.index;
+    if (!isPatchItemFree(first) || !isPatchItemFree(first + 1u) || !isPatchItemFree(first + 2u)) {
+      continue;
+    }
+    ResultCode status = writePatchItem(first, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST);
+    if (status == RESULT_OK) {
+      status = writePatchItem(first + 1, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE);
+    }
+    if (status == RESULT_OK) {
+      status = writePatchItem(first + 2, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_LAST);
+    }
+    return status;
+  }
+  return RESULT_ERROR;
+}
+
+bool KoraEFuseManager::isLedInitialApplied() {
+  return hasPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+}
+
+ResultCode KoraEFuseManager::findLedInitialItem(uint8_t* index) {
+  const int32_t found = findPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  if (found < 0) {
+    return RESULT_ERROR;
+  }
+  *index = static_cast<uint8_t>(found);
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::addLedInitialItem() {
+  return addPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+}
+
+bool KoraEFuseManager::hasAllOnesPatchItem() {
+  for (const PatchItem& item : m_patchItems) {
+    if (item.address == ALL_ONES_ADDRESS || item.value == ALL_ONES_VALUE) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+bool KoraEFuseManager::isValidMacAddress(const uint8_t mac[6]) {
+  if ((mac[0] & 0x01) != 0) {
+    return false; // group address
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (mac[i] != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ResultCode KoraEFuseManager::readMacAddress(uint8_t mac[6]) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->readMacAddress(mac);
+}
+
+ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6]) {
+  if (!isValidMacAddress(mac)) {
+    return RESULT_NOT_APPLICABLE;
+  }
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->writeMacAddress(mac);
+}
+
+ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId) {
+  uint32_t revisionId = 0;
+  return readPciInfo(subsystemDeviceId, subsystemVendorId, &revisionId);
+}
+
+ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId,
+                                         uint32_t* revisionId) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->readPciInfo(subsystemDeviceId, subsystemVendorId, revisionId);
+}
+
+ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId);
+}
+
+ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
+                                          const uint32_t* revisionId) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId, *revisionId);
+}
+
+ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {
+  uint32_t byte0 = 0;
+  const ResultCode status = readEfuseByte(LED_MODE_BYTE, &byte0);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  *mode = static_cast<uint8_t>(byte0 & LED_MODE_MASK);
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
+  uint32_t byte0 = 0;
+  const ResultCode status = readEfuseByte(LED_MODE_BYTE, &byte0);
+  if (status != RESULT_OK) {
+    return status; // never write the other bits of byte 0 from a guess
+  }
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  const auto newByte0 = static_cast<uint8_t>((byte0 & LED_MODE_OTHER_BITS) | (mode & LED_MODE_MASK));
+  return m_pKoraDriverInterface->writeLedMode(newByte0);
+}
+
+bool KoraEFuseManager::isLedModeCustom() {
+  uint8_t mode = 0;
+  return readLedMode(&mode) == RESULT_OK && mode == LED_MODE_CUSTOM;
+}
+
+ResultCode KoraEFuseManager::setLedModeCustom() {
+  uint8_t mode = 0;
+  const ResultCode status = readLedMode(&mode);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  if (mode == LED_MODE_CUSTOM) {
+    return RESULT_OK;
+  }
+  return writeLedMode(LED_MODE_CUSTOM);
+}
+
+ResultCode KoraEFuseManager::writeLedConfig(const LedConfig* config) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->writeLedConfig(config);
+}
+
+ResultCode KoraEFuseManager::notSupported() {
+  return RESULT_NOT_APPLICABLE;
+}
+
+ResultCode KoraEFuseManager::readWolStatus(bool* enabled) {
+  uint32_t byte7 = 0;
+  const ResultCode status = readEfuseByte(WOL_BYTE, &byte7);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  *enabled = (byte7 & WOL_BIT) != 0;
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::writeWolStatus(bool enable) {
+  if (!enable) {
+    return RESULT_OK; // a burned bit cannot be cleared; nothing to do
+  }
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->enableWol();
+}
+
+ResultCode KoraEFuseManager::readEfuseByte(uint32_t offset, uint32_t* value) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->readEfuseByte(offset, value);
+}
+
+ResultCode KoraEFuseManager::readEfuseWord(uint32_t offset, uint16_t* value, bool littleEndian) {
+  *value = 0;
+  uint32_t first = 0;
+  ResultCode status = readEfuseByte(offset, &first);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  uint32_t second = 0;
+  status = readEfuseByte(offset + 1, &second);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  const uint32_t word = littleEndian ? (second & 0xFF) * 256 + (first & 0xFF) : (first & 0xFF) * 256 + (second & 0xFF);
+  *value = static_cast<uint16_t>(word);
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]) {
+  for (uint32_t offset = 0; offset < EFUSE_SIZE; ++offset) {
+    uint32_t value = 0;
+    const ResultCode status = readEfuseByte(offset, &value);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
+  }
+  return RESULT_OK;
+}

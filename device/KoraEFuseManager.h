@@ -1,0 +1,88 @@
+// Per-controller gateway to the one-time-programmable eFuse: the table of 39
+// patch items (cached), the values burned beside it and the raw bytes.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "KoraDriverInterface.h"
+#include "KoraTypes.h"
+#include "ResultCode.h"
+
+// The fixed configurations delivered as patch items.
+constexpr uint32_t DEVICE_STABILITY_ADDRESS = 0x1188;
+constexpr uint32_t DEVICE_STABILITY_VALUE = 0x111;
+constexpr uint32_t DEVICE_STABILITY_APPLIED_BIT = 1u << 4;
+constexpr uint32_t DEVICE_STABILITY_SOLUTION_BIT = 1u << 16;
+constexpr uint32_t POWER_OPTIMIZATION_ADDRESS_A = 0x8BC;
+constexpr uint32_t POWER_OPTIMIZATION_VALUE_FIRST = 0x7FF41;
+constexpr uint32_t POWER_OPTIMIZATION_ADDRESS_B = 0x7C;
+constexpr uint32_t POWER_OPTIMIZATION_VALUE_MIDDLE = 0x474811;
+constexpr uint32_t POWER_OPTIMIZATION_VALUE_LAST = 0x7FF40;
+constexpr uint32_t LED_INITIAL_ADDRESS = 0x1004;
+constexpr uint32_t LED_INITIAL_VALUE = 0x16;
+
+class KoraEFuseManager {
+public:
+  KoraEFuseManager() = default;
+  KoraEFuseManager(const KoraEFuseManager&) = delete;
+  KoraEFuseManager& operator=(const KoraEFuseManager&) = delete;
+
+  virtual ~KoraEFuseManager();
+  virtual ResultCode initialize(KoraDriverInterface* driver);
+  virtual void release();
+
+  // Patch-item table. A "position" is a place in the cache, an "index" the
+  // number of an eFuse item; they agree whenever the cache is complete.
+  virtual ResultCode refreshEFuse();
+  virtual ResultCode ReadEFusePatchItems(std::vector<PatchItem>& items);
+  virtual ResultCode getPatchItem(uint8_t position, uint32_t* address, uint32_t* value);
+  virtual ResultCode writePatchItem(uint8_t index, uint32_t address, uint32_t value);
+  virtual uint8_t countFreePatchItems();
+  virtual bool hasFreePatchItem();
+  virtual bool isPatchItemFree(uint8_t position);
+  virtual ResultCode findFreePatchItem(uint8_t* index);
+  virtual ResultCode getPatchItemByAddress(uint32_t address, PatchItem* item);
+  virtual int32_t findPatchItem(uint32_t address, uint32_t value);
+  virtual int32_t findPatchItem(uint32_t address);
+  virtual bool hasPatchItem(uint32_t address, uint32_t value);
+  virtual bool hasPatchItem(uint32_t address);
+  virtual ResultCode addPatchItem(uint32_t address, uint32_t value);
+
+  // Patch configurations.
+  virtual bool isDeviceStabilityApplied();
+  virtual ResultCode findDeviceStabilityItem(uint8_t* index);
+  virtual ResultCode addDeviceStabilityItem();
+  virtual bool hasDeviceStabilitySolution();
+  virtual bool isPowerOptimizationApplied();
+  virtual ResultCode findPowerOptimizationItems(uint8_t* index);
+  virtual ResultCode addPowerOptimizationItems();
+  virtual bool isLedInitialApplied();
+  virtual ResultCode findLedInitialItem(uint8_t* index);
+  virtual ResultCode addLedInitialItem();
+  virtual bool hasAllOnesPatchItem();
+
+  // Values.
+  virtual bool isValidMacAddress(const uint8_t mac[6]);
+  virtual ResultCode readMacAddress(uint8_t mac[6]);
+  virtual ResultCode writeMacAddress(const uint8_t mac[6]);
+  virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId);
+  virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId, uint32_t* revisionId);
+  virtual ResultCode writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId);
+  virtual ResultCode writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
+                                  const uint32_t* revisionId);
+  virtual ResultCode readLedMode(uint8_t* mode);
+  virtual ResultCode writeLedMode(uint8_t mode);
+  virtual bool isLedModeCustom();
+  virtual ResultCode setLedModeCustom();
+  virtual ResultCode writeLedConfig(const LedConfig* config);
+  virtual ResultCode notSupported();
+  virtual ResultCode readWolStatus(bool* enabled);
+  virtual ResultCode writeWolStatus(bool enable);
+  virtual ResultCode readEfuseByte(uint32_t offset, uint32_t* value);
+  virtual ResultCode readEfuseWord(uint32_t offset, uint16_t* value, bool littleEndian);
+  virtual ResultCode ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]);
+
+private:
+  KoraDriverInterface* m_pKoraDriverInterface = nullptr;
+  std::vector<PatchItem> m_patchItems;
+};

@@ -1,0 +1,306 @@
+// The eFuse manager over a logging in-memory driver: search orders, cache
+// edges, failure paths and the exact requests each value operation issues.
+#include <gtest/gtest.h>
+
+#include "FakeEfuseDriver.h"
+#include "KoraEFuseManager.h"
+
+using qztest::FakeEfuseDriver;
+
+namespace {
+
+class EFuseManagerTest : public ::testing::Test {
+protected:
+  // Reads the table again after the test has shaped the fake's eFuse.
+  void start() {
+    ASSERT_EQ(manager.initialize(&driver), RESULT_OK);
+    driver.calls.clear();
+  }
+
+  FakeEfuseDriver driver;
+  KoraEFuseManager manager;
+};
+
+TEST_F(EFuseManagerTest, LookupsTakeTheNewestItemAndFreeSearchTheOldest) {
+  driver.useItems(0, 4);
+  driver.setItem(3, 0x1188, 0x111);
+  driver.setItem(17, 0x1188, 0x10111);
+  start();
+
+  EXPECT_EQ(manager.findPatchItem(0x1188), 17);
+  EXPECT_EQ(manager.findPatchItem(0x1188, 0x111), 3);
+  EXPECT_EQ(manager.findPatchItem(0x1188, 0x222), -1);
+  EXPECT_TRUE(manager.hasPatchItem(0x1188, 0x111));
+  EXPECT_FALSE(manager.hasPatchItem(0x7C));
+  PatchItem item;
+  ASSERT_EQ(manager.getPatchItemByAddress(0x1188, &item), RESULT_OK);
+  EXPECT_EQ(item.index, 17);
+  EXPECT_EQ(item.value, 0x10111u);
+
+  PatchItem untouched{7, 0xAB, 0xCD};
+  EXPECT_EQ(manager.getPatchItemByAddress(0x7C, &untouched), RESULT_ERROR);
+  EXPECT_EQ(untouched.index, 7);
+  EXPECT_EQ(untouched.address, 0xABu);
+
+  // Items 0..4 used, 5 free (as are 6..16 and 18..38): the lowest wins.
+  uint8_t freeIndex = 0;
+  ASSERT_EQ(manager.findFreePatchItem(&freeIndex), RESULT_OK);
+  EXPECT_EQ(freeIndex, 5);
+  EXPECT_EQ(manager.countFreePatchItems(), 39 - 6);
+  EXPECT_TRUE(driver.calls.empty()) << "lookups answer from the cache";
+}
+
+TEST_F(EFuseManagerTest, CacheEdges) {
+  driver.setItem(38, 0x1234, 0x5678);
+  start();
+
+  uint32_t address = 0xAAAA, value = 0xBBBB;
+  EXPECT_EQ(manager.getPatchItem(39, &address, &value), RESULT_ERROR);
+  EXPECT_EQ(address, 0xAAAAu);
+  ASSERT_EQ(manager.getPatchItem(38, &address, &value), RESULT_OK);
+  EXPECT_EQ(address, 0x1234u);
+  EXPECT_EQ(value, 0x5678u);
+  EXPECT_FALSE(manager.isPatchItemFree(38));
+  EXPECT_TRUE(manager.isPatchItemFree(37));
+  EXPECT_FALSE(manager.isPatchItemFree(39));
+  EXPECT_FALSE(manager.isPatchItemFree(255));
+
+  // An array that held old items receives exactly the fresh table.
+  std::vector<PatchItem> items(50, PatchItem{9, 9, 9});
+  ASSERT_EQ(manager.ReadEFusePatchItems(items), RESULT_OK);
+  ASSERT_EQ(items.size(), 39u);
+  for (size_t n = 0; n < items.size(); ++n) {
+    EXPECT_EQ(items[n].index, n);
+  }
+  EXPECT_EQ(items[38].address, 0x1234u);
+  EXPECT_TRUE(items[0].isFree());
+}
+
+TEST_F(EFuseManagerTest, FullTableIsRefusedWithoutARequest) {
+  driver.useItems(0, 38);
+  start();
+  uint8_t index = 77;
+  EXPECT_EQ(manager.findFreePatchItem(&index), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(index, 77);
+  EXPECT_EQ(manager.addPatchItem(0x1188, 0x111), RESULT_NOT_APPLICABLE);
+  EXPECT_FALSE(manager.hasFreePatchItem());
+  EXPECT_EQ(driver.count("writeEfusePatch"), 0u);
+}
+
+TEST_F(EFuseManagerTest, RefreshStopsAtAFailedReadAndTheUnreadItemsCountAsUsed) {
+  driver.useItems(0, 4);
+  driver.failPatchReadAt = 10;
+  EXPECT_EQ(manager.initialize(&driver), RESULT_ERROR);
+  EXPECT_EQ(driver.count("readEfusePatch"), 11u) << "reads 0..10 and stops";
+
+  EXPECT_EQ(manager.countFreePatchItems(), 5) << "only items 5..9 were read free";
+  EXPECT_TRUE(manager.isPatchItemFree(9));
+  EXPECT_FALSE(manager.isPatchItemFree(10));
+  EXPECT_FALSE(manager.isPatchItemFree(20));
+  uint32_t address = 0, value = 0;
+  EXPECT_EQ(manager.getPatchItem(10, &address, &value), RESULT_ERROR);
+
+  std::vector<PatchItem> items(3);
+  EXPECT_EQ(manager.ReadEFusePatchItems(items), RESULT_ERROR);
+  EXPECT_TRUE(items.empty());
+
+  // With 0..9 used the partial cache hands out nothing beyond what it read.
+  driver.useItems(5, 9);
+  driver.calls.clear();
+  EXPECT_EQ(manager.refreshEFuse(), RESULT_ERROR);
+  EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(driver.count("writeEfusePatch"), 0u);
+}
+
+TEST_F(EFuseManagerTest, InitializeAndReleaseGuardTheDriver) {
+  EXPECT_EQ(manager.initialize(nullptr), RESULT_ERROR);
+  start();
+  manager.release();
+  uint8_t mac[6] = {};
+  uint32_t byte = 0;
+  EXPECT_EQ(manager.readMacAddress(mac), RESULT_ERROR);
+  EXPECT_EQ(manager.readEfuseByte(0, &byte), RESULT_ERROR);
+  EXPECT_EQ(manager.writePatchItem(0, 0x1004, 0x16), RESULT_ERROR);
+  EXPECT_EQ(manager.writeLedMode(1), RESULT_ERROR);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(manager.countFreePatchItems(), 39) << "the cache outlives release";
+}
+
+// The cache takes each successful write within its range, so adds without a
+// refresh in between go to distinct items instead of burning over each other.
+TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
+  driver.useItems(0, 1);
+  start();
+  ASSERT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_OK);
+  ASSERT_EQ(manager.addPatchItem(0x1188, 0x111), RESULT_OK);
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writeEfusePatch 2", "writeEfusePatch 3"}));
+  EXPECT_EQ(manager.findPatchItem(0x1004, 0x16), 2);
+  EXPECT_EQ(manager.findPatchItem(0x1188), 3);
+  EXPECT_EQ(manager.countFreePatchItems(), 39 - 4);
+
+  // A failed write leaves the cache as it was.
+  driver.failPatchWriteAt = 4;
+  EXPECT_EQ(manager.addPatchItem(0x7C, 0x474811), RESULT_ERROR);
+  EXPECT_TRUE(manager.isPatchItemFree(4));
+  EXPECT_EQ(manager.findPatchItem(0x7C), -1);
+
+  // A write past a partial cache does not grow it.
+  driver.failPatchWriteAt.reset();
+  driver.failPatchReadAt = 6;
+  EXPECT_EQ(manager.refreshEFuse(), RESULT_ERROR);
+  EXPECT_EQ(manager.writePatchItem(20, 0x1520, 0x1), RESULT_OK);
+  EXPECT_FALSE(manager.hasPatchItem(0x1520));
+  uint32_t address = 0, value = 0;
+  EXPECT_EQ(manager.getPatchItem(20, &address, &value), RESULT_ERROR);
+}
+
+TEST(EFuseManagerValues, AllOnesItemIsAddress0xFFFFOrValueAllOnes) {
+  struct Case {
+    uint32_t address, value;
+    bool allOnes;
+  };
+  for (const Case& c : {Case{0x0000FFFF, 0, true}, Case{0x1004, 0xFFFFFFFF, true}, Case{0xFFFFFFFF, 5, false},
+                        Case{0xFFFE, 0xFFFFFFFE, false}}) {
+    FakeEfuseDriver driver;
+    KoraEFuseManager manager;
+    ASSERT_EQ(manager.initialize(&driver), RESULT_OK);
+    // The fake keeps 16 address bits in the eFuse; place the item in the cache through a write.
+    ASSERT_EQ(manager.writePatchItem(12, c.address, c.value), RESULT_OK);
+    EXPECT_EQ(manager.hasAllOnesPatchItem(), c.allOnes) << std::hex << c.address << " " << c.value;
+  }
+}
+
+TEST(EFuseManagerValues, MacAddressValidity) {
+  struct Case {
+    uint8_t mac[6];
+    bool valid;
+  };
+  const Case cases[] = {
+      {{0x01, 0x00, 0x5E, 0x00, 0x00, 0x01}, false}, // group bit
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false}, // broadcast
+      {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, false}, // all zero
+      {{0x02, 0x00, 0x00, 0x00, 0x00, 0x00}, true},
+      {{0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, true},
+      {{0xFE, 0x11, 0x22, 0x33, 0x44, 0x55}, true},
+  };
+  for (const Case& c : cases) {
+    FakeEfuseDriver driver;
+    KoraEFuseManager manager;
+    ASSERT_EQ(manager.initialize(&driver), RESULT_OK);
+    driver.calls.clear();
+    EXPECT_EQ(manager.isValidMacAddress(c.mac), c.valid) << int(c.mac[0]) << ":" << int(c.mac[5]);
+    EXPECT_EQ(manager.writeMacAddress(c.mac), c.valid ? RESULT_OK : RESULT_NOT_APPLICABLE);
+    EXPECT_EQ(driver.count("writeMacAddress"), c.valid ? 1u : 0u);
+  }
+}
+
+TEST_F(EFuseManagerTest, LedModeKeepsTheOtherBitsOfByteZero) {
+  struct Case {
+    uint8_t byte0;
+    uint8_t mode;
+    uint8_t sent;
+  };
+  start();
+  for (const Case& c : {Case{0xE5, 2, 0xE2}, Case{0x00, 0x25, 0x05}, Case{0xA0, 31, 0xBF}, Case{0x1F, 0, 0x00}}) {
+    driver.efuse[0] = c.byte0;
+    driver.calls.clear();
+    ASSERT_EQ(manager.writeLedMode(c.mode), RESULT_OK);
+    EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 0", "writeLedMode " + std::to_string(c.sent)}));
+  }
+
+  uint8_t mode = 0;
+  driver.efuse[0] = 0xE7;
+  ASSERT_EQ(manager.readLedMode(&mode), RESULT_OK);
+  EXPECT_EQ(mode, 7);
+
+  // Already custom: no write.
+  driver.efuse[0] = 0x3F;
+  driver.calls.clear();
+  EXPECT_TRUE(manager.isLedModeCustom());
+  EXPECT_EQ(manager.setLedModeCustom(), RESULT_OK);
+  EXPECT_EQ(driver.count("writeLedMode"), 0u);
+  driver.efuse[0] = 0x41;
+  EXPECT_EQ(manager.setLedModeCustom(), RESULT_OK);
+  EXPECT_EQ(driver.efuse[0], 0x5F);
+
+  // A failed read of byte 0 writes nothing.
+  driver.failByteReadAt = 0;
+  driver.calls.clear();
+  EXPECT_EQ(manager.writeLedMode(3), RESULT_ERROR);
+  EXPECT_EQ(manager.setLedModeCustom(), RESULT_ERROR);
+  EXPECT_FALSE(manager.isLedModeCustom());
+  EXPECT_EQ(driver.count("writeLedMode"), 0u);
+}
+
+TEST_F(EFuseManagerTest, WakeOnLanIsOnlySwitchedOn) {
+  start();
+  driver.efuse[7] = 0x04;
+  EXPECT_EQ(manager.writeWolStatus(false), RESULT_OK);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(driver.efuse[7], 0x04);
+
+  driver.efuse[7] = 0xFB;
+  bool enabled = true;
+  ASSERT_EQ(manager.readWolStatus(&enabled), RESULT_OK);
+  EXPECT_FALSE(enabled);
+  ASSERT_EQ(manager.writeWolStatus(true), RESULT_OK);
+  EXPECT_EQ(driver.count("enableWol"), 1u);
+  ASSERT_EQ(manager.readWolStatus(&enabled), RESULT_OK);
+  EXPECT_TRUE(enabled);
+
+  driver.failAllWrites = true;
+  EXPECT_EQ(manager.writeWolStatus(true), RESULT_ERROR);
+}
+
+TEST_F(EFuseManagerTest, RawBytesAndWords) {
+  start();
+  driver.efuse[0xD8] = 0x34;
+  driver.efuse[0xD9] = 0x12;
+  uint16_t word = 0;
+  ASSERT_EQ(manager.readEfuseWord(0xD8, &word, true), RESULT_OK);
+  EXPECT_EQ(word, 0x1234);
+  ASSERT_EQ(manager.readEfuseWord(0xD8, &word, false), RESULT_OK);
+  EXPECT_EQ(word, 0x3412);
+
+  // Either byte failing leaves 0 behind.
+  for (uint32_t failing : {0xD8u, 0xD9u}) {
+    driver.failByteReadAt = failing;
+    word = 0xFFFF;
+    EXPECT_EQ(manager.readEfuseWord(0xD8, &word, true), RESULT_ERROR);
+    EXPECT_EQ(word, 0);
+  }
+
+  for (int i = 0; i < 256; ++i) {
+    driver.efuse[i] = static_cast<uint8_t>(i ^ 0x5A);
+  }
+  uint8_t bytes[256];
+  driver.failByteReadAt.reset();
+  ASSERT_EQ(manager.ReadAllRegValuefromEFuse(bytes), RESULT_OK);
+  EXPECT_EQ(std::memcmp(bytes, driver.efuse.data(), 256), 0);
+
+  std::memset(bytes, 0xEE, sizeof bytes);
+  driver.failByteReadAt = 100;
+  EXPECT_EQ(manager.ReadAllRegValuefromEFuse(bytes), RESULT_ERROR);
+  EXPECT_EQ(std::memcmp(bytes, driver.efuse.data(), 100), 0);
+  EXPECT_EQ(bytes[100], 0xEE);
+}
+
+TEST_F(EFuseManagerTest, PciInfoForms) {
+  start();
+  uint32_t device = 0, vendor = 0, revision = 0;
+  ASSERT_EQ(manager.readPciInfo(&device, &vendor), RESULT_OK);
+  ASSERT_EQ(manager.readPciInfo(&device, &vendor, &revision), RESULT_OK);
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readPciInfo", "readPciInfo"}));
+  EXPECT_EQ(device, 0x6295u);
+  EXPECT_EQ(vendor, 0xC4E7u);
+  EXPECT_EQ(revision, 0x01u);
+
+  driver.calls.clear();
+  const uint32_t newDevice = 0x1234, newVendor = 0x5678, third = 9;
+  ASSERT_EQ(manager.writePciInfo(&newDevice, &newVendor), RESULT_OK);
+  ASSERT_EQ(manager.writePciInfo(&newDevice, &newVendor, &third), RESULT_OK);
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writePciInfo 4660 22136", "writePciInfo 4660 22136 9"}));
+  EXPECT_EQ(manager.notSupported(), RESULT_NOT_APPLICABLE);
+}
+
+} // namespace
