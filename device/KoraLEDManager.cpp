@@ -1,0 +1,148 @@
+#include "KoraLEDManager.h"
+
+#include <cstring>
+
+namespace {
+
+// The first burn covers bytes 0xD8..0xFF (items 33..38 and the spare bytes
+// 0xFC..0xFF); the second covers the tail of item 25 to item 31.
+constexpr uint32_t FIRST_BURN_SPARE_BYTES[] = {0xFF, 0xFE, 0xFD, 0xFC};
+constexpr uint8_t FIRST_BURN_LAST_ITEM = 38;
+constexpr uint8_t FIRST_BURN_FIRST_ITEM = 32;
+constexpr uint8_t SECOND_BURN_LAST_ITEM = 31;
+constexpr uint8_t SECOND_BURN_FIRST_ITEM = 24;
+
+} // namespace
+
+KoraLEDManager::~KoraLEDManager() {
+  m_pKoraEFuseManager = nullptr;
+}
+
+ResultCode KoraLEDManager::initialize(KoraEFuseManager* efuse) {
+  release();
+  if (efuse == nullptr) {
+    return RESULT_ERROR;
+  }
+  m_pKoraEFuseManager = efuse;
+  return RESULT_OK;
+}
+
+void KoraLEDManager::release() {
+  m_pKoraEFuseManager = nullptr;
+}
+
+ResultCode KoraLEDManager::setLedMode(const uint8_t& mode) {
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  uint8_t current = 0;
+  const ResultCode status = m_pKoraEFuseManager->readLedMode(&current);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  if (current == mode) {
+    return RESULT_OK;
+  }
+  return m_pKoraEFuseManager->writeLedMode(mode);
+}
+
+ResultCode KoraLEDManager::getLedMode(uint8_t* mode) {
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraEFuseManager->readLedMode(mode);
+}
+
+ResultCode KoraLEDManager::setLedModeCustom() {
+  return setLedMode(LED_MODE_CUSTOM);
+}
+
+ResultCode KoraLEDManager::notSupported() {
+  return RESULT_NOT_APPLICABLE;
+}
+
+ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  // The mode goes to custom before the block is burned.
+  ResultCode status = setLedModeCustom();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  status = m_pKoraEFuseManager->writeLedConfig(config);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  // The write count reads items 24..38 from the cache.
+  return m_pKoraEFuseManager->refreshEFuse();
+}
+
+int32_t KoraLEDManager::compareLedConfig(const LedConfig* config) {
+  LedConfig inForce;
+  const ResultCode status = readLedConfig(&inForce);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return std::memcmp(inForce.values, config->values, sizeof(inForce.values));
+}
+
+uint8_t KoraLEDManager::getMaxLedConfigWrites() {
+  return LED_CONFIG_MAX_WRITES;
+}
+
+ResultCode KoraLEDManager::getLedConfigWriteCount(uint8_t* count) {
+  *count = 0;
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  for (uint32_t offset : FIRST_BURN_SPARE_BYTES) {
+    uint32_t value = 0;
+    const ResultCode status = m_pKoraEFuseManager->readEfuseByte(offset, &value);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    if (value != 0) {
+      *count = 1;
+      break;
+    }
+  }
+  if (*count == 0) {
+    for (int item = FIRST_BURN_LAST_ITEM; item >= FIRST_BURN_FIRST_ITEM; --item) {
+      if (!m_pKoraEFuseManager->isPatchItemFree(static_cast<uint8_t>(item))) {
+        *count = 1;
+        break;
+      }
+    }
+  }
+  for (int item = SECOND_BURN_LAST_ITEM; item >= SECOND_BURN_FIRST_ITEM; --item) {
+    if (!m_pKoraEFuseManager->isPatchItemFree(static_cast<uint8_t>(item))) {
+      ++*count;
+      break;
+    }
+  }
+  return RESULT_OK;
+}
+
+ResultCode KoraLEDManager::readLedConfig(LedConfig* config) {
+  uint8_t count = 0;
+  ResultCode status = getLedConfigWriteCount(&count);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  if (count == 0) {
+    return RESULT_NOT_APPLICABLE;
+  }
+  const uint32_t start = count == 1 ? LED_CONFIG_FIRST_BLOCK_OFFSET : LED_CONFIG_SECOND_BLOCK_OFFSET;
+  // The block holds the Disable group first and S0 last.
+  for (uint32_t word = 0; word < LED_GROUP_COUNT * LED_REGISTERS_PER_GROUP; ++word) {
+    uint16_t value = 0;
+    status = m_pKoraEFuseManager->readEfuseWord(start + 2 * word, &value, true);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    const uint32_t group = LED_GROUP_COUNT - 1 - word / LED_REGISTERS_PER_GROUP;
+    config->at(group, word % LED_REGISTERS_PER_GROUP) = value;
+  }
+  return RESULT_OK;
+}

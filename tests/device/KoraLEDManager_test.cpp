@@ -1,0 +1,226 @@
+// The LED manager: write count from its three sources, the block layout and
+// where it is read from, compare, and the order of a burn.
+#include <gtest/gtest.h>
+
+#include "FakeEfuseDriver.h"
+#include "KoraEFuseManager.h"
+#include "KoraLEDManager.h"
+
+using qztest::FakeEfuseDriver;
+
+namespace {
+
+// Places a block in the fake's eFuse as a burn would: Disable group first, S0 last.
+void placeBlock(FakeEfuseDriver& driver, uint32_t offset, const LedConfig& config) {
+  for (uint32_t word = 0; word < 20; ++word) {
+    const uint32_t group = 3 - word / 5;
+    const uint32_t value = config.at(group, word % 5);
+    driver.efuse[offset + 2 * word] = static_cast<uint8_t>(value);
+    driver.efuse[offset + 2 * word + 1] = static_cast<uint8_t>(value >> 8);
+  }
+}
+
+LedConfig sampleConfig(uint32_t seed) {
+  LedConfig config;
+  for (uint32_t i = 0; i < 20; ++i) {
+    config.values[i] = (seed + i * 0x0111) & 0xFFFF;
+  }
+  return config;
+}
+
+class LedManagerTest : public ::testing::Test {
+protected:
+  void start() {
+    ASSERT_EQ(efuse.initialize(&driver), RESULT_OK);
+    ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+    driver.calls.clear();
+  }
+
+  FakeEfuseDriver driver;
+  KoraEFuseManager efuse;
+  KoraLEDManager led;
+};
+
+TEST(LedManagerCount, WriteCountFromSpareBytesAndItems) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> nonZeroBytes;
+    std::vector<uint8_t> usedItems;
+    uint8_t count;
+  };
+  const Case cases[] = {
+      {"fresh", {}, {}, 0},
+      {"byte 0xFD, items 24..31 free", {0xFD}, {}, 1},
+      {"byte 0xFC only", {0xFC}, {}, 1},
+      {"item 35 and item 27", {}, {35, 27}, 2},
+      {"item 24 only", {}, {24}, 1},
+      {"item 32 only", {}, {32}, 1},
+      {"byte 0xFF and item 31", {0xFF}, {31}, 2},
+      {"items below 24 do not count", {}, {0, 23}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeEfuseDriver driver;
+    for (uint32_t offset : c.nonZeroBytes) {
+      driver.efuse[offset] = 0x01;
+    }
+    for (uint8_t item : c.usedItems) {
+      driver.setItem(item, 0x1004, 0x16);
+    }
+    KoraEFuseManager efuse;
+    KoraLEDManager led;
+    ASSERT_EQ(efuse.initialize(&driver), RESULT_OK);
+    ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+    uint8_t count = 0xEE;
+    ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+    EXPECT_EQ(count, c.count);
+  }
+}
+
+TEST_F(LedManagerTest, WriteCountReadsTheSpareBytesDownwardAndStopsAtTheFirstSet) {
+  driver.efuse[0xFE] = 0x80;
+  start();
+  uint8_t count = 0;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 255", "readEfuseByte 254"}));
+
+  driver.failByteReadAt = 0xFF;
+  count = 9;
+  EXPECT_EQ(led.getLedConfigWriteCount(&count), RESULT_ERROR);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(LedManagerTest, AnIncompleteCacheCountsAsUsed) {
+  driver.failPatchReadAt = 30;
+  EXPECT_EQ(efuse.initialize(&driver), RESULT_ERROR);
+  ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+  uint8_t count = 0;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(LedManagerTest, BlockLayoutAndWhereItIsRead) {
+  // One burn: the block at 0xD8, Disable group first.
+  driver.efuse[0xD8] = 0x34;
+  driver.efuse[0xD9] = 0x12;
+  driver.efuse[0xFE] = 0xCD;
+  driver.efuse[0xFF] = 0xAB;
+  start();
+  LedConfig config;
+  ASSERT_EQ(led.readLedConfig(&config), RESULT_OK);
+  EXPECT_EQ(config.at(LED_POWER_DISABLE, 0), 0x1234u);
+  EXPECT_EQ(config.values[15], 0x1234u);
+  EXPECT_EQ(config.at(LED_POWER_S0, 4), 0xABCDu);
+  EXPECT_EQ(config.values[4], 0xABCDu);
+
+  // Every value lands in its group and register.
+  const LedConfig first = sampleConfig(0x1001);
+  placeBlock(driver, 0xD8, first);
+  ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
+  ASSERT_EQ(led.readLedConfig(&config), RESULT_OK);
+  EXPECT_EQ(std::memcmp(config.values, first.values, 80), 0);
+  EXPECT_EQ(led.compareLedConfig(&first), 0);
+
+  // A second burn moves the block in force to 0xAA.
+  const LedConfig second = sampleConfig(0x2002);
+  placeBlock(driver, 0xAA, second);
+  ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
+  uint8_t count = 0;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 2);
+  ASSERT_EQ(led.readLedConfig(&config), RESULT_OK);
+  EXPECT_EQ(std::memcmp(config.values, second.values, 80), 0);
+  EXPECT_NE(led.compareLedConfig(&first), 0);
+  EXPECT_EQ(led.compareLedConfig(&second), 0);
+
+  // Upper halves are never read back.
+  LedConfig wide = second;
+  wide.values[7] |= 0x10000;
+  EXPECT_NE(led.compareLedConfig(&wide), 0);
+}
+
+TEST_F(LedManagerTest, NoBlockBurned) {
+  start();
+  LedConfig config = sampleConfig(7);
+  const LedConfig before = config;
+  EXPECT_EQ(led.readLedConfig(&config), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(std::memcmp(config.values, before.values, 80), 0);
+  const LedConfig zero{};
+  EXPECT_EQ(led.compareLedConfig(&zero), RESULT_NOT_APPLICABLE);
+}
+
+TEST_F(LedManagerTest, ReadStopsAtTheFirstFailedWord) {
+  driver.efuse[0xFC] = 1;
+  placeBlock(driver, 0xD8, sampleConfig(0x3003));
+  driver.failByteReadAt = 0xD8 + 2 * 6; // word 6: group 2 (S5), register 1
+  start();
+  LedConfig config;
+  EXPECT_EQ(led.readLedConfig(&config), RESULT_ERROR);
+  EXPECT_EQ(config.at(LED_POWER_DISABLE, 4), sampleConfig(0x3003).at(LED_POWER_DISABLE, 4));
+  EXPECT_EQ(config.at(LED_POWER_S5, 0), sampleConfig(0x3003).at(LED_POWER_S5, 0));
+  EXPECT_EQ(config.at(LED_POWER_S5, 1), 0u);
+  EXPECT_EQ(led.compareLedConfig(&config), RESULT_ERROR);
+}
+
+TEST_F(LedManagerTest, BurnSetsTheModeFirstThenTheBlockThenRefreshes) {
+  driver.efuse[0] = 0xA2;
+  start();
+  const LedConfig config = sampleConfig(0x0101);
+  ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
+  ASSERT_GE(driver.calls.size(), 4u);
+  const std::vector<std::string> head(driver.calls.begin(), driver.calls.begin() + 5);
+  EXPECT_EQ(head, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 0", "writeLedMode 191", "writeLedConfig",
+                                            "readEfusePatch 0"}));
+  EXPECT_EQ(driver.count("readEfusePatch"), 39u);
+  EXPECT_EQ(std::memcmp(driver.lastLedConfig.values, config.values, 80), 0);
+
+  // Mode already custom: no mode write.
+  driver.calls.clear();
+  ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
+  EXPECT_EQ(driver.count("writeLedMode"), 0u);
+  EXPECT_EQ(driver.calls[0], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[1], "writeLedConfig");
+}
+
+TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
+  start();
+  driver.failAllWrites = true;
+  const LedConfig config = sampleConfig(1);
+  EXPECT_EQ(led.writeLedConfig(&config), RESULT_ERROR);
+  EXPECT_EQ(driver.count("writeLedConfig"), 0u);
+  EXPECT_EQ(driver.count("readEfusePatch"), 0u);
+}
+
+TEST_F(LedManagerTest, LedModeIsWrittenOnlyWhenItChanges) {
+  driver.efuse[0] = 0x65;
+  start();
+  uint8_t mode = 0;
+  ASSERT_EQ(led.getLedMode(&mode), RESULT_OK);
+  EXPECT_EQ(mode, 5);
+  ASSERT_EQ(led.setLedMode(5), RESULT_OK);
+  EXPECT_EQ(driver.count("writeLedMode"), 0u);
+  ASSERT_EQ(led.setLedMode(9), RESULT_OK);
+  EXPECT_EQ(driver.efuse[0], 0x69);
+  ASSERT_EQ(led.setLedModeCustom(), RESULT_OK);
+  EXPECT_EQ(driver.efuse[0], 0x7F);
+}
+
+TEST(LedManager, WithoutAnEFuseManager) {
+  KoraLEDManager led;
+  EXPECT_EQ(led.initialize(nullptr), RESULT_ERROR);
+  uint8_t value = 3;
+  LedConfig config;
+  EXPECT_EQ(led.setLedMode(value), RESULT_ERROR);
+  EXPECT_EQ(led.getLedMode(&value), RESULT_ERROR);
+  EXPECT_EQ(led.setLedModeCustom(), RESULT_ERROR);
+  EXPECT_EQ(led.writeLedConfig(&config), RESULT_ERROR);
+  EXPECT_EQ(led.readLedConfig(&config), RESULT_ERROR);
+  EXPECT_EQ(led.compareLedConfig(&config), RESULT_ERROR);
+  EXPECT_EQ(led.getLedConfigWriteCount(&value), RESULT_ERROR);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(led.getMaxLedConfigWrites(), 2);
+  EXPECT_EQ(led.notSupported(), RESULT_NOT_APPLICABLE);
+}
+
+} // namespace
