@@ -1,0 +1,31 @@
+// Reading the values a user types for Fuseforge (on the command line or in the
+// controller configuration file). Each reader takes the whole value or nothing:
+// what ends up burned into the one-time-programmable eFuse is exactly what was
+// typed, never a prefix of it, a saturated or a wrapped number.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace fuseforge {
+
+// Six fields of one or two hexadecimal digits (either case), the separator text
+// between them exactly as given; blanks before a field are skipped and text
+// after the sixth field is ignored, provided the sixth field itself ends there
+// ("94:77" reads 94, "9G" or "945" read nothing). An empty separator takes the
+// digits two at a time, so that each printed form of an address reads back.
+// `mac` is written only on success.
+bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]);
+
+// A hexadecimal number: blanks, an optional '+', an optional "0x" or "0X",
+// one or more hexadecimal digits, blanks; nothing else. False when the text
+// has any other shape or its value is above `maximum`; `value` is written only
+// on success.
+bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value);
+
+// A decimal number read the way the C library's wcstoul reads base 10 into a
+// 32-bit unsigned long: leading blanks, an optional sign, the digits up to the
+// first other character; no digits give 0, too many saturate at 0xFFFFFFFF and
+// a minus sign negates modulo 2^32.
+uint32_t readDecimalText(const std::wstring& text);
+
+} // namespace fuseforge

@@ -1,0 +1,133 @@
+#include "ValueText.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace {
+
+using fuseforge::parseHexText;
+using fuseforge::parseMacText;
+using fuseforge::readDecimalText;
+
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+TEST(MacText, ReadsWhatThePrintedFormsAndUsersWrite) {
+  const std::array<uint8_t, 6> address = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* separator;
+  };
+  const Case cases[] = {
+      {L"0A:3E:51:7C:D2:94", L":"},
+      {L"0a:3e:51:7c:d2:94", L":"},
+      {L"A:3E:51:7C:D2:94", L":"},          // one digit per field
+      {L"0A:3E:51:7C:D2:94:77", L":"},      // text after the sixth field is ignored
+      {L"0A:3E:51:7C:D2:94 trailing", L":"},
+      {L" 0A: 3E:\t51:7C:D2:94", L":"},     // blanks before a field
+      {L"0A-3E-51-7C-D2-94", L"-"},
+      {L"0A3E517CD294", L""},                // no separator: pairs
+      {L"0A 3E 51 7C D2 94", L""},
+      {L"0A%n3E%n51%n7C%nD2%n94", L"%n"},    // the separator is text, never a format
+      {L"0A::3E::51::7C::D2::94", L"::"},
+      {L"0Ax3Ex51x7CxD2x94x77", L"x"},       // a letter as separator, text after the sixth field
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, 6> mac{};
+    const std::wstring text = c.text;
+    EXPECT_TRUE(parseMacText(text, c.separator, mac.data())) << narrow(text);
+    EXPECT_EQ(mac, address) << narrow(text);
+  }
+}
+
+TEST(MacText, RefusesEverythingElseAndLeavesTheOutputAlone) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* separator;
+  };
+  const Case cases[] = {
+      {L"0A:3E:51:7C:D2:9G", L":"},   // a digit that is no hexadecimal digit
+      {L"0A:3E:51:7C:D2:945", L":"},  // three digits in the last field
+      {L"0A:3E:51:7C:D23:94", L":"},  // three digits in a middle field
+      {L"0A:3E:51:7C:D2", L":"},      // five fields
+      {L"0A:3E:51:7C:D2:", L":"},
+      {L"0A-3E-51-7C-D2-94", L":"},   // another separator than the one given
+      {L"-1:3E:51:7C:D2:94", L":"},   // no sign
+      {L"+A:3E:51:7C:D2:94", L":"},
+      {L"0x0A:3E:51:7C:D2:94", L":"}, // no prefix
+      {L"A3E517CD294", L""},          // 11 digits would shift every byte
+      {L"0A3E517CD2945", L""},        // 13 digits
+      {L"0A:3E:51:7C:D2:94", L""},
+      {L"", L":"},
+      {L"%n%n%n%n%n%n%n%n", L"%n"},
+  };
+  for (const Case& c : cases) {
+    std::array<uint8_t, 6> mac;
+    mac.fill(0xEE);
+    EXPECT_FALSE(parseMacText(c.text, c.separator, mac.data())) << narrow(c.text) << " / " << narrow(c.separator);
+    for (const uint8_t byte : mac) {
+      EXPECT_EQ(byte, 0xEE) << narrow(c.text);
+    }
+  }
+}
+
+TEST(HexText, TakesTheWholeTextOrNothing) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t maximum;
+    bool ok;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {L"0x98062066", 0xFFFFFFFF, true, 0x98062066},
+      {L"98062066", 0xFFFFFFFF, true, 0x98062066},
+      {L"0X9806abcd", 0xFFFFFFFF, true, 0x9806ABCD},
+      {L"  0x2066  ", 0xFFFFFFFF, true, 0x2066},
+      {L"+1f", 0xFFFFFFFF, true, 0x1F},
+      {L"0x00000098062066", 0xFFFFFFFF, true, 0x98062066},  // leading zeros keep the value
+      {L"0xFFFFFFFF", 0xFFFFFFFF, true, 0xFFFFFFFF},
+      {L"0", 0xFFFFFFFF, true, 0},
+      {L"0x1234567Z8", 0xFFFFFFFF, false, 0},
+      {L"0x123456789", 0xFFFFFFFF, false, 0},   // beyond 32 bits, never saturated
+      {L"FFFFFFFFFFFFFFFFFFFF", 0xFFFFFFFF, false, 0},
+      {L"-1", 0xFFFFFFFF, false, 0},             // never wrapped
+      {L"0x", 0xFFFFFFFF, false, 0},
+      {L"", 0xFFFFFFFF, false, 0},
+      {L"   ", 0xFFFFFFFF, false, 0},
+      {L"0x 12", 0xFFFFFFFF, false, 0},
+      {L"0xE000", 0xFFFF, true, 0xE000},
+      {L"e000", 0xFFFF, true, 0xE000},
+      {L"0xFFFF", 0xFFFF, true, 0xFFFF},
+      {L"0x10000", 0xFFFF, false, 0},
+      {L"12 34", 0xFFFF, false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 0xDEADBEEF;
+    EXPECT_EQ(parseHexText(c.text, c.maximum, &value), c.ok) << narrow(c.text);
+    EXPECT_EQ(value, c.ok ? c.value : 0xDEADBEEF) << narrow(c.text);
+  }
+}
+
+TEST(DecimalText, ReadsLikeTheCLibraryInto32Bits) {
+  struct Case {
+    const wchar_t* text;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {L"0", 0},           {L"1", 1},
+      {L"  7", 7},         {L"+3", 3},
+      {L"12abc", 12},      {L"abc", 0},
+      {L"", 0},            {L"255", 255},
+      {L"256", 256},       {L"4294967295", 0xFFFFFFFF},
+      {L"4294967296", 0xFFFFFFFF},  // saturates
+      {L"99999999999999999999999", 0xFFFFFFFF},
+      {L" -1", 0xFFFFFFFF},          // negated modulo 2^32
+      {L"-5", 0xFFFFFFFB},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readDecimalText(c.text), c.value) << narrow(c.text);
+  }
+}
+
+} // namespace
