@@ -1,0 +1,56 @@
+#include "qz/win32.h"
+#include "qz/posix/utf8.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_debugMutex;
+
+void writeAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;  // nobody to tell: the debug channel never stops the program
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+} // namespace
+
+void OutputDebugStringW(LPCWSTR text) {
+  const char* target = std::getenv("QZ6295_DEBUG_LOG");
+  if (target == nullptr || *target == '\0' || text == nullptr) {
+    return;
+  }
+  std::string line = qz::toUtf8(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.pop_back();
+  }
+  line += '\n';
+
+  const DWORD savedError = GetLastError();  // callers read their own failure code after logging it
+  std::lock_guard<std::mutex> lock(g_debugMutex);
+  if (std::strcmp(target, "-") == 0) {
+    writeAll(STDERR_FILENO, line);
+  } else {
+    // One append per line: other processes writing the same log never tear it.
+    const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      writeAll(fd, line);
+      ::close(fd);
+    }
+  }
+  SetLastError(savedError);
+}

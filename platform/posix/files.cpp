@@ -1,0 +1,226 @@
+#include "qz/win32.h"
+#include "qz/posix/pathconv.h"
+#include "qz/posix/stateroot.h"
+#include "qz/posix/utf8.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Whether text and its NUL fit a caller's buffer of size characters.
+bool fits(const std::wstring& text, size_t size) { return text.size() + 1 <= size; }
+
+// The system directory, made (with its drivers folder) when missing; empty on failure.
+std::wstring systemDirectory() {
+  const std::filesystem::path dir = qz::stateRoot() / "system32";
+  std::error_code ec;
+  std::filesystem::create_directories(dir / "drivers", ec);
+  if (ec) {
+    SetLastError(qz::errorFromErrno(ec.value(), dir.string()));
+    return {};
+  }
+  return qz::fromUtf8(dir.string());
+}
+
+std::mutex g_dllDirectoryMutex;
+std::wstring g_dllDirectory;
+
+} // namespace
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  if (module != nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);  // only the program's own module is known here
+    return 0;
+  }
+  std::vector<char> buffer(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);
+  if (n <= 0) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return 0;
+  }
+  const std::wstring path = qz::fromUtf8(std::string(buffer.data(), static_cast<size_t>(n)));
+  if (fileName == nullptr || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (!fits(path, size)) {
+    // Windows cuts the path to size - 1 characters, ends it and returns size.
+    std::wmemcpy(fileName, path.data(), size - 1);
+    fileName[size - 1] = L'\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::wmemcpy(fileName, path.c_str(), path.size() + 1);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
+}
+
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL) {
+  if (path == nullptr || csidl != CSIDL_SYSTEM) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::wstring dir = systemDirectory();
+  if (dir.empty()) {
+    return FALSE;
+  }
+  if (!fits(dir, MAX_PATH)) {  // the caller's buffer holds MAX_PATH characters
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::wmemcpy(path, dir.c_str(), dir.size() + 1);
+  return TRUE;
+}
+
+UINT GetSystemDirectoryW(LPWSTR buffer, UINT size) {
+  const std::wstring dir = systemDirectory();
+  if (dir.empty()) {
+    return 0;
+  }
+  if (buffer == nullptr || !fits(dir, size)) {
+    return static_cast<UINT>(dir.size() + 1);  // the size needed, NUL included
+  }
+  std::wmemcpy(buffer, dir.c_str(), dir.size() + 1);
+  return static_cast<UINT>(dir.size());
+}
+
+BOOL PathFileExistsW(LPCWSTR path) {
+  if (path == nullptr || *path == L'\0') {
+    return FALSE;
+  }
+  const std::string p = qz::posixPath(path);
+  struct stat st{};
+  if (::stat(p.c_str(), &st) != 0) {
+    return qz::failFromErrno(errno, p);
+  }
+  return TRUE;
+}
+
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+  if (existingFileName == nullptr || newFileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string from = qz::posixPath(existingFileName);
+  const std::string to = qz::posixPath(newFileName);
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    return qz::failFromErrno(errno, from);
+  }
+  struct stat st{};
+  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(in);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  struct stat dst{};
+  if (::stat(to.c_str(), &dst) == 0) {
+    if (failIfExists) {
+      ::close(in);
+      SetLastError(ERROR_FILE_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(dst.st_mode)) {
+      ::close(in);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+
+  // Copy into a temporary file beside the destination and rename it into
+  // place, so a reader (the driver picking up its file) never sees half a copy.
+  std::string temp = to + ".XXXXXX";
+  const int out = ::mkstemp(temp.data());
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return qz::failFromErrno(error, to);
+  }
+  ::fchmod(out, st.st_mode & 07777);
+  std::vector<char> chunk(1 << 16);
+  bool ok = true;
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n == 0) {
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      ok = false;
+      error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, chunk.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        ok = false;
+        error = errno;
+        break;
+      }
+      done += w;
+    }
+    if (!ok) {
+      break;
+    }
+  }
+  ::close(in);
+  if (ok && ::fsync(out) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && failIfExists) {
+    // link() refuses an existing name, so a file that appeared meanwhile is kept.
+    if (::link(temp.c_str(), to.c_str()) != 0) {
+      ok = false;
+      error = errno;
+    }
+    ::unlink(temp.c_str());
+  } else if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return qz::failFromErrno(error, to);
+  }
+  return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+  if (fileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string p = qz::posixPath(fileName);
+  if (::unlink(p.c_str()) != 0) {
+    return qz::failFromErrno(errno, p);
+  }
+  return TRUE;
+}
+
+BOOL SetDllDirectoryW(LPCWSTR pathName) {
+  // Libraries are found by the dynamic loader's own rules on POSIX; the folder
+  // is only remembered, as Windows does for its search order.
+  std::lock_guard<std::mutex> lock(g_dllDirectoryMutex);
+  g_dllDirectory = pathName != nullptr ? pathName : L"";
+  return TRUE;
+}

@@ -1,0 +1,163 @@
+// Paths and files: module path, system directory under the state root, copy,
+// delete and existence, with '\' accepted as a separator.
+#include "qz/win32.h"
+#include "qz/posix/stateroot.h"
+#include "../common/TempDir.h"
+#include "../common/TempSimRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using qztest::readBytes;
+using qztest::TempDir;
+using qztest::writeBytes;
+
+// Sets or clears an environment variable for one scope.
+class EnvOverride {
+public:
+  EnvOverride(const char* name, const char* value) : m_name(name) {
+    if (const char* previous = std::getenv(name)) {
+      m_previous = previous;
+    }
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvOverride() {
+    if (m_previous) {
+      ::setenv(m_name, m_previous->c_str(), 1);
+    } else {
+      ::unsetenv(m_name);
+    }
+  }
+
+private:
+  const char* m_name;
+  std::optional<std::string> m_previous;
+};
+
+TEST(StateRoot, FollowsTheVariablesInOrder) {
+  EnvOverride home("HOME", "/home/tester");
+  {
+    EnvOverride sim("QZ6295_SIM_ROOT", "/srv/sim");
+    EnvOverride xdg("XDG_STATE_HOME", "/xdg");
+    EXPECT_EQ(qz::stateRoot(), "/srv/sim");
+  }
+  {
+    EnvOverride sim("QZ6295_SIM_ROOT", nullptr);
+    EnvOverride xdg("XDG_STATE_HOME", "/xdg");
+    EXPECT_EQ(qz::stateRoot(), "/xdg/qz6295-sim");
+  }
+  {
+    EnvOverride sim("QZ6295_SIM_ROOT", "");
+    EnvOverride xdg("XDG_STATE_HOME", "");
+    EXPECT_EQ(qz::stateRoot(), "/home/tester/.local/state/qz6295-sim");
+  }
+}
+
+TEST(SystemDirectory, IsSystem32UnderTheStateRootWithDrivers) {
+  qztest::TempSimRoot root;
+  const std::wstring expected = (root.path() / "system32").wstring();
+
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_SYSTEM, TRUE));
+  EXPECT_EQ(std::wstring(path), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(root.path() / "system32" / "drivers"));
+
+  wchar_t buffer[MAX_PATH] = {};
+  EXPECT_EQ(GetSystemDirectoryW(buffer, MAX_PATH), expected.size());
+  EXPECT_EQ(std::wstring(buffer), expected);
+  // Too small a buffer: the size needed, NUL included, and nothing written.
+  wchar_t small[4] = {L'#', L'#', L'#', L'#'};
+  EXPECT_EQ(GetSystemDirectoryW(small, 4), expected.size() + 1);
+  EXPECT_EQ(small[0], L'#');
+}
+
+TEST(SystemDirectory, OtherFoldersAreNotKnown) {
+  qztest::TempSimRoot root;
+  wchar_t path[MAX_PATH] = {};
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, 0x001a, TRUE));
+}
+
+TEST(SystemDirectory, FailsWhenTheRootCannotBeMade) {
+  TempDir dir;
+  writeBytes(dir.path() / "file", "x");
+  EnvOverride sim("QZ6295_SIM_ROOT", (dir.path() / "file" / "root").c_str());
+  wchar_t path[MAX_PATH] = {};
+  EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_SYSTEM, TRUE));
+  EXPECT_EQ(GetSystemDirectoryW(path, MAX_PATH), 0u);
+}
+
+TEST(ModuleFileName, IsTheRunningProgram) {
+  char self[PATH_MAX] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  const std::wstring expected = std::filesystem::path(self).wstring();
+
+  wchar_t path[MAX_PATH] = {};
+  EXPECT_EQ(GetModuleFileNameW(nullptr, path, MAX_PATH), expected.size());
+  EXPECT_EQ(std::wstring(path), expected);
+
+  // Cut to size - 1 characters, ended, result size, ERROR_INSUFFICIENT_BUFFER.
+  wchar_t small[5] = {};
+  EXPECT_EQ(GetModuleFileNameW(nullptr, small, 5), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::wstring(small), expected.substr(0, 4));
+}
+
+TEST(Files, ExistenceCopyAndDeleteWithEitherSeparator) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "drivers");
+  writeBytes(dir.path() / "qz6295.cfg", "[LED]\nS0-A00B=0x0006\n");
+  const std::wstring base = dir.path().wstring();
+  const std::wstring source = base + L"\\qz6295.cfg";
+  const std::wstring target = base + L"\\drivers\\qz6295.cfg";
+
+  EXPECT_TRUE(PathFileExistsW(source.c_str()));
+  EXPECT_TRUE(PathFileExistsW((base + L"\\drivers").c_str()));
+  EXPECT_FALSE(PathFileExistsW(target.c_str()));
+
+  ASSERT_TRUE(CopyFileW(source.c_str(), target.c_str(), FALSE));
+  EXPECT_EQ(readBytes(dir.path() / "drivers" / "qz6295.cfg"), "[LED]\nS0-A00B=0x0006\n");
+
+  writeBytes(dir.path() / "qz6295.cfg", "new");
+  EXPECT_FALSE(CopyFileW(source.c_str(), target.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(readBytes(dir.path() / "drivers" / "qz6295.cfg"), "[LED]\nS0-A00B=0x0006\n");
+  ASSERT_TRUE(CopyFileW(source.c_str(), target.c_str(), FALSE));
+  EXPECT_EQ(readBytes(dir.path() / "drivers" / "qz6295.cfg"), "new");
+
+  ASSERT_TRUE(DeleteFileW(target.c_str()));
+  EXPECT_FALSE(PathFileExistsW(target.c_str()));
+  EXPECT_FALSE(DeleteFileW(target.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // Nothing but the two files was ever left in the folders.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "drivers"));
+}
+
+TEST(Files, CopyFailuresGiveTheirCodes) {
+  TempDir dir;
+  writeBytes(dir.path() / "a.cfg", "a");
+  EXPECT_FALSE(CopyFileW(dir.file("missing.cfg").c_str(), dir.file("b.cfg").c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(CopyFileW(dir.file("a.cfg").c_str(), dir.file("no/b.cfg").c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(CopyFileW(dir.file("a.cfg").c_str(), dir.path().wstring().c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeleteFileW(dir.file("no/b.cfg").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST(Files, SetDllDirectoryAcceptsAFolderAndNull) {
+  EXPECT_TRUE(SetDllDirectoryW(L"C:\\Windows\\System32\\Npcap"));
+  EXPECT_TRUE(SetDllDirectoryW(nullptr));
+}
+
+} // namespace
