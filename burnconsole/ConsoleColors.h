@@ -1,0 +1,27 @@
+// Fuseforge's coloured console lines. Colours are whole console attributes
+// (background and intensity off); the attributes in force before a line are
+// restored after it, and output that is not a console carries no colour.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+namespace fuseforge {
+
+constexpr uint16_t CONSOLE_YELLOW = 6;
+constexpr uint16_t CONSOLE_RED = 4;
+constexpr uint16_t CONSOLE_GREEN = 2;
+
+void printRed(const char* format, ...);
+void printGreen(const char* format, ...);
+void printYellow(const char* format, ...);
+void wprintYellow(const wchar_t* format, ...);
+void vwprintYellow(const wchar_t* format, va_list args);
+
+// Plain 8-bit and wide text on standard output, in the order written.
+void print(const char* format, ...);
+void wprint(const wchar_t* format, ...);
+
+std::wstring formatWide(const wchar_t* format, va_list args);
+
+} // namespace fuseforge
