@@ -1,0 +1,129 @@
+#include "ControllerState.h"
+
+#include "JsonFields.h"
+#include "SimText.h"
+
+namespace qzsim {
+
+namespace {
+constexpr uint32_t PROBLEM_DISABLED = 22;
+}
+
+const char* DriverState::linkNamesText(LinkNames names) {
+  switch (names) {
+  case LinkNames::Both: return "both";
+  case LinkNames::PrimaryOnly: return "primary";
+  case LinkNames::AlternativeOnly: return "alternative";
+  }
+  return "both";
+}
+
+bool DriverState::parseLinkNames(const std::string& text, LinkNames& names) {
+  for (LinkNames n : {LinkNames::Both, LinkNames::PrimaryOnly, LinkNames::AlternativeOnly}) {
+    if (text == linkNamesText(n)) {
+      names = n;
+      return true;
+    }
+  }
+  return false;
+}
+
+nlohmann::json DriverState::toJson() const {
+  nlohmann::json led = nlohmann::json::array();
+  for (uint32_t value : ledInForce) {
+    led.push_back(hex(value, 4));
+  }
+  return {
+      {"enabled", enabled},   {"startCount", startCount}, {"linkIndex", linkIndex},
+      {"linkNames", linkNamesText(linkNames)},            {"diagnostic", diagnostic},
+      {"normalMode", normalMode},                         {"utpChecker", utpChecker},
+      {"ledInForce", led},
+  };
+}
+
+void DriverState::fromJson(const nlohmann::json& json) {
+  enabled = jsonf::flag(json, "enabled", enabled);
+  startCount = jsonf::number(json, "startCount", startCount);
+  if (json.is_object() && json.contains("linkIndex") && json["linkIndex"].is_number_integer()) {
+    linkIndex = json["linkIndex"].get<int>();
+  }
+  parseLinkNames(jsonf::text(json, "linkNames", linkNamesText(linkNames)), linkNames);
+  diagnostic = jsonf::flag(json, "diagnostic", diagnostic);
+  normalMode = static_cast<uint32_t>(jsonf::number(json, "normalMode", normalMode));
+  utpChecker = jsonf::flag(json, "utpChecker", utpChecker);
+  const auto& led = jsonf::section(json, "ledInForce");
+  if (led.is_array() && led.size() == ledInForce.size()) {
+    for (size_t i = 0; i < ledInForce.size(); ++i) {
+      uint64_t value = 0;
+      if (led[i].is_string() && parseNumber(led[i].get<std::string>(), value)) {
+        ledInForce[i] = static_cast<uint32_t>(value);
+      }
+    }
+  }
+}
+
+ControllerState ControllerState::factory(int id) {
+  ControllerState state;
+  state.id = id;
+  const std::wstring n = std::to_wstring(id);
+  const std::wstring name = L"Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller";
+  state.device.instanceId = L"PCI\\VEN_C4E7&DEV_6295&SUBSYS_6295C4E7&REV_01\\4&1C2B3A4&0&00E" + n;
+  state.device.hardwareIds = {L"PCI\\VEN_C4E7&DEV_6295&SUBSYS_6295C4E7&REV_01", L"PCI\\VEN_C4E7&DEV_6295&SUBSYS_6295C4E7",
+                              L"PCI\\VEN_C4E7&DEV_6295&CC_020000", L"PCI\\VEN_C4E7&DEV_6295&CC_0200"};
+  state.device.description = name;
+  state.device.friendlyName = id == 0 ? name : name + L" #" + std::to_wstring(id + 1);
+  state.device.location = L"PCI bus " + std::to_wstring(3 + id) + L", device 0, function 0";
+  state.device.driverVersion = L"2.0.11.4";
+  state.device.position = 10 + id;
+  state.device.controller = id;
+  state.driver.linkIndex = id;
+  const EfuseModel::Mac mac = {0x00, 0xC4, 0xE7, 0x62, 0x95, static_cast<uint8_t>(0x10 + id)};
+  state.efuse = EfuseModel::factory(mac, PciConfigModel::VENDOR_ID, PciConfigModel::DEVICE_ID);
+  state.gmac = GmacModel::factory();
+  state.phy = PhyModel::factory();
+  state.pciConfig = PciConfigModel::factory(0x01);
+  return state;
+}
+
+DeviceEntry ControllerState::listEntry() const {
+  DeviceEntry entry = device;
+  entry.controller = id;
+  entry.enabled = driver.enabled;
+  entry.problemCode = driver.enabled ? 0 : PROBLEM_DISABLED;
+  entry.linkIndex = driver.linkIndex;
+  return entry;
+}
+
+nlohmann::json ControllerState::toJson() const {
+  return {
+      {"id", id},
+      {"device", device.toJson()},
+      {"driver", driver.toJson()},
+      {"efuse", efuse.toJson()},
+      {"gmac", gmac.toJson()},
+      {"phy", phy.toJson()},
+      {"pciConfig", pciConfig.toJson()},
+      {"otherRegisters", otherRegisters.toJson()},
+      {"counters", counters.toJson()},
+      {"faults", faults.toJson()},
+  };
+}
+
+ControllerState ControllerState::fromJson(const nlohmann::json& json, int id) {
+  ControllerState state = factory(id);
+  if (json.is_object() && json.contains("device")) {
+    state.device = DeviceEntry::fromJson(json["device"], state.device);
+    state.device.controller = id;
+  }
+  state.driver.fromJson(jsonf::section(json, "driver"));
+  state.efuse.fromJson(jsonf::section(json, "efuse"));
+  state.gmac.fromJson(jsonf::section(json, "gmac"));
+  state.phy.fromJson(jsonf::section(json, "phy"));
+  state.pciConfig.fromJson(jsonf::section(json, "pciConfig"));
+  state.otherRegisters.mergeJson(jsonf::section(json, "otherRegisters"));
+  state.counters.fromJson(jsonf::section(json, "counters"));
+  state.faults.fromJson(jsonf::section(json, "faults"));
+  return state;
+}
+
+} // namespace qzsim

@@ -1,0 +1,64 @@
+// The whole state of one virtual controller: its device-list entry, the
+// driver's own state and the hardware models. One JSON file per controller
+// (see README.md in this folder for the layout).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "CounterModel.h"
+#include "DeviceEntry.h"
+#include "EfuseModel.h"
+#include "FaultInjector.h"
+#include "GmacModel.h"
+#include "PciConfigModel.h"
+#include "PhyModel.h"
+#include "RegisterFile.h"
+
+namespace qzsim {
+
+enum class LinkNames { Both, PrimaryOnly, AlternativeOnly };
+
+struct DriverState {
+  bool enabled = true;
+  uint64_t startCount = 1;  // driver starts; a link opened before a restart no longer serves
+  int linkIndex = 0;        // -1: served by no link
+  LinkNames linkNames = LinkNames::Both;
+  bool diagnostic = false;
+  uint32_t normalMode = 1;
+  bool utpChecker = false;
+  std::array<uint32_t, EfuseModel::LED_VALUES> ledInForce{};
+
+  static const char* linkNamesText(LinkNames names);
+  static bool parseLinkNames(const std::string& text, LinkNames& names);
+  nlohmann::json toJson() const;
+  void fromJson(const nlohmann::json& json);
+};
+
+class ControllerState {
+public:
+  // A factory-fresh controller: blank eFuse but the factory MAC, factory IDs.
+  static ControllerState factory(int id);
+
+  int id = 0;
+  DeviceEntry device;
+  DriverState driver;
+  EfuseModel efuse;
+  GmacModel gmac;
+  PhyModel phy;
+  CounterModel counters;
+  PciConfigModel pciConfig;
+  RegisterFile otherRegisters;
+  FaultInjector faults;
+
+  // The device-list entry with the live fields (enabled, problem code) filled in.
+  DeviceEntry listEntry() const;
+
+  nlohmann::json toJson() const;
+  // Missing fields keep the factory values of this id; unknown fields are ignored.
+  static ControllerState fromJson(const nlohmann::json& json, int id);
+};
+
+} // namespace qzsim

@@ -1,0 +1,32 @@
+#include "DriverStartup.h"
+
+namespace qzsim {
+
+namespace {
+constexpr uint8_t LED_MODE_CUSTOM = 31;
+}
+
+void DriverStartup::applyPatchItems(ControllerState& state) {
+  // Oldest first, so the newest item for a register is the one left in force.
+  for (int index = 0; index < EfuseModel::PATCH_ITEMS; ++index) {
+    const EfuseModel::Item item = state.efuse.item(index);
+    if (!item.isFree()) {
+      state.gmac.write(item.address, item.value);
+    }
+  }
+}
+
+void DriverStartup::run(ControllerState& state, const SimRoot& /*root*/, uint64_t nowMs) {
+  ++state.driver.startCount;
+  applyPatchItems(state);
+  state.phy.restart(nowMs);
+  state.driver.diagnostic = false;
+  state.driver.normalMode = 1;
+  state.driver.utpChecker = false;
+  std::array<uint32_t, EfuseModel::LED_VALUES> block{};
+  if (state.efuse.ledMode() == LED_MODE_CUSTOM && state.efuse.ledBlock(block)) {
+    state.driver.ledInForce = block;
+  }
+}
+
+} // namespace qzsim

@@ -1,0 +1,81 @@
+// The controller's 256 one-time-programmable eFuse bytes. Every value the
+// driver reports (raw bytes, patch items, MAC address, subsystem IDs, LED mode,
+// Wake-on-LAN, LED blocks) is derived from this one image, so the views agree.
+// A burn can only set bits: one that would clear a bit is refused whole.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+namespace qzsim {
+
+class EfuseModel {
+public:
+  static constexpr size_t SIZE = 256;
+  static constexpr int PATCH_ITEMS = 39;
+  static constexpr size_t PATCH_BASE = 0x12;
+  static constexpr size_t PATCH_ITEM_SIZE = 6;
+  static constexpr uint32_t MAC_LOW_REG = 0x1520;   // mac[0..3], mac[0] in bits 7:0
+  static constexpr uint32_t MAC_HIGH_REG = 0x1524;  // mac[4..5] in bits 15:0
+  static constexpr uint32_t SUBSYSTEM_REG = 0x2C;   // device << 16 | vendor
+  static constexpr size_t FACTORY_MAC_OFFSET = 1;   // bytes 1-6
+  static constexpr size_t LED_BLOCK_FIRST = 0xD8;
+  static constexpr size_t LED_BLOCK_SECOND = 0xAA;
+  static constexpr size_t LED_BLOCK_SIZE = 40;
+  static constexpr int LED_VALUES = 20;
+
+  struct Item {
+    uint32_t address = 0;
+    uint32_t value = 0;
+    bool isFree() const { return address == 0 && value == 0; }
+  };
+  using Mac = std::array<uint8_t, 6>;
+
+  // A fresh part: all zero but the factory MAC in bytes 1-6.
+  static EfuseModel factory(const Mac& factoryMac, uint16_t subsystemVendor, uint16_t subsystemDevice);
+
+  const std::array<uint8_t, SIZE>& bytes() const { return m_bytes; }
+  uint8_t byte(size_t offset) const { return m_bytes[offset]; }
+
+  bool canBurn(size_t offset, const uint8_t* data, size_t size) const;
+  bool burn(size_t offset, const uint8_t* data, size_t size);
+  // Test set-up only (qzsim): rewrites a byte, clearing bits included.
+  void forceByte(size_t offset, uint8_t value) { m_bytes[offset] = value; }
+
+  Item item(int index) const;
+  // Burns a blank item; refused for a used item, an index beyond the table or an address above 16 bits.
+  bool burnItem(int index, uint32_t address, uint32_t value);
+  int newestItem(uint32_t address) const;  // -1 when none
+  int lowestFreeItem(int from = 0) const;  // -1 when none
+  int freeItemCount() const;
+
+  Mac macAddress() const;
+  bool burnMacAddress(const Mac& mac);
+  uint16_t subsystemVendorId() const;
+  uint16_t subsystemDeviceId() const;
+  bool burnSubsystemIds(uint32_t deviceId, uint32_t vendorId);
+
+  uint8_t ledMode() const { return m_bytes[0] & 0x1F; }
+  bool burnByte0(uint8_t value);
+  bool wolEnabled() const { return (m_bytes[7] & 0x04) != 0; }
+  bool enableWol();
+
+  // Blocks burned so far (0, 1 or 2), judged as the library judges them.
+  int ledBlockCount() const;
+  // The block in force as 20 values (value 5g + r: register 0xA00B + r in power state g).
+  bool ledBlock(std::array<uint32_t, LED_VALUES>& values) const;
+  bool burnLedBlock(const std::array<uint32_t, LED_VALUES>& values);
+
+  nlohmann::json toJson() const;
+  void fromJson(const nlohmann::json& json);
+
+private:
+  void putItem(std::array<uint8_t, PATCH_ITEM_SIZE>& raw, uint32_t address, uint32_t value) const;
+
+  std::array<uint8_t, SIZE> m_bytes{};
+  uint16_t m_factorySubsystemVendor = 0;
+  uint16_t m_factorySubsystemDevice = 0;
+};
+
+} // namespace qzsim

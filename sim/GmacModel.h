@@ -1,0 +1,32 @@
+// The GMAC's 32-bit register file. Register 0x1004 carries the link as the PHY
+// reports it (bit 1 link, bits 4:3 rate, bits 0 and 2 set while linked),
+// whatever was written there.
+#pragma once
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "LinkStatus.h"
+#include "RegisterFile.h"
+
+namespace qzsim {
+
+class GmacModel {
+public:
+  static constexpr uint32_t LINK_STATUS_REG = 0x1004;
+  static constexpr uint32_t STABILITY_REG = 0x1188;
+
+  static GmacModel factory();
+
+  uint32_t read(uint32_t reg, const LinkStatus& link) const;
+  void write(uint32_t reg, uint32_t value) { m_registers.write(reg, value); }
+  const RegisterFile& registers() const { return m_registers; }
+
+  nlohmann::json toJson() const { return m_registers.toJson(); }
+  void fromJson(const nlohmann::json& json) { m_registers.mergeJson(json); }
+
+private:
+  RegisterFile m_registers;
+};
+
+} // namespace qzsim

@@ -1,0 +1,210 @@
+#include "PhyModel.h"
+
+#include "JsonFields.h"
+#include "SimText.h"
+
+namespace qzsim {
+
+namespace {
+constexpr uint16_t CONTROL_RESET = 0x8000;
+constexpr uint16_t CONTROL_LOOPBACK = 0x4000;
+constexpr uint16_t CONTROL_SPEED_LOW = 0x2000;
+constexpr uint16_t CONTROL_AUTONEG = 0x1000;
+constexpr uint16_t CONTROL_SPEED_HIGH = 0x0040;
+constexpr uint16_t STATUS_BASE = 0x7949;
+constexpr uint16_t STATUS_LINK = 0x0004;
+constexpr uint16_t STATUS_AUTONEG_DONE = 0x0020;
+constexpr uint32_t EXT_SLEEP = 0x27;
+constexpr uint16_t SLEEP_BIT = 0x8000;
+} // namespace
+
+PhyModel PhyModel::factory() {
+  PhyModel phy;
+  phy.m_mii[0x00] = 0x1140;
+  phy.m_mii[0x02] = 0x4F51;
+  phy.m_mii[0x03] = 0xE4A1;
+  phy.m_mii[0x04] = 0x01E1;
+  phy.m_mii[0x09] = 0x0200;
+  return phy;
+}
+
+LinkRate PhyModel::forcedRate() const {
+  const uint16_t control = m_mii[0];
+  if ((control & CONTROL_SPEED_HIGH) != 0 && (control & CONTROL_SPEED_LOW) == 0) {
+    return LinkRate::M1000;
+  }
+  return (control & CONTROL_SPEED_LOW) != 0 ? LinkRate::M100 : LinkRate::M10;
+}
+
+LinkStatus PhyModel::link(uint64_t nowMs) const {
+  LinkStatus status;
+  const uint16_t control = m_mii[0];
+  if ((readExt(EXT_SLEEP) & SLEEP_BIT) != 0 || nowMs < m_linkUpAtMs || nowMs < m_resetUntilMs) {
+    return status;
+  }
+  if ((control & CONTROL_LOOPBACK) != 0) {
+    status.up = true;
+    status.rate = forcedRate();
+    return status;
+  }
+  if (m_cable == Cable::None) {
+    return status;
+  }
+  if ((control & CONTROL_AUTONEG) == 0) {
+    status.rate = forcedRate();
+    status.up = m_cable == Cable::LoopbackPlug || status.rate <= m_partnerTop;
+    return status;
+  }
+  // Highest common full-duplex rate; a loopback plug answers with our own advertisement.
+  const LinkRate top = m_cable == Cable::Partner ? m_partnerTop : LinkRate::M1000;
+  if ((m_mii[0x09] & 0x0200) != 0 && top >= LinkRate::M1000) {
+    status.rate = LinkRate::M1000;
+  } else if ((m_mii[0x04] & 0x0100) != 0 && top >= LinkRate::M100) {
+    status.rate = LinkRate::M100;
+  } else if ((m_mii[0x04] & 0x0040) != 0) {
+    status.rate = LinkRate::M10;
+  } else {
+    return status;
+  }
+  status.up = true;
+  return status;
+}
+
+uint16_t PhyModel::readMii(uint32_t reg, uint64_t nowMs) const {
+  switch (reg) {
+  case 0x00:
+    return static_cast<uint16_t>(m_mii[0] | (nowMs < m_resetUntilMs ? CONTROL_RESET : 0));
+  case 0x01: {
+    const LinkStatus status = link(nowMs);
+    uint16_t value = STATUS_BASE;
+    if (status.up) {
+      value |= STATUS_LINK;
+      if ((m_mii[0] & CONTROL_AUTONEG) != 0) {
+        value |= STATUS_AUTONEG_DONE;
+      }
+    }
+    return value;
+  }
+  case EXT_DATA:
+    return readExt(m_mii[EXT_SELECT]);
+  default:
+    return reg < MII_COUNT ? m_mii[reg] : 0;
+  }
+}
+
+void PhyModel::writeMii(uint32_t reg, uint16_t value, uint64_t nowMs) {
+  if (reg >= MII_COUNT) {
+    return;
+  }
+  switch (reg) {
+  case 0x00:
+    if ((value & CONTROL_RESET) != 0) {
+      m_resetUntilMs = nowMs + RESET_MS;
+    }
+    m_mii[0] = static_cast<uint16_t>(value & ~CONTROL_RESET);
+    dropLink(nowMs);
+    break;
+  case 0x01:
+    break;  // status is read-only
+  case EXT_DATA:
+    writeExt(m_mii[EXT_SELECT], value, nowMs);
+    break;
+  default:
+    m_mii[reg] = value;
+  }
+}
+
+uint16_t PhyModel::readExt(uint32_t reg) const {
+  const auto it = m_ext.find(reg);
+  return it == m_ext.end() ? 0 : it->second;
+}
+
+void PhyModel::writeExt(uint32_t reg, uint16_t value, uint64_t nowMs) {
+  const bool wasAsleep = (readExt(EXT_SLEEP) & SLEEP_BIT) != 0;
+  m_ext[reg] = value;
+  if (reg == EXT_SLEEP && wasAsleep != ((value & SLEEP_BIT) != 0)) {
+    dropLink(nowMs);
+  }
+}
+
+void PhyModel::restart(uint64_t nowMs) {
+  m_mii[0] = 0x1140;
+  m_mii[0x09] = static_cast<uint16_t>(m_mii[0x09] & 0x1FFF);  // test mode off
+  m_ext[EXT_SLEEP] = static_cast<uint16_t>(readExt(EXT_SLEEP) & ~SLEEP_BIT);
+  m_resetUntilMs = 0;
+  dropLink(nowMs);
+}
+
+void PhyModel::setCable(Cable cable, uint64_t nowMs) {
+  if (cable != m_cable) {
+    m_cable = cable;
+    dropLink(nowMs);
+  }
+}
+
+const char* PhyModel::cableName(Cable cable) {
+  switch (cable) {
+  case Cable::None: return "none";
+  case Cable::LoopbackPlug: return "loopback";
+  case Cable::Partner: return "partner";
+  }
+  return "partner";
+}
+
+bool PhyModel::parseCable(const std::string& text, Cable& cable) {
+  for (Cable c : {Cable::None, Cable::LoopbackPlug, Cable::Partner}) {
+    if (text == cableName(c)) {
+      cable = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+nlohmann::json PhyModel::toJson() const {
+  nlohmann::json mii = nlohmann::json::object();
+  for (uint32_t reg = 0; reg < MII_COUNT; ++reg) {
+    if (reg != EXT_DATA) {
+      mii[hex(reg, 2)] = hex(m_mii[reg], 4);
+    }
+  }
+  nlohmann::json ext = nlohmann::json::object();
+  for (const auto& [reg, value] : m_ext) {
+    ext[hex(reg, 4)] = hex(value, 4);
+  }
+  static const int speeds[] = {10, 100, 1000};
+  return {
+      {"mii", mii},
+      {"ext", ext},
+      {"cable", cableName(m_cable)},
+      {"partnerSpeed", speeds[static_cast<int>(m_partnerTop)]},
+      {"linkDelayMs", m_linkDelayMs},
+      {"linkUpAtMs", m_linkUpAtMs},
+      {"resetUntilMs", m_resetUntilMs},
+  };
+}
+
+void PhyModel::fromJson(const nlohmann::json& json) {
+  for (const auto& [key, item] : jsonf::section(json, "mii").items()) {
+    uint64_t reg = 0;
+    uint64_t value = 0;
+    if (parseNumber(key, reg) && reg < MII_COUNT && item.is_string() && parseNumber(item.get<std::string>(), value)) {
+      m_mii[reg] = static_cast<uint16_t>(value);
+    }
+  }
+  for (const auto& [key, item] : jsonf::section(json, "ext").items()) {
+    uint64_t reg = 0;
+    uint64_t value = 0;
+    if (parseNumber(key, reg) && reg <= 0xFFFF && item.is_string() && parseNumber(item.get<std::string>(), value)) {
+      m_ext[static_cast<uint32_t>(reg)] = static_cast<uint16_t>(value);
+    }
+  }
+  parseCable(jsonf::text(json, "cable", cableName(m_cable)), m_cable);
+  const uint64_t speed = jsonf::number(json, "partnerSpeed", 1000);
+  m_partnerTop = speed >= 1000 ? LinkRate::M1000 : (speed >= 100 ? LinkRate::M100 : LinkRate::M10);
+  m_linkDelayMs = jsonf::number(json, "linkDelayMs", m_linkDelayMs);
+  m_linkUpAtMs = jsonf::number(json, "linkUpAtMs", m_linkUpAtMs);
+  m_resetUntilMs = jsonf::number(json, "resetUntilMs", m_resetUntilMs);
+}
+
+} // namespace qzsim

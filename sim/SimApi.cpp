@@ -1,0 +1,159 @@
+#include "SimApi.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "DriverStartup.h"
+#include "RequestDispatcher.h"
+#include "StateStore.h"
+
+namespace qzsim {
+
+namespace {
+
+thread_local std::string t_lastError;
+
+SimStatus unavailable(const StateStore::Session& session) {
+  t_lastError = session.error();
+  return SimStatus::Unavailable;
+}
+
+bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+  if (text.size() < prefix.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::towlower(text[i]) != std::towlower(prefix[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+const std::string& SimApi::lastError() { return t_lastError; }
+
+std::filesystem::path SimApi::stateRoot() {
+  StateStore store;
+  store.openInitialized();
+  return store.root().path();
+}
+
+bool SimApi::parseLinkName(const std::wstring& name, int& index, bool& alternative) {
+  static const std::wstring primary = L"\\\\.\\KoraGmac";
+  static const std::wstring secondary = L"\\\\.\\qz6295_";
+  size_t digitsAt = 0;
+  if (startsWithNoCase(name, primary)) {
+    alternative = false;
+    digitsAt = primary.size();
+  } else if (startsWithNoCase(name, secondary)) {
+    alternative = true;
+    digitsAt = secondary.size();
+  } else {
+    return false;
+  }
+  const std::wstring digits = name.substr(digitsAt);
+  if (digits.empty() || digits.size() > 2 || (digits.size() > 1 && digits[0] == L'0') ||
+      !std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+    return false;
+  }
+  index = std::stoi(digits);
+  return index <= MAX_LINK_INDEX;
+}
+
+SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
+  int index = 0;
+  bool alternative = false;
+  if (!parseLinkName(name, index, alternative)) {
+    return SimStatus::NotFound;
+  }
+  StateStore::Session session = StateStore().openInitialized();
+  if (!session.ok()) {
+    return unavailable(session);
+  }
+  for (int id : session.controllerIds()) {
+    ControllerState state;
+    if (!session.load(id, state)) {
+      continue;
+    }
+    const LinkNames names = state.driver.linkNames;
+    const bool answers = alternative ? names != LinkNames::PrimaryOnly : names != LinkNames::AlternativeOnly;
+    if (state.driver.enabled && state.driver.linkIndex == index && answers) {
+      binding.controller = id;
+      binding.startCount = state.driver.startCount;
+      return SimStatus::Ok;
+    }
+  }
+  return SimStatus::NotFound;
+}
+
+SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimRequest& record) {
+  if (code::name(code) == nullptr) {
+    return SimStatus::BadRequest;
+  }
+  StateStore::Session session = StateStore().open();
+  if (!session.ok()) {
+    return unavailable(session);
+  }
+  ControllerState state;
+  if (!session.load(binding.controller, state)) {
+    t_lastError = session.error();
+    return SimStatus::NotFound;
+  }
+  if (!state.driver.enabled) {
+    return SimStatus::Disabled;
+  }
+  if (state.driver.startCount != binding.startCount) {
+    return SimStatus::Stale;
+  }
+  const RequestContext context{session.clock().nowMs()};
+  const bool served = RequestDispatcher::serve(state, code, record, context);
+  if (!session.save(state)) {
+    return unavailable(session);
+  }
+  return served ? SimStatus::Ok : SimStatus::Refused;
+}
+
+SimStatus SimApi::listDevices(std::vector<DeviceEntry>& entries) {
+  entries.clear();
+  StateStore::Session session = StateStore().openInitialized();
+  if (!session.ok()) {
+    return unavailable(session);
+  }
+  if (!session.loadDevices(entries)) {
+    return unavailable(session);
+  }
+  for (int id : session.controllerIds()) {
+    ControllerState state;
+    if (!session.load(id, state)) {
+      return unavailable(session);
+    }
+    entries.push_back(state.listEntry());
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const DeviceEntry& a, const DeviceEntry& b) { return a.position < b.position; });
+  return SimStatus::Ok;
+}
+
+SimStatus SimApi::setControllerEnabled(int controller, bool enabled) {
+  StateStore::Session session = StateStore().openInitialized();
+  if (!session.ok()) {
+    return unavailable(session);
+  }
+  ControllerState state;
+  if (!session.load(controller, state)) {
+    t_lastError = session.error();
+    return SimStatus::NotFound;
+  }
+  if (state.faults.shouldFail(enabled ? "enable" : "disable")) {
+    return session.save(state) ? SimStatus::Refused : unavailable(session);
+  }
+  if (enabled && !state.driver.enabled) {
+    DriverStartup::run(state, session.root(), session.clock().nowMs());
+  }
+  state.driver.enabled = enabled;
+  return session.save(state) ? SimStatus::Ok : unavailable(session);
+}
+
+} // namespace qzsim

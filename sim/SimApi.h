@@ -1,0 +1,53 @@
+// The virtual controller as the platform stand-ins see it: device links by
+// name, one request at a time, the device list and enabling/disabling.
+// Every call is one locked transaction on the state root; the first call on a
+// fresh root creates one factory-fresh controller.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DeviceEntry.h"
+#include "SimRequest.h"
+
+namespace qzsim {
+
+enum class SimStatus {
+  Ok,
+  NotFound,     // no enabled controller answers on that name / no such controller
+  Disabled,     // the controller is disabled
+  Stale,        // the link was opened before the driver restarted
+  Refused,      // the driver refused the request (or a fault was injected)
+  BadRequest,   // unknown control code
+  Unavailable,  // the state root cannot be used
+};
+
+struct LinkBinding {
+  int controller = -1;
+  uint64_t startCount = 0;
+};
+
+class SimApi {
+public:
+  static std::filesystem::path stateRoot();
+
+  // "\\.\KoraGmacN" and "\\.\qz6295_N" (N 0 to 19, decimal); the first
+  // enabled controller with link index N that answers on that form of name.
+  static SimStatus openLink(const std::wstring& name, LinkBinding& binding);
+  static SimStatus serveRequest(const LinkBinding& binding, uint32_t code, SimRequest& record);
+
+  // Ordinary devices and controllers, in device-list order.
+  static SimStatus listDevices(std::vector<DeviceEntry>& entries);
+  // Enabling a disabled controller runs the driver's start-up.
+  static SimStatus setControllerEnabled(int controller, bool enabled);
+
+  // Parses a link name; false when it is not one of ours.
+  static bool parseLinkName(const std::wstring& name, int& index, bool& alternative);
+  static constexpr int MAX_LINK_INDEX = 19;
+
+  // Text of the last failure in this thread, for diagnostics.
+  static const std::string& lastError();
+};
+
+} // namespace qzsim

@@ -1,0 +1,95 @@
+#include "SimText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qzsim {
+
+std::string toUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t ch : text) {
+    auto c = static_cast<uint32_t>(ch);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::wstring fromUtf8(const std::string& text) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < text.size()) {
+    uint32_t c = static_cast<unsigned char>(text[i++]);
+    int extra = 0;
+    if (c >= 0xF0) { c &= 0x07; extra = 3; }
+    else if (c >= 0xE0) { c &= 0x0F; extra = 2; }
+    else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
+    else if (c >= 0x80) { c = 0xFFFD; }
+    for (int k = 0; k < extra; ++k) {
+      if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        c = 0xFFFD;
+        break;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
+std::u16string toUtf16(const std::wstring& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (wchar_t ch : text) {
+    auto c = static_cast<uint32_t>(ch);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 | (c >> 10));
+      out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+    }
+  }
+  return out;
+}
+
+bool parseNumber(const std::string& text, uint64_t& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') {
+    return false;
+  }
+  const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long parsed = std::strtoull(text.c_str(), &end, isHex ? 16 : 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0') {
+    return false;
+  }
+  value = parsed;
+  return true;
+}
+
+std::string hex(uint64_t value, int digits) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+} // namespace qzsim

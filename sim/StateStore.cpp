@@ -1,0 +1,314 @@
+#include "StateStore.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "JsonFields.h"
+
+namespace qzsim {
+
+namespace {
+
+std::string systemError(const std::string& what, const std::filesystem::path& path) {
+  return what + " " + path.string() + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+} // namespace
+
+bool StateStore::readFile(const std::filesystem::path& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  text.clear();
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    text.reserve(static_cast<size_t>(info.st_size));
+  }
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) {
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool StateStore::writeFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
+  std::filesystem::path temp = path;
+  temp += ".tmp" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = systemError("cannot create", temp);
+    return false;
+  }
+  const bool written = writeAll(fd, text);
+  const int savedErrno = errno;
+  if (::close(fd) != 0 || !written) {
+    errno = written ? errno : savedErrno;
+    error = systemError("cannot write", temp);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = systemError("cannot replace", path);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+StateStore::Session StateStore::open() const {
+  std::error_code ec;
+  std::filesystem::create_directories(m_root.path(), ec);
+  const int fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return Session(m_root, -1, systemError("cannot open", m_root.lockFile()));
+  }
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      const std::string error = systemError("cannot lock", m_root.lockFile());
+      ::close(fd);
+      return Session(m_root, -1, error);
+    }
+  }
+  return Session(m_root, fd, "");
+}
+
+StateStore::Session StateStore::openInitialized() const {
+  Session session = open();
+  if (session.ok() && !session.initialized()) {
+    session.initialize(1);
+  }
+  return session;
+}
+
+std::vector<DeviceEntry> StateStore::defaultDevices() {
+  auto make = [](int position, const wchar_t* enumerator, const wchar_t* id, const wchar_t* description,
+                 const wchar_t* className, const wchar_t* location, const wchar_t* instanceSuffix) {
+    DeviceEntry entry;
+    entry.position = position;
+    entry.enumerator = enumerator;
+    entry.hardwareIds = {id};
+    entry.description = description;
+    entry.friendlyName = std::wstring(description);
+    entry.className = className;
+    entry.location = location;
+    entry.driverVersion = L"10.0.19041.1";
+    entry.instanceId = std::wstring(id) + L"\\" + instanceSuffix;
+    return entry;
+  };
+  return {
+      make(0, L"PCI", L"PCI\\VEN_8086&DEV_3E30&SUBSYS_00008086&REV_0A", L"Host bridge", L"System",
+           L"PCI bus 0, device 0, function 0", L"3&11583659&0&00"),
+      make(1, L"ACPI", L"ACPI\\PNP0C0C", L"ACPI Power Button", L"System", L"", L"2&DABA3FF&1"),
+      make(2, L"PCI", L"PCI\\VEN_10EC&DEV_8168&SUBSYS_816810EC&REV_15", L"Generic Gigabit Ethernet Adapter",
+           L"Net", L"PCI bus 2, device 0, function 0", L"4&2F2B7C1&0&00E4"),
+      make(40, L"PCI", L"PCI\\VEN_1B21&DEV_1242&SUBSYS_12421B21&REV_00", L"USB 3.1 eXtensible Host Controller",
+           L"USB", L"PCI bus 6, device 0, function 0", L"4&3A2C1D2&0&00E5"),
+      make(41, L"USB", L"USB\\ROOT_HUB30", L"USB Root Hub (USB 3.0)", L"USB", L"", L"5&1A2B3C4D&0&0"),
+  };
+}
+
+StateStore::Session::Session(SimRoot root, int lockFd, std::string error)
+    : m_root(std::move(root)), m_lockFd(lockFd), m_error(std::move(error)) {}
+
+StateStore::Session::Session(Session&& other) noexcept
+    : m_root(other.m_root),
+      m_lockFd(other.m_lockFd),
+      m_error(std::move(other.m_error)),
+      m_loadedText(std::move(other.m_loadedText)),
+      m_clockLoaded(other.m_clockLoaded),
+      m_clockOffset(other.m_clockOffset) {
+  other.m_lockFd = -1;
+}
+
+StateStore::Session::~Session() {
+  if (m_lockFd >= 0) {
+    ::close(m_lockFd);  // releases the lock
+  }
+}
+
+bool StateStore::Session::fail(const std::string& message) {
+  m_error = message;
+  return false;
+}
+
+bool StateStore::Session::initialized() const {
+  struct stat info {};
+  return ::stat(m_root.controllersDir().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool StateStore::Session::initialize(int controllerCount) {
+  std::error_code ec;
+  std::filesystem::remove_all(m_root.controllersDir(), ec);
+  if (ec) {
+    return fail("cannot remove " + m_root.controllersDir().string() + ": " + ec.message());
+  }
+  std::filesystem::remove(m_root.clockFile(), ec);
+  m_loadedText.clear();
+  m_clockLoaded = false;
+  // Build the folder beside its final name, so no reader sees half a root.
+  const std::filesystem::path building = m_root.path() / "controllers.new";
+  std::filesystem::remove_all(building, ec);
+  std::filesystem::create_directories(building, ec);
+  if (ec) {
+    return fail("cannot create " + building.string() + ": " + ec.message());
+  }
+  for (int id = 0; id < controllerCount; ++id) {
+    std::string error;
+    const std::string text = ControllerState::factory(id).toJson().dump(2) + "\n";
+    if (!writeFileAtomically(building / (std::to_string(id) + ".json"), text, error)) {
+      return fail(error);
+    }
+  }
+  if (!saveDevices(defaultDevices())) {
+    return false;
+  }
+  std::filesystem::rename(building, m_root.controllersDir(), ec);
+  if (ec) {
+    return fail("cannot create " + m_root.controllersDir().string() + ": " + ec.message());
+  }
+  std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
+  return true;
+}
+
+std::vector<int> StateStore::Session::controllerIds() {
+  std::vector<int> ids;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(m_root.controllersDir(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".json" || name.empty() || name[0] < '0' || name[0] > '9') {
+      continue;
+    }
+    const std::string stem = entry.path().stem().string();
+    if (stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 6) {
+      continue;
+    }
+    ids.push_back(std::stoi(stem));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+bool StateStore::Session::load(int id, ControllerState& state) {
+  const std::filesystem::path path = m_root.controllerFile(id);
+  std::string text;
+  if (!readFile(path, text)) {
+    return fail(errno == ENOENT ? "no controller " + std::to_string(id) : systemError("cannot read", path));
+  }
+  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    return fail(path.string() + " is not a valid state file (fix it or run `qzsim reset`)");
+  }
+  state = ControllerState::fromJson(json, id);
+  m_loadedText[id] = std::move(text);
+  return true;
+}
+
+bool StateStore::Session::save(const ControllerState& state) {
+  std::string text = state.toJson().dump(2) + "\n";
+  const auto loaded = m_loadedText.find(state.id);
+  if (loaded != m_loadedText.end() && loaded->second == text) {
+    return true;
+  }
+  std::string error;
+  if (!writeFileAtomically(m_root.controllerFile(state.id), text, error)) {
+    return fail(error);
+  }
+  m_loadedText[state.id] = std::move(text);
+  return true;
+}
+
+bool StateStore::Session::remove(int id) {
+  m_loadedText.erase(id);
+  if (::unlink(m_root.controllerFile(id).c_str()) != 0 && errno != ENOENT) {
+    return fail(systemError("cannot remove", m_root.controllerFile(id)));
+  }
+  return true;
+}
+
+bool StateStore::Session::loadDevices(std::vector<DeviceEntry>& devices) {
+  devices.clear();
+  std::string text;
+  if (!readFile(m_root.devicesFile(), text)) {
+    return true;  // no ordinary devices
+  }
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  const auto& list = jsonf::section(json, "devices");
+  if (json.is_discarded() || !list.is_array()) {
+    return fail(m_root.devicesFile().string() + " is not a valid device list");
+  }
+  for (const auto& item : list) {
+    devices.push_back(DeviceEntry::fromJson(item));
+  }
+  return true;
+}
+
+bool StateStore::Session::saveDevices(const std::vector<DeviceEntry>& devices) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& device : devices) {
+    list.push_back(device.toJson());
+  }
+  std::string error;
+  if (!writeFileAtomically(m_root.devicesFile(), nlohmann::json{{"devices", list}}.dump(2) + "\n", error)) {
+    return fail(error);
+  }
+  return true;
+}
+
+SimClock StateStore::Session::clock() {
+  if (!m_clockLoaded) {
+    m_clockLoaded = true;
+    std::string text;
+    if (readFile(m_root.clockFile(), text)) {
+      const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+      if (json.is_object() && json.contains("offsetMs") && json["offsetMs"].is_number_integer()) {
+        m_clockOffset = json["offsetMs"].get<int64_t>();
+      }
+    }
+  }
+  return SimClock(m_clockOffset);
+}
+
+bool StateStore::Session::setClockOffset(int64_t offsetMs) {
+  std::string error;
+  if (!writeFileAtomically(m_root.clockFile(), nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n", error)) {
+    return fail(error);
+  }
+  m_clockLoaded = true;
+  m_clockOffset = offsetMs;
+  return true;
+}
+
+} // namespace qzsim

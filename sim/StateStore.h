@@ -1,0 +1,79 @@
+// Persistent state of the virtual controllers. Every access runs inside a
+// Session, which holds an exclusive lock on the state root for its lifetime;
+// files are replaced atomically (temporary file + rename), so concurrent
+// programs never lose or tear a write.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ControllerState.h"
+#include "DeviceEntry.h"
+#include "SimClock.h"
+#include "SimRoot.h"
+
+namespace qzsim {
+
+class StateStore {
+public:
+  class Session {
+  public:
+    ~Session();
+    Session(Session&& other) noexcept;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    Session& operator=(Session&&) = delete;
+
+    bool ok() const { return m_lockFd >= 0; }
+    const std::string& error() const { return m_error; }
+    const SimRoot& root() const { return m_root; }
+
+    // True once the root holds its controllers folder (first use creates it).
+    bool initialized() const;
+    // Creates a fresh root (count factory controllers, the ordinary devices),
+    // replacing what was there.
+    bool initialize(int controllerCount);
+
+    std::vector<int> controllerIds();
+    // False when the controller does not exist or its file cannot be read.
+    bool load(int id, ControllerState& state);
+    // Writes the state back; a state equal to what was loaded is not rewritten.
+    bool save(const ControllerState& state);
+    bool remove(int id);
+
+    bool loadDevices(std::vector<DeviceEntry>& devices);
+    bool saveDevices(const std::vector<DeviceEntry>& devices);
+
+    SimClock clock();
+    bool setClockOffset(int64_t offsetMs);
+
+  private:
+    friend class StateStore;
+    Session(SimRoot root, int lockFd, std::string error);
+    bool fail(const std::string& message);
+
+    SimRoot m_root;
+    int m_lockFd = -1;
+    std::string m_error;
+    std::map<int, std::string> m_loadedText;
+    bool m_clockLoaded = false;
+    int64_t m_clockOffset = 0;
+  };
+
+  explicit StateStore(SimRoot root = SimRoot()) : m_root(std::move(root)) {}
+  const SimRoot& root() const { return m_root; }
+
+  // Blocks until the lock is held. Creates the root folder when missing.
+  Session open() const;
+  // A session on an initialized root: first use creates one factory controller.
+  Session openInitialized() const;
+
+  static std::vector<DeviceEntry> defaultDevices();
+  static bool readFile(const std::filesystem::path& path, std::string& text);
+  static bool writeFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error);
+
+private:
+  SimRoot m_root;
+};
+
+} // namespace qzsim
