@@ -28,7 +28,8 @@ struct DeviceEntry {
 
   nlohmann::json toJson() const;
   // Fields missing from json keep their values in base.
-  static DeviceEntry fromJson(const nlohmann::json& json, DeviceEntry base = {});
+  static DeviceEntry fromJson(const nlohmann::json& json, DeviceEntry base);
+  static DeviceEntry fromJson(const nlohmann::json& json) { return fromJson(json, DeviceEntry()); }
 };
 
 } // namespace qzsim

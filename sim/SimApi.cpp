@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <mutex>
 
 #include "DriverStartup.h"
 #include "RequestDispatcher.h"
@@ -12,6 +13,13 @@ namespace qzsim {
 namespace {
 
 thread_local std::string t_lastError;
+std::mutex g_hookMutex;
+SimApi::RequestHook g_hook;
+
+SimApi::RequestHook currentHook() {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  return g_hook;
+}
 
 SimStatus unavailable(const StateStore::Session& session) {
   t_lastError = session.error();
@@ -33,6 +41,11 @@ bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 } // namespace
 
 const std::string& SimApi::lastError() { return t_lastError; }
+
+void SimApi::setRequestHook(RequestHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_hook = std::move(hook);
+}
 
 std::filesystem::path SimApi::stateRoot() {
   StateStore store;
@@ -106,6 +119,18 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
   }
   if (state.driver.startCount != binding.startCount) {
     return SimStatus::Stale;
+  }
+  if (const RequestHook hook = currentHook()) {
+    SimRequest answer = record;
+    switch (hook(binding.controller, code, answer)) {
+    case HookAnswer::Answered:
+      record = answer;
+      return SimStatus::Ok;
+    case HookAnswer::Refuse:
+      return SimStatus::Refused;
+    case HookAnswer::Serve:
+      break;
+    }
   }
   const RequestContext context{session.clock().nowMs()};
   const bool served = RequestDispatcher::serve(state, code, record, context);

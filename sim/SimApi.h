@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
   // Parses a link name; false when it is not one of ours.
   static bool parseLinkName(const std::wstring& name, int& index, bool& alternative);
   static constexpr int MAX_LINK_INDEX = 19;
+
+  // A seam for tests of the layers above: sees each request record as it
+  // arrives (after the link checks) and may answer it itself. Process-local;
+  // an empty function removes it.
+  enum class HookAnswer { Serve, Answered, Refuse };
+  using RequestHook = std::function<HookAnswer(int controller, uint32_t code, SimRequest& record)>;
+  static void setRequestHook(RequestHook hook);
 
   // Text of the last failure in this thread, for diagnostics.
   static const std::string& lastError();

@@ -1,0 +1,103 @@
+// The state root across processes: first use, persistence, and concurrent
+// writers that must not lose each other's writes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "SimTestSupport.h"
+#include "TempSimRoot.h"
+
+namespace {
+
+using namespace qzsim;
+
+// Runs body in a child process; its exit status is the number of failures.
+pid_t spawn(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::_exit(body());
+  }
+  return pid;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SimPersistence, FirstUseCreatesOneFactoryFreshController) {
+  qztest::TempSimRoot root;
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "controllers"));
+  SimRequest r = simtest::record();
+  ASSERT_TRUE(simtest::request(code::READ_MAC_ADDRESS, r));
+  const uint8_t factoryMac[6] = {0x00, 0xC4, 0xE7, 0x62, 0x95, 0x10};
+  EXPECT_EQ(std::memcmp(r.payload, factoryMac, 6), 0);
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "controllers" / "0.json"));
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "controllers" / "1.json"));
+
+  const ControllerState state = simtest::loadController(0);
+  for (size_t i = 0; i < EfuseModel::SIZE; ++i) {
+    if (i < 1 || i > 6) {
+      ASSERT_EQ(state.efuse.byte(i), 0) << "eFuse byte " << i << " is not blank";
+    }
+  }
+  EXPECT_NE(state.device.hardwareIds.at(0).find(L"PCI\\VEN_C4E7&DEV_6295"), std::wstring::npos);
+  EXPECT_NE(state.device.description.find(L"Kelvarine"), std::wstring::npos);
+  EXPECT_NE(state.device.friendlyName.value_or(L"").find(L"Kelvarine"), std::wstring::npos);
+  EXPECT_EQ(state.device.location, L"PCI bus 3, device 0, function 0");
+}
+
+TEST(SimPersistence, AWriteInOneProcessIsSeenByTheNext) {
+  qztest::TempSimRoot root;
+  const pid_t writer = spawn([] { return simtest::writeReg(code::WRITE_GMAC_REG, 0x2000, 0xCAFEF00D) ? 0 : 1; });
+  ASSERT_EQ(waitFor(writer), 0);
+  uint32_t value = 0;
+  ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0x2000, value));
+  EXPECT_EQ(value, 0xCAFEF00Du);
+}
+
+TEST(SimPersistence, TwoProcessesWritingDistinctRegistersLoseNothing) {
+  qztest::TempSimRoot root;
+  uint32_t ignored = 0;
+  ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0, ignored));  // create the root first
+  constexpr uint32_t WRITES = 1000;
+  auto writer = [](uint32_t base) {
+    return [base] {
+      int failures = 0;
+      for (uint32_t i = 0; i < WRITES; ++i) {
+        failures += simtest::writeReg(code::WRITE_GMAC_REG, base + 4 * i, base ^ i) ? 0 : 1;
+      }
+      return failures > 255 ? 255 : failures;
+    };
+  };
+  const pid_t a = spawn(writer(0x10000));
+  const pid_t b = spawn(writer(0x20000));
+  EXPECT_EQ(waitFor(a), 0);
+  EXPECT_EQ(waitFor(b), 0);
+  const ControllerState state = simtest::loadController(0);
+  for (uint32_t base : {0x10000u, 0x20000u}) {
+    for (uint32_t i = 0; i < WRITES; ++i) {
+      ASSERT_EQ(state.gmac.registers().read(base + 4 * i), base ^ i) << std::hex << base + 4 * i;
+    }
+  }
+}
+
+TEST(SimPersistence, AStateFileThatIsNotJsonFailsRequestsAndIsLeftAlone) {
+  qztest::TempSimRoot root;
+  uint32_t value = 0;
+  ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0x1188, value));
+  const auto file = root.path() / "controllers" / "0.json";
+  { std::ofstream(file) << "{ not json"; }
+  EXPECT_FALSE(simtest::writeReg(code::WRITE_GMAC_REG, 0x1188, 1));
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
+}
+
+} // namespace
