@@ -10,6 +10,7 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
 typedef uint32_t UINT;
+typedef UINT* PUINT;
 typedef int INT;
 typedef uint64_t ULONGLONG;
 typedef int64_t LONGLONG;

@@ -1,0 +1,99 @@
+#include "KoraUtility.h"
+#include "qz/win32.h"
+
+#include <cstdarg>
+#include <cwchar>
+#include <vector>
+
+namespace {
+constexpr size_t kTraceCapacity = 1024;
+constexpr size_t kPathCapacity = MAX_PATH;
+} // namespace
+
+void debugTrace(const wchar_t* format, ...) {
+  if (format == nullptr) {
+    return;
+  }
+  wchar_t line[kTraceCapacity] = {};
+  va_list args;
+  va_start(args, format);
+  const int n = std::vswprintf(line, kTraceCapacity, format, args);
+  va_end(args);
+  if (n < 0) {
+    // Too long (or not formattable): format in full, then cut to capacity so
+    // a long line never stops the program and never loses its start.
+    std::vector<wchar_t> wide(kTraceCapacity * 2);
+    for (;;) {
+      va_start(args, format);
+      const int m = std::vswprintf(wide.data(), wide.size(), format, args);
+      va_end(args);
+      if (m >= 0 || wide.size() >= (1u << 20)) {
+        break;
+      }
+      wide.resize(wide.size() * 2);
+    }
+    wide.back() = L'\0';
+    std::wmemcpy(line, wide.data(), kTraceCapacity - 1);
+    line[kTraceCapacity - 1] = L'\0';
+  }
+  OutputDebugStringW(line);
+}
+
+int getProductVersion(std::wstring& version) {
+  const std::wstring path = getModuleFilePath();
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) {
+    return -1;
+  }
+  std::vector<unsigned char> info(size, 0);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) {
+    return -2;
+  }
+  struct Translation {
+    WORD language;
+    WORD codePage;
+  };
+  void* translations = nullptr;
+  UINT translationBytes = 0;
+  if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &translations, &translationBytes) ||
+      translations == nullptr || translationBytes < sizeof(Translation)) {
+    return -3;
+  }
+  const auto* first = static_cast<const Translation*>(translations);
+  wchar_t subBlock[kPathCapacity] = {};
+  std::swprintf(subBlock, kPathCapacity, L"\\StringFileInfo\\%04x%04x\\ProductVersion", first->language, first->codePage);
+  void* text = nullptr;
+  UINT textLength = 0;
+  if (!VerQueryValueW(info.data(), subBlock, &text, &textLength) || text == nullptr) {
+    return -4;
+  }
+  version = static_cast<const wchar_t*>(text);
+  return 0;
+}
+
+std::wstring getSystemDirectoryPath() {
+  wchar_t path[kPathCapacity] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, path, CSIDL_SYSTEM, TRUE)) {
+    return {};
+  }
+  return path;
+}
+
+std::wstring getModuleFilePath() {
+  wchar_t path[kPathCapacity] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, kPathCapacity);
+  // A result equal to the buffer size is a cut path: no file lives there.
+  if (length == 0 || length >= kPathCapacity) {
+    return {};
+  }
+  return path;
+}
+
+std::wstring getDirectoryOfPath(const std::wstring& path) {
+  size_t last = path.rfind(L'\\');
+  if (last == std::wstring::npos) {
+    last = path.rfind(L'/');
+  }
+  return last == std::wstring::npos ? path : path.substr(0, last + 1);
+}

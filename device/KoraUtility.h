@@ -1,0 +1,22 @@
+// Small shared helpers: the debug trace, the program's own version, and the
+// paths of the system directory, the program and a path's folder.
+#pragma once
+#include <string>
+
+// Formats one line (at most 1023 characters; longer ones are cut) and writes it
+// to the debug-output channel.
+void debugTrace(const wchar_t* format, ...);
+
+// The product version of the running program: 0; -1 no version information;
+// -2 it cannot be read; -3 no translation; -4 no ProductVersion for the first
+// translation. version is written only on success.
+int getProductVersion(std::wstring& version);
+
+// The system directory without a trailing separator, or empty on failure.
+std::wstring getSystemDirectoryPath();
+
+// The full path of the running program, or empty on failure.
+std::wstring getModuleFilePath();
+
+// path up to and including its last backslash, else its last slash, else path itself.
+std::wstring getDirectoryOfPath(const std::wstring& path);

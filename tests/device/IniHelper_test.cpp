@@ -1,0 +1,140 @@
+// The INI helper: opening and creating files, strings of any length through
+// the growing read buffer, integers, writes and their failures.
+#include "IniHelper_Win.h"
+#include "../common/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using qztest::readBytes;
+using qztest::TempDir;
+using qztest::writeBytes;
+
+TEST(IniHelperOpen, CreatesAMissingFileOnRequest) {
+  TempDir dir;
+  IniHelper_Win ini;
+  EXPECT_FALSE(ini.isOpen());
+  EXPECT_EQ(ini.open(dir.file("qz6295.cfg").c_str(), true), 0);
+  EXPECT_TRUE(ini.isOpen());
+  EXPECT_EQ(ini.getFilePath(), dir.file("qz6295.cfg"));
+  ASSERT_TRUE(std::filesystem::exists(dir.path() / "qz6295.cfg"));
+  EXPECT_EQ(readBytes(dir.path() / "qz6295.cfg"), "");
+}
+
+TEST(IniHelperOpen, MissingFileWithoutCreateFailsAndLeavesItClosed) {
+  TempDir dir;
+  writeBytes(dir.path() / "a.ini", "[a]\nk=1\n");
+  IniHelper_Win ini;
+  ASSERT_EQ(ini.open(dir.file("a.ini").c_str(), false), 0);
+  EXPECT_EQ(ini.open(dir.file("missing.ini").c_str(), false), -1);
+  EXPECT_FALSE(ini.isOpen());
+  EXPECT_EQ(ini.getFilePath(), L"");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.ini"));
+}
+
+TEST(IniHelperOpen, FileThatCannotBeCreatedGivesMinusTwo) {
+  TempDir dir;
+  IniHelper_Win ini;
+  EXPECT_EQ(ini.open(dir.file("no-folder/qz6295.cfg").c_str(), true), -2);
+  EXPECT_FALSE(ini.isOpen());
+}
+
+TEST(IniHelperOpen, CloseForgetsThePathAndKeepsTheFile) {
+  TempDir dir;
+  writeBytes(dir.path() / "a.ini", "[a]\nk=1\n");
+  IniHelper_Win ini;
+  ASSERT_EQ(ini.open(dir.file("a.ini").c_str(), false), 0);
+  ini.close();
+  EXPECT_FALSE(ini.isOpen());
+  EXPECT_EQ(readBytes(dir.path() / "a.ini"), "[a]\nk=1\n");
+}
+
+class IniHelperFile : public ::testing::Test {
+protected:
+  void use(const std::string& content) {
+    writeBytes(m_dir.path() / "t.ini", content);
+    ASSERT_EQ(m_ini.open(m_dir.file("t.ini").c_str(), false), 0);
+  }
+  TempDir m_dir;
+  IniHelper_Win m_ini;
+};
+
+TEST_F(IniHelperFile, ReadsValuesOfEveryLengthWhole) {
+  // 255 characters fill the first 256-character buffer exactly, which counts as
+  // cut; longer values need one or more doublings.
+  for (size_t length : {0u, 1u, 254u, 255u, 256u, 511u, 512u, 1023u, 5000u}) {
+    const std::string text(length, 'v');
+    use("[s]\nk=" + text + "\n");
+    std::wstring value = L"stale";
+    EXPECT_EQ(m_ini.readString(L"s", L"k", value), 0);
+    EXPECT_EQ(value, std::wstring(length, L'v')) << "length " << length;
+  }
+}
+
+TEST_F(IniHelperFile, ListsOfNamesGiveTheFirstNameWhole) {
+  const std::string longName(300, 'n');
+  use("[" + longName + "]\n" + longName + "=1\nsecond=2\n[other]\n");
+  std::wstring value;
+  EXPECT_EQ(m_ini.readString(nullptr, nullptr, value), 0);
+  EXPECT_EQ(value, std::wstring(300, L'n'));
+  EXPECT_EQ(m_ini.readString(std::wstring(300, L'n').c_str(), nullptr, value), 0);
+  EXPECT_EQ(value, std::wstring(300, L'n'));
+}
+
+TEST_F(IniHelperFile, MissingDataReadsAsEmptyAndZero) {
+  use("[TAB]\ntab1=eFuse\nnum=42\nhex=0x10\n");
+  std::wstring value = L"stale";
+  EXPECT_EQ(m_ini.readString(L"TAB", L"tab9", value), 0);
+  EXPECT_EQ(value, L"");
+  UINT number = 7;
+  EXPECT_EQ(m_ini.readInt(L"TAB", L"missing", &number), 0);
+  EXPECT_EQ(number, 0u);
+  EXPECT_EQ(m_ini.readInt(L"tab", L"NUM", &number), 0);
+  EXPECT_EQ(number, 42u);
+  EXPECT_EQ(m_ini.readInt(L"TAB", L"hex", &number), 0);
+  EXPECT_EQ(number, 16u);
+  // Names without regard to case; the value exactly as written.
+  EXPECT_EQ(m_ini.readString(L"tab", L"TAB1", value), 0);
+  EXPECT_EQ(value, L"eFuse");
+}
+
+TEST_F(IniHelperFile, ReadsOfAFileRemovedAfterOpenAreEmpty) {
+  use("[s]\nk=v\n");
+  std::filesystem::remove(m_dir.path() / "t.ini");
+  std::wstring value = L"stale";
+  EXPECT_EQ(m_ini.readString(L"s", L"k", value), 0);
+  EXPECT_EQ(value, L"");
+}
+
+TEST_F(IniHelperFile, WritesKeepTheRestOfTheFile) {
+  use("[PHY Template]\nPHYExt40=0x1234\n");
+  EXPECT_EQ(m_ini.writeString(L"LED", L"S0-A00B", L"0x0006"), 0);
+  EXPECT_EQ(m_ini.writeString(L"LED", L"S0-A00C", L"0xE000"), 0);
+  EXPECT_EQ(m_ini.writeString(L"LED", L"S0-A00B", L"0x0007"), 0);
+  EXPECT_EQ(m_ini.flush(), 0);
+  EXPECT_EQ(readBytes(m_dir.path() / "t.ini"), "[PHY Template]\nPHYExt40=0x1234\n[LED]\nS0-A00B=0x0007\nS0-A00C=0xE000\n");
+}
+
+TEST_F(IniHelperFile, FailedWriteGivesMinusOne) {
+  use("[s]\nk=v\n");
+  std::filesystem::remove(m_dir.path() / "t.ini");
+  std::filesystem::remove(m_dir.path());
+  EXPECT_EQ(m_ini.writeString(L"s", L"k", L"w"), -1);
+  IniHelper_Win closed;
+  EXPECT_EQ(closed.writeString(L"s", L"k", L"w"), -1);
+}
+
+TEST(IniHelperInterface, WorksThroughTheBase) {
+  TempDir dir;
+  std::unique_ptr<IniHelper<wchar_t>> ini = std::make_unique<IniHelper_Win>();
+  ASSERT_EQ(ini->open(dir.file("b.ini").c_str(), true), 0);
+  EXPECT_EQ(ini->writeString(L"a", L"k", L"v"), 0);
+  std::wstring value;
+  EXPECT_EQ(ini->readString(L"a", L"k", value), 0);
+  EXPECT_EQ(value, L"v");
+}
+
+} // namespace
