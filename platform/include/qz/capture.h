@@ -1,0 +1,45 @@
+// Live packet capture with the behaviour of the Windows capture driver, on
+// every platform. The loopback engine and Loopwarden both build on it.
+//
+// On Windows these are the library calls themselves. Elsewhere libpcap differs
+// from the Windows driver in ways that the code above must not see:
+//   - a handle does not capture the frames it sent itself; openCapture keeps a
+//     second handle on the adapter for sending, so the capture sees every
+//     outgoing frame, as on Windows;
+//   - a short read timeout is not honoured on an idle interface; the capture is
+//     non-blocking and nextCaptureFrame waits on its selectable descriptor;
+//   - pcap_open is not exported; openCapture uses pcap_create + pcap_activate;
+//   - ordinary interfaces have no description; findCaptureAdapters gives them
+//     their interface alias instead.
+//
+// A capture from openCapture is an ordinary pcap_t: pcap_compile,
+// pcap_setfilter, pcap_geterr and pcap_perror work on it as usual.
+#pragma once
+#include <pcap/pcap.h>
+
+namespace qz {
+
+// pcap_findalldevs. An adapter for which the library has no description gets
+// its interface alias as one (none when the alias is empty too); the text is
+// released with the list by pcap_freealldevs.
+int findCaptureAdapters(pcap_if_t** list, char* errorBuffer);
+
+// Opens a live capture on the adapter (the name of a list entry), as
+// pcap_open_live does: the handle, or null with the reason in errorBuffer
+// (PCAP_ERRBUF_SIZE bytes). Frames are handed over as soon as they arrive; a
+// read waits at most readTimeoutMs milliseconds (0: until a frame comes).
+pcap_t* openCapture(const char* adapterName, int snapLength, bool promiscuous, int readTimeoutMs,
+                    char* errorBuffer);
+
+// pcap_sendpacket on a capture from openCapture: 0 when sent; otherwise
+// negative, with the reason in pcap_geterr(capture).
+int sendCaptureFrame(pcap_t* capture, const u_char* frame, int length);
+
+// pcap_next_ex on a capture from openCapture: 1 with a frame (valid until the
+// next read), 0 when the read timeout passed without one, negative on error.
+int nextCaptureFrame(pcap_t* capture, pcap_pkthdr** header, const u_char** data);
+
+// pcap_close for a capture from openCapture, with everything it holds.
+void closeCapture(pcap_t* capture);
+
+} // namespace qz

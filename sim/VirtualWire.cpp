@@ -1,0 +1,549 @@
+#include "VirtualWire.h"
+
+#include <fcntl.h>
+#include <linux/ethtool.h>
+#include <linux/sockios.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace qzsim {
+
+namespace {
+
+const char* const NETNS_DIR = "/run/netns/";
+
+// Runs ip(8) with the arguments as given (no shell); its complaint, if any, in error.
+bool runIp(const std::vector<std::string>& args, std::string& error) {
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  std::vector<char*> argv;
+  std::string program = "ip";
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(errPipe[1]);
+  std::string complaint;
+  char chunk[512];
+  ssize_t n = 0;
+  while ((n = ::read(errPipe[0], chunk, sizeof(chunk))) > 0) {
+    complaint.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(errPipe[0]);
+  if (spawned != 0) {
+    error = std::string("cannot run ip: ") + std::strerror(spawned);
+    return false;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return true;
+  }
+  while (!complaint.empty() && (complaint.back() == '\n' || complaint.back() == '\r')) {
+    complaint.pop_back();
+  }
+  error = "ip";
+  for (const std::string& arg : args) {
+    error += " " + arg;
+  }
+  error += ": " + (complaint.empty() ? std::string("failed") : complaint);
+  return false;
+}
+
+bool validNamespaceName(const std::string& name) {
+  if (name.empty() || name.size() > 32 || name == "." || name == "..") {
+    return false;
+  }
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                    c == '_' || c == '.';
+    if (!ok) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool namespaceExists(const std::string& netns) {
+  struct stat info{};
+  return ::stat((NETNS_DIR + netns).c_str(), &info) == 0;
+}
+
+// The control block of a wire, mapped for as long as the object lives.
+class MappedControl {
+public:
+  ~MappedControl() {
+    if (m_control != nullptr) {
+      ::munmap(m_control, sizeof(WireControl));
+    }
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  bool open(const std::filesystem::path& path, bool create, std::string& error) {
+    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0644);
+    if (m_fd < 0) {
+      error = errno == ENOENT ? "no wire is up for this state root" : path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    if (create && ::ftruncate(m_fd, sizeof(WireControl)) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    struct stat info{};
+    if (::fstat(m_fd, &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
+      error = path.string() + ": not a wire control block";
+      return false;
+    }
+    void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    if (mapped == MAP_FAILED) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (create) {
+      m_control = new (mapped) WireControl{};
+      return true;
+    }
+    m_control = static_cast<WireControl*>(mapped);
+    if (m_control->magic != WireControl::MAGIC || m_control->size != sizeof(WireControl)) {
+      error = path.string() + ": not a wire control block";
+      return false;
+    }
+    return true;
+  }
+  WireControl* get() const { return m_control; }
+  int fd() const { return m_fd; }
+
+private:
+  int m_fd = -1;
+  WireControl* m_control = nullptr;
+};
+
+bool processGone(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) {
+    return true;
+  }
+  // A zombie whose parent does not reap it has gone all the same.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+// True when the process lives in the named namespace: the only process the
+// wire ever signals is its own reflector, never a stranger that reused the id.
+bool processInNamespace(pid_t pid, const std::string& netns) {
+  struct stat processNs{};
+  struct stat named{};
+  return ::stat(("/proc/" + std::to_string(pid) + "/ns/net").c_str(), &processNs) == 0 &&
+         ::stat((NETNS_DIR + netns).c_str(), &named) == 0 && processNs.st_ino == named.st_ino &&
+         processNs.st_dev == named.st_dev;
+}
+
+bool reflectorAlive(const WireControl& control) {
+  return !processGone(control.reflectorPid.load());
+}
+
+void copyName(char* target, size_t size, const std::string& text) {
+  std::snprintf(target, size, "%s", text.c_str());
+}
+
+bool writeFile(const char* path, const char* text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool ok = ::write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+  ::close(fd);
+  return ok;
+}
+
+// IPv6 off in the namespace before any interface exists, so neither end ever
+// sends a router solicitation or a neighbour discovery frame.
+bool disableIpv6(const std::string& netns, std::string& error) {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (child == 0) {
+    std::string ignored;
+    if (!VirtualWire::enterNamespace(netns, ignored)) {
+      ::_exit(1);
+    }
+    const bool ok = writeFile("/proc/sys/net/ipv6/conf/default/disable_ipv6", "1") &&
+                    writeFile("/proc/sys/net/ipv6/conf/all/disable_ipv6", "1");
+    ::_exit(ok || ::access("/proc/sys/net/ipv6", F_OK) != 0 ? 0 : 2);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "cannot switch IPv6 off in network namespace " + netns;
+    return false;
+  }
+  return true;
+}
+
+// Segmentation offloads off on both ends: with them on, libpcap sizes each
+// slot of a capture ring for a whole 64 KiB frame, and a ring of the usual
+// size then holds some thirty frames, so a burst of traffic would be lost.
+bool disableOffloads(const std::string& netns, const std::vector<std::string>& interfaces, std::string& error) {
+  const pid_t child = ::fork();
+  if (child < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (child == 0) {
+    std::string ignored;
+    if (!VirtualWire::enterNamespace(netns, ignored)) {
+      ::_exit(1);
+    }
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0;
+    for (const std::string& name : interfaces) {
+      for (uint32_t command : {ETHTOOL_STSO, ETHTOOL_SGSO, ETHTOOL_SGRO}) {
+        ethtool_value value{command, 0};
+        ifreq request{};
+        std::snprintf(request.ifr_name, sizeof(request.ifr_name), "%s", name.c_str());
+        request.ifr_data = reinterpret_cast<char*>(&value);
+        if (ok && ::ioctl(fd, SIOCETHTOOL, &request) != 0 && errno != EOPNOTSUPP) {
+          ok = false;
+        }
+      }
+    }
+    ::_exit(ok ? 0 : 2);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "cannot switch segmentation offloads off in network namespace " + netns;
+    return false;
+  }
+  return true;
+}
+
+std::string macText(const std::array<uint8_t, 6>& mac) {
+  char text[18];
+  std::snprintf(text, sizeof(text), "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4],
+                mac[5]);
+  return text;
+}
+
+} // namespace
+
+std::string VirtualWire::defaultNamespace(const std::filesystem::path& stateRoot) {
+  std::error_code ignored;
+  const std::string text = std::filesystem::weakly_canonical(stateRoot, ignored).string();
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : text.empty() ? stateRoot.string() : text) {
+    hash = (hash ^ c) * 16777619u;
+  }
+  char name[32];
+  std::snprintf(name, sizeof(name), "qz6295-%08x", hash);
+  return name;
+}
+
+std::string VirtualWire::controllerInterfaceName(int controller) { return "kora" + std::to_string(controller); }
+
+std::string VirtualWire::farInterfaceName(int controller) { return "kora" + std::to_string(controller) + "-far"; }
+
+bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
+  if (!validNamespaceName(netns)) {
+    error = "invalid network namespace name: " + netns;
+    return false;
+  }
+  const int fd = ::open((NETNS_DIR + netns).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "network namespace " + netns + ": " + std::strerror(errno);
+    return false;
+  }
+  const int result = ::setns(fd, CLONE_NEWNET);
+  const int savedErrno = errno;
+  ::close(fd);
+  if (result != 0) {
+    error = "cannot enter network namespace " + netns + ": " + std::strerror(savedErrno);
+    return false;
+  }
+  return true;
+}
+
+bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string& netns, std::string& error) {
+  const std::string near = controllerInterfaceName(settings.controller);
+  const std::string far = farInterfaceName(settings.controller);
+  if (!runIp({"netns", "add", netns}, error)) {
+    return false;
+  }
+  std::string ignored;
+  // Interfaces are made inside the namespace, never in the machine's own.
+  const bool built = disableIpv6(netns, error) &&
+                     runIp({"-n", netns, "link", "add", near, "type", "veth", "peer", "name", far}, error) &&
+                     disableOffloads(netns, {near, far}, error) &&
+                     runIp({"-n", netns, "link", "set", near, "address", macText(settings.mac)}, error) &&
+                     (settings.alias.empty() || runIp({"-n", netns, "link", "set", near, "alias", settings.alias}, error)) &&
+                     runIp({"-n", netns, "link", "set", far, "up"}, error) &&
+                     runIp({"-n", netns, "link", "set", near, "up"}, error);
+  if (!built) {
+    runIp({"netns", "del", netns}, ignored);
+  }
+  return built;
+}
+
+bool VirtualWire::startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe,
+                                 std::string& error) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const std::string netns = control->netns;
+  const pid_t middle = ::fork();
+  if (middle < 0) {
+    error = std::strerror(errno);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return false;
+  }
+  if (middle == 0) {
+    // Detached twice over: no zombie for the caller, no terminal, and no pipe
+    // of the caller's kept open (a caller reading our output sees its end).
+    ::setsid();
+    if (::fork() != 0) {
+      ::_exit(0);
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != controlFd && fd != ready[1]) {
+        ::close(fd);
+      }
+    }
+    std::string ignored;
+    char answer = 'E';
+    WireReflector reflector(control, controlFd, linkProbe);
+    if (enterNamespace(netns, ignored) && reflector.open()) {
+      control->reflectorPid.store(::getpid());
+      answer = 'R';
+    }
+    [[maybe_unused]] ssize_t written = ::write(ready[1], &answer, 1);
+    ::close(ready[1]);
+    if (answer == 'R' && reflector.run()) {
+      // The state root is gone: nobody is left to take the wire down.
+      runIp({"netns", "del", netns}, ignored);
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  char answer = 0;
+  ssize_t n = 0;
+  while ((n = ::read(ready[0], &answer, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(ready[0]);
+  if (n != 1 || answer != 'R') {
+    error = "the wire's reflector did not start in network namespace " + netns;
+    return false;
+  }
+  return true;
+}
+
+bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, std::string& netns,
+                     std::string& error) {
+  {
+    MappedControl existing;
+    std::string ignored;
+    if (existing.open(controlFile(), false, ignored)) {
+      if (reflectorAlive(*existing.get())) {
+        WireControl& c = *existing.get();
+        c.dropNext.store(0);
+        c.corruptNext.store(0);
+        c.foreignPerFrame.store(0);
+        c.corruptOffset.store(WireControl::LAST_BYTE);
+        c.mode.store(static_cast<uint32_t>(WireMode::Reflect));
+        netns = c.netns;
+        return true;
+      }
+    }
+  }
+  std::string ignored;
+  if (std::filesystem::exists(controlFile()) && !down(error)) {
+    return false;  // a wire whose reflector died is rebuilt from scratch
+  }
+
+  netns = settings.netns.empty() ? defaultNamespace(m_root) : settings.netns;
+  if (!validNamespaceName(netns)) {
+    error = "invalid network namespace name: " + netns;
+    return false;
+  }
+  if (namespaceExists(netns)) {
+    error = "network namespace " + netns + " already exists";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(controlFile().parent_path(), ec);
+  MappedControl control;
+  if (!control.open(controlFile(), true, error)) {
+    return false;
+  }
+  WireControl& c = *control.get();
+  copyName(c.netns, sizeof(c.netns), netns);
+  copyName(c.controllerInterface, sizeof(c.controllerInterface), controllerInterfaceName(settings.controller));
+  copyName(c.farInterface, sizeof(c.farInterface), farInterfaceName(settings.controller));
+  c.corruptOffset.store(WireControl::LAST_BYTE);
+  c.size = sizeof(WireControl);
+  c.magic = WireControl::MAGIC;
+
+  if (!buildNamespace(settings, netns, error)) {
+    std::filesystem::remove(controlFile(), ec);
+    return false;
+  }
+  if (!startReflector(&c, control.fd(), linkProbe, error)) {
+    runIp({"netns", "del", netns}, ignored);
+    std::filesystem::remove(controlFile(), ec);
+    return false;
+  }
+  return true;
+}
+
+bool VirtualWire::down(std::string& error) {
+  MappedControl control;
+  std::string ignored;
+  std::error_code ec;
+  if (!control.open(controlFile(), false, ignored)) {
+    if (!std::filesystem::exists(controlFile())) {
+      return true;
+    }
+    std::filesystem::remove(controlFile(), ec);
+    return true;
+  }
+  WireControl& c = *control.get();
+  const std::string netns = c.netns;
+  c.stop.store(1);
+  const pid_t pid = c.reflectorPid.load();
+  if (pid > 0 && !processGone(pid) && processInNamespace(pid, netns)) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200 && !processGone(pid); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (validNamespaceName(netns) && namespaceExists(netns) && !runIp({"netns", "del", netns}, error)) {
+    return false;
+  }
+  std::filesystem::remove(controlFile(), ec);
+  return true;
+}
+
+template <typename Change>
+bool VirtualWire::change(Change&& apply, std::string& error) {
+  MappedControl control;
+  if (!control.open(controlFile(), false, error)) {
+    return false;
+  }
+  if (!reflectorAlive(*control.get())) {
+    error = "the wire's reflector is not running; run `qzsim wire up` again";
+    return false;
+  }
+  apply(*control.get());
+  return true;
+}
+
+bool VirtualWire::setMode(WireMode mode, std::string& error) {
+  return change([&](WireControl& c) { c.mode.store(static_cast<uint32_t>(mode)); }, error);
+}
+
+bool VirtualWire::setCorruptOffset(int32_t offset, std::string& error) {
+  return change([&](WireControl& c) { c.corruptOffset.store(offset); }, error);
+}
+
+bool VirtualWire::dropNext(uint32_t frames, std::string& error) {
+  return change([&](WireControl& c) { c.dropNext.store(frames); }, error);
+}
+
+bool VirtualWire::corruptNext(uint32_t frames, std::string& error) {
+  return change([&](WireControl& c) { c.corruptNext.store(frames); }, error);
+}
+
+bool VirtualWire::setForeignPerFrame(uint32_t frames, std::string& error) {
+  return change([&](WireControl& c) { c.foreignPerFrame.store(frames); }, error);
+}
+
+bool VirtualWire::resetCounts(std::string& error) {
+  return change(
+      [](WireControl& c) {
+        for (auto* count : {&c.framesIn, &c.framesReflected, &c.framesDropped, &c.framesCorrupted, &c.framesForeign,
+                            &c.framesLinkDown}) {
+          count->store(0);
+        }
+      },
+      error);
+}
+
+bool VirtualWire::status(WireStatus& status, std::string& error) const {
+  status = WireStatus{};
+  MappedControl control;
+  if (!control.open(controlFile(), false, error)) {
+    if (!std::filesystem::exists(controlFile())) {
+      error.clear();
+      return true;  // no wire: present stays false
+    }
+    return false;
+  }
+  const WireControl& c = *control.get();
+  status.present = true;
+  status.reflectorRunning = reflectorAlive(c);
+  status.netns = c.netns;
+  status.controllerInterface = c.controllerInterface;
+  status.farInterface = c.farInterface;
+  status.mode = static_cast<WireMode>(c.mode.load());
+  status.corruptOffset = c.corruptOffset.load();
+  status.dropNext = c.dropNext.load();
+  status.corruptNext = c.corruptNext.load();
+  status.foreignPerFrame = c.foreignPerFrame.load();
+  status.framesIn = c.framesIn.load();
+  status.framesReflected = c.framesReflected.load();
+  status.framesDropped = c.framesDropped.load();
+  status.framesCorrupted = c.framesCorrupted.load();
+  status.framesForeign = c.framesForeign.load();
+  status.framesLinkDown = c.framesLinkDown.load();
+  return true;
+}
+
+} // namespace qzsim

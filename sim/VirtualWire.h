@@ -1,0 +1,89 @@
+// The virtual wire: the controller's network adapter as Linux sees it.
+//
+// `up` builds, in a network namespace of its own, a veth pair: the controller
+// end carries the controller's MAC address and, as its alias, the controller's
+// friendly name (the capture layer reads the alias as the adapter's
+// description); the far end is served by a reflector process that sends every
+// frame back while the PHY has a link, so each test frame is captured twice on
+// the controller end, as through a loopback plug. The wire has no address, no
+// route and no bridge, IPv6 is off on it, and it never exists outside its
+// namespace: frames cannot leave it. Programs under test run inside the
+// namespace (`ip netns exec`, or enterNamespace).
+//
+// The wire belongs to a state root: its control block lives there, and a
+// reflector whose root is removed takes its namespace down with it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "WireControl.h"
+#include "WireReflector.h"
+
+namespace qzsim {
+
+struct WireSettings {
+  std::string netns;  // empty: defaultNamespace of the state root
+  int controller = 0;
+  std::array<uint8_t, 6> mac{};
+  std::string alias;  // UTF-8
+};
+
+struct WireStatus {
+  bool present = false;
+  bool reflectorRunning = false;
+  std::string netns;
+  std::string controllerInterface;
+  std::string farInterface;
+  WireMode mode = WireMode::Reflect;
+  int32_t corruptOffset = WireControl::LAST_BYTE;
+  uint32_t dropNext = 0;
+  uint32_t corruptNext = 0;
+  uint32_t foreignPerFrame = 0;
+  uint64_t framesIn = 0;
+  uint64_t framesReflected = 0;
+  uint64_t framesDropped = 0;
+  uint64_t framesCorrupted = 0;
+  uint64_t framesForeign = 0;
+  uint64_t framesLinkDown = 0;
+};
+
+class VirtualWire {
+public:
+  explicit VirtualWire(std::filesystem::path stateRoot) : m_root(std::move(stateRoot)) {}
+
+  // "qz6295-" and a hash of the state root: one namespace per root.
+  static std::string defaultNamespace(const std::filesystem::path& stateRoot);
+  static std::string controllerInterfaceName(int controller);
+  static std::string farInterfaceName(int controller);
+  std::filesystem::path controlFile() const { return m_root / "wire" / "control"; }
+
+  // Builds the wire, or on a wire that is already up restores plain reflection
+  // (mode reflect, no pending counts). The probe (null: always linked) is asked
+  // for each frame, in the reflector process.
+  bool up(const WireSettings& settings, const LinkProbe& linkProbe, std::string& netns, std::string& error);
+  // Removes the wire and its namespace; a root without a wire is not an error.
+  bool down(std::string& error);
+
+  bool setMode(WireMode mode, std::string& error);
+  bool setCorruptOffset(int32_t offset, std::string& error);
+  bool dropNext(uint32_t frames, std::string& error);
+  bool corruptNext(uint32_t frames, std::string& error);
+  bool setForeignPerFrame(uint32_t frames, std::string& error);
+  bool resetCounts(std::string& error);
+  bool status(WireStatus& status, std::string& error) const;
+
+  // Moves the calling thread into a network namespace by name.
+  static bool enterNamespace(const std::string& netns, std::string& error);
+
+private:
+  template <typename Change>
+  bool change(Change&& apply, std::string& error);
+  bool buildNamespace(const WireSettings& settings, const std::string& netns, std::string& error);
+  bool startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe, std::string& error);
+
+  std::filesystem::path m_root;
+};
+
+} // namespace qzsim
