@@ -1,0 +1,235 @@
+#include "KoraConfigFileManager.h"
+
+#include <cwchar>
+
+#include "IniHelper_Win.h"
+#include "KoraUtility.h"
+#include "ValueText.h"
+#include "qz/win32.h"
+
+namespace {
+
+constexpr const wchar_t* DEFAULT_FILE_NAME = L"qz6295.cfg";
+constexpr int PER_CONTROLLER_FILES = 16;
+constexpr uint32_t LED_VALUE_MAXIMUM = 0xFFFF;
+
+// Group prefixes of the LED keys, in LedPowerState order.
+constexpr const wchar_t* LED_GROUP_PREFIX[LED_GROUP_COUNT] = {L"S0", L"S3", L"S5", L"Disable"};
+// Fuseforge reads and writes the S0, S3 and S5 groups only.
+constexpr int LED_FILE_VALUES = 3 * LED_REGISTERS_PER_GROUP;
+
+std::wstring ledKey(int valueNumber) {
+  const int group = valueNumber / LED_REGISTERS_PER_GROUP;
+  const int reg = valueNumber % LED_REGISTERS_PER_GROUP;
+  wchar_t key[32] = {};
+  std::swprintf(key, 32, L"%ls-%04X", LED_GROUP_PREFIX[group], LED_FIRST_REGISTER + static_cast<uint32_t>(reg));
+  return key;
+}
+
+// The location keys are read the way the C library reads base 16, keeping 8 bits.
+uint8_t lowByteOfHex(const std::wstring& text) {
+  return static_cast<uint8_t>(std::wcstoul(text.c_str(), nullptr, 16) & 0xFF);
+}
+
+// A file name taken from a path must name a file inside the destination folder.
+bool staysInDirectory(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
+}
+
+} // namespace
+
+KoraConfigFileManager::~KoraConfigFileManager() { close(); }
+
+std::wstring KoraConfigFileManager::defaultFilePath() {
+  return getDirectoryOfPath(getModuleFilePath()) + DEFAULT_FILE_NAME;
+}
+
+std::wstring KoraConfigFileManager::perControllerPath(int number) const {
+  wchar_t name[32] = {};
+  std::swprintf(name, 32, L"qz6295_%d.cfg", number);
+  return getDirectoryOfPath(getModuleFilePath()) + name;
+}
+
+ResultCode KoraConfigFileManager::open(const std::wstring& path, bool create) {
+  close();
+  m_pIniHelper = new IniHelper_Win();
+  const std::wstring filePath = path.empty() ? defaultFilePath() : path;
+  return m_pIniHelper->open(filePath.c_str(), create);
+}
+
+ResultCode KoraConfigFileManager::openByIndex(const uint8_t* index) {
+  close();
+  m_pIniHelper = new IniHelper_Win();
+  const std::wstring path = perControllerPath(*index);
+  if (!PathFileExistsW(path.c_str())) {
+    return RESULT_ERROR;
+  }
+  return m_pIniHelper->open(path.c_str(), false);
+}
+
+ResultCode KoraConfigFileManager::openByLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function) {
+  close();
+  m_pIniHelper = new IniHelper_Win();
+  for (int i = 0; i < PER_CONTROLLER_FILES; ++i) {
+    const std::wstring path = perControllerPath(i);
+    if (PathFileExistsW(path.c_str()) && m_pIniHelper->open(path.c_str(), false) == 0) {
+      if (matchesLocation(bus, device, function)) {
+        return RESULT_OK;
+      }
+      m_pIniHelper->close();
+    }
+  }
+  const ResultCode status = m_pIniHelper->open(defaultFilePath().c_str(), false);
+  if (status != RESULT_OK) {
+    close();
+  }
+  return status;
+}
+
+void KoraConfigFileManager::close() {
+  delete m_pIniHelper;
+  m_pIniHelper = nullptr;
+}
+
+bool KoraConfigFileManager::isOpen() { return m_pIniHelper != nullptr && m_pIniHelper->isOpen(); }
+
+ResultCode KoraConfigFileManager::validate() {
+  if (!isOpen()) {
+    close();
+  }
+  return RESULT_OK;
+}
+
+ResultCode KoraConfigFileManager::readValue(const wchar_t* section, const wchar_t* key, std::wstring& text) {
+  text.clear();
+  return m_pIniHelper->readString(section, key, text);
+}
+
+ResultCode KoraConfigFileManager::readLocation(uint8_t* bus, uint8_t* device, uint8_t* function) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
+  uint8_t* outputs[3] = {bus, device, function};
+  for (int i = 0; i < 3; ++i) {
+    std::wstring text;
+    const ResultCode status = readValue(L"Device", keys[i], text);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    if (text.empty()) {
+      return RESULT_NOT_APPLICABLE;
+    }
+    *outputs[i] = lowByteOfHex(text);
+  }
+  return RESULT_OK;
+}
+
+ResultCode KoraConfigFileManager::writeLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
+  const uint8_t* values[3] = {bus, device, function};
+  for (int i = 0; i < 3; ++i) {
+    wchar_t text[8] = {};
+    std::swprintf(text, 8, L"0x%02X", static_cast<unsigned>(*values[i]));
+    const ResultCode status = m_pIniHelper->writeString(L"Device", keys[i], text);
+    if (status != RESULT_OK) {
+      return status;
+    }
+  }
+  return RESULT_OK;
+}
+
+bool KoraConfigFileManager::matchesLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function) {
+  uint8_t fileBus = 0;
+  uint8_t fileDevice = 0;
+  uint8_t fileFunction = 0;
+  return isOpen() && readLocation(&fileBus, &fileDevice, &fileFunction) == RESULT_OK && fileBus == *bus &&
+         fileDevice == *device && fileFunction == *function;
+}
+
+ResultCode KoraConfigFileManager::readSubsystemIdText(std::wstring& text) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  const ResultCode status = readValue(L"eFuse", L"SubsystemID", text);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return text.empty() ? RESULT_NOT_APPLICABLE : RESULT_OK;
+}
+
+ResultCode KoraConfigFileManager::readSubsystemId(uint32_t* id) {
+  std::wstring text;
+  const ResultCode status = readSubsystemIdText(text);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return fuseforge::parseHexText(text, 0xFFFFFFFFu, id) ? RESULT_OK : CONFIG_VALUE_INVALID;
+}
+
+ResultCode KoraConfigFileManager::readLedConfig(LedConfig* config) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  for (int i = 0; i < LED_FILE_VALUES; ++i) {
+    std::wstring text;
+    const ResultCode status = readValue(L"LED", ledKey(i).c_str(), text);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    // A value the 16-bit register cannot hold is as unusable as a missing one.
+    if (text.empty() || !fuseforge::parseHexText(text, LED_VALUE_MAXIMUM, &config->values[i])) {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  for (int r = 0; r < LED_REGISTERS_PER_GROUP; ++r) {
+    config->at(LED_POWER_DISABLE, r) = config->at(LED_POWER_S0, r);
+  }
+  return RESULT_OK;
+}
+
+ResultCode KoraConfigFileManager::writeLedConfig(const LedConfig* config) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  for (int i = 0; i < LED_FILE_VALUES; ++i) {
+    wchar_t text[16] = {};
+    std::swprintf(text, 16, L"0x%04X", static_cast<unsigned>(config->values[i]));
+    const ResultCode status = m_pIniHelper->writeString(L"LED", ledKey(i).c_str(), text);
+    if (status != RESULT_OK) {
+      return status;
+    }
+  }
+  return m_pIniHelper->flush();
+}
+
+ResultCode KoraConfigFileManager::copyToDirectory(const std::wstring& directory, bool appendFileName) {
+  if (!isOpen()) {
+    return RESULT_ERROR;
+  }
+  const std::wstring source = m_pIniHelper->getFilePath();
+  std::wstring destination = directory;
+  if (appendFileName) {
+    const std::wstring name = getFileNameOfPath(source);
+    if (!staysInDirectory(name)) {
+      return RESULT_ERROR;
+    }
+    destination += name;
+  }
+  return CopyFileW(source.c_str(), destination.c_str(), FALSE) ? RESULT_OK : RESULT_ERROR;
+}
+
+std::wstring getFileNameOfPath(const std::wstring& path) {
+  const size_t backslash = path.rfind(L'\\');
+  if (backslash != std::wstring::npos && backslash + 1 < path.size()) {
+    return path.substr(backslash + 1);
+  }
+  const size_t slash = path.rfind(L'/');
+  if (slash != std::wstring::npos && slash + 1 < path.size()) {
+    return path.substr(slash + 1);
+  }
+  return path;
+}

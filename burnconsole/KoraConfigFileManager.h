@@ -1,0 +1,62 @@
+// The controller configuration file ("qz6295.cfg" beside the program by
+// default): an INI file with the sections "Device", "eFuse", "LED" and
+// "PHY Template", read and written through the INI helper. A copy of it in the
+// system directory's drivers folder is the driver's LED simulation file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "KoraTypes.h"
+#include "ResultCode.h"
+
+class IniHelper_Win;
+
+// A value in the file that is not a number of the expected size.
+constexpr ResultCode CONFIG_VALUE_INVALID = -2;
+
+class KoraConfigFileManager {
+public:
+  KoraConfigFileManager() = default;
+  KoraConfigFileManager(const KoraConfigFileManager&) = delete;
+  KoraConfigFileManager& operator=(const KoraConfigFileManager&) = delete;
+
+  virtual ~KoraConfigFileManager();
+  // An empty path opens the default file; create makes a missing file
+  // (-1: missing and create false; -2: it cannot be created).
+  virtual ResultCode open(const std::wstring& path, bool create);
+  virtual ResultCode openByIndex(const uint8_t* index);
+  virtual ResultCode openByLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
+  virtual void close();
+  virtual bool isOpen();
+  virtual ResultCode validate();
+  virtual ResultCode readLocation(uint8_t* bus, uint8_t* device, uint8_t* function);
+  virtual ResultCode writeLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
+  virtual bool matchesLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
+  // 0, 1 for an empty or missing key, -1 when not open, CONFIG_VALUE_INVALID
+  // for a text that is not a 32-bit hexadecimal number.
+  virtual ResultCode readSubsystemId(uint32_t* id);
+  // The "SubsystemID" text as the file holds it: 0, 1 when empty or missing, -1 when not open.
+  virtual ResultCode readSubsystemIdText(std::wstring& text);
+  // The S0, S3 and S5 groups; the Disable group becomes a copy of S0. A key
+  // that is missing, empty, not hexadecimal or above 0xFFFF gives 1 and ends
+  // the reading.
+  virtual ResultCode readLedConfig(LedConfig* config);
+  virtual ResultCode writeLedConfig(const LedConfig* config);
+  // Copies the open file into `directory` (under its own name when
+  // appendFileName), replacing a file of that name. A name that could lead
+  // out of the directory is refused with -1.
+  virtual ResultCode copyToDirectory(const std::wstring& directory, bool appendFileName);
+
+  // The file in use by default: "qz6295.cfg" in the program's own folder.
+  static std::wstring defaultFilePath();
+
+private:
+  ResultCode readValue(const wchar_t* section, const wchar_t* key, std::wstring& text);
+  std::wstring perControllerPath(int number) const;
+
+  IniHelper_Win* m_pIniHelper = nullptr;
+};
+
+// The text after the last backslash (else the last slash) when that is not the
+// last character; otherwise the whole text.
+std::wstring getFileNameOfPath(const std::wstring& path);

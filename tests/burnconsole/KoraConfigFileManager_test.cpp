@@ -1,0 +1,206 @@
+#include "KoraConfigFileManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "KoraUtility.h"
+#include "TempDir.h"
+#include "qz/posix/utf8.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const FULL_LED_SECTION =
+    "[LED]\n"
+    "S0-A00B=0xE000\nS0-A00C=0x0001\nS0-A00D=0x0002\nS0-A00E=0x0003\nS0-A00F=0x0004\n"
+    "S3-A00B=0x0010\nS3-A00C=0x0011\nS3-A00D=0x0012\nS3-A00E=0x0013\nS3-A00F=0x0014\n"
+    "S5-A00B=0x0020\nS5-A00C=0x0021\nS5-A00D=0x0022\nS5-A00E=0x0023\nS5-A00F=0x0024\n";
+
+class ConfigFile : public ::testing::Test {
+protected:
+  std::wstring write(const std::string& name, const std::string& content) {
+    qztest::writeBytes(dir.path() / name, content);
+    return dir.file(name);
+  }
+  std::string text(const std::string& name) { return qztest::readBytes(dir.path() / name); }
+
+  qztest::TempDir dir;
+  KoraConfigFileManager manager;
+};
+
+TEST_F(ConfigFile, OpenCreatesOnlyWhenAsked) {
+  const std::wstring path = dir.file("qz6295.cfg");
+  EXPECT_EQ(manager.open(path, false), -1);
+  EXPECT_FALSE(manager.isOpen());
+  EXPECT_FALSE(fs::exists(dir.path() / "qz6295.cfg"));
+  EXPECT_EQ(manager.open(path, true), 0);
+  EXPECT_TRUE(manager.isOpen());
+  EXPECT_TRUE(fs::exists(dir.path() / "qz6295.cfg"));
+  EXPECT_EQ(manager.open(dir.file("missing/deeper/x.cfg"), true), -2);
+  EXPECT_FALSE(manager.isOpen());
+  manager.close();
+  uint32_t id = 0;
+  EXPECT_EQ(manager.readSubsystemId(&id), -1);
+}
+
+TEST_F(ConfigFile, DefaultFileLiesBesideTheProgram) {
+  EXPECT_EQ(KoraConfigFileManager::defaultFilePath(), getDirectoryOfPath(getModuleFilePath()) + L"qz6295.cfg");
+}
+
+TEST_F(ConfigFile, ReadsTheLedBlockAndCopiesS0IntoTheDisableGroup) {
+  ASSERT_EQ(manager.open(write("a.cfg", FULL_LED_SECTION), false), 0);
+  LedConfig config{};
+  ASSERT_EQ(manager.readLedConfig(&config), 0);
+  EXPECT_EQ(config.at(LED_POWER_S0, 0), 0xE000u);
+  EXPECT_EQ(config.at(LED_POWER_S3, 4), 0x14u);
+  EXPECT_EQ(config.at(LED_POWER_S5, 2), 0x22u);
+  for (uint32_t r = 0; r < 5; ++r) {
+    EXPECT_EQ(config.at(LED_POWER_DISABLE, r), config.at(LED_POWER_S0, r));
+  }
+}
+
+TEST_F(ConfigFile, AnUnusableLedValueEndsTheReadingLikeAMissingKey) {
+  struct Case {
+    const char* s3a00d;  // null: the key is missing
+    int status;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"e000", 0, 0xE000}, {" 0x00ff ", 0, 0xFF}, {"", 1, 0},        {nullptr, 1, 0},
+      {"0x10000", 1, 0},   {"0x1G", 1, 0},       {"-1", 1, 0},       {"zz", 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::string content = FULL_LED_SECTION;
+    const std::string line = "S3-A00D=0x0012\n";
+    const std::string replacement = c.s3a00d == nullptr ? "" : std::string("S3-A00D=") + c.s3a00d + "\n";
+    content.replace(content.find(line), line.size(), replacement);
+    ASSERT_EQ(manager.open(write("led.cfg", content), false), 0);
+    LedConfig config{};
+    config.at(LED_POWER_S3, 3) = 0x77;
+    EXPECT_EQ(manager.readLedConfig(&config), c.status) << (c.s3a00d ? c.s3a00d : "(missing)");
+    EXPECT_EQ(config.at(LED_POWER_S3, 1), 0x11u);  // read before the bad key: kept
+    if (c.status == 0) {
+      EXPECT_EQ(config.at(LED_POWER_S3, 2), c.value);
+    } else {
+      EXPECT_EQ(config.at(LED_POWER_S3, 3), 0x77u);  // never reached
+      EXPECT_EQ(config.at(LED_POWER_DISABLE, 0), 0u);
+    }
+  }
+}
+
+TEST_F(ConfigFile, WritesTheFifteenKeysInOrderAndKeepsOtherSections) {
+  ASSERT_EQ(manager.open(write("w.cfg", "[PHY Template]\nPHYExt40=0x1234\n"), false), 0);
+  LedConfig config{};
+  for (int i = 0; i < 20; ++i) {
+    config.values[i] = static_cast<uint32_t>(0x100 * i + 6);
+  }
+  ASSERT_EQ(manager.writeLedConfig(&config), 0);
+  const std::string content = text("w.cfg");
+  EXPECT_NE(content.find("PHYExt40=0x1234"), std::string::npos);
+  EXPECT_EQ(content.find("Disable"), std::string::npos);
+  size_t previous = 0;
+  const char* order[] = {"S0-A00B=0x0006", "S0-A00F=0x0406", "S3-A00B=0x0506", "S5-A00F=0x0E06"};
+  for (const char* key : order) {
+    const size_t at = content.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    EXPECT_GT(at, previous) << key;
+    previous = at;
+  }
+  LedConfig back{};
+  ASSERT_EQ(manager.readLedConfig(&back), 0);
+  for (int i = 0; i < 15; ++i) {
+    EXPECT_EQ(back.values[i], config.values[i]);
+  }
+}
+
+TEST_F(ConfigFile, SubsystemIdIsTheWholeNumberOrRefused) {
+  struct Case {
+    const char* content;
+    int status;
+    uint32_t id;
+  };
+  const Case cases[] = {
+      {"[eFuse]\nSubsystemID=0x98062066\n", 0, 0x98062066},
+      {"[eFuse]\nSubsystemID=98062066\n", 0, 0x98062066},
+      {"[eFuse]\nSubsystemID=\n", 1, 0},
+      {"[eFuse]\nOther=1\n", 1, 0},
+      {"[LED]\nSubsystemID=0x98062066\n", 1, 0},
+      {"[eFuse]\nSubsystemID=0x1234567Z8\n", CONFIG_VALUE_INVALID, 0},
+      {"[eFuse]\nSubsystemID=0x198062066\n", CONFIG_VALUE_INVALID, 0},
+      {"[eFuse]\nSubsystemID=-1\n", CONFIG_VALUE_INVALID, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(manager.open(write("s.cfg", c.content), false), 0);
+    uint32_t id = 0x55;
+    EXPECT_EQ(manager.readSubsystemId(&id), c.status) << c.content;
+    EXPECT_EQ(id, c.status == 0 ? c.id : 0x55u) << c.content;
+  }
+  std::wstring text;
+  ASSERT_EQ(manager.open(write("s.cfg", "[eFuse]\nSubsystemID=0x1234567Z8\n"), false), 0);
+  EXPECT_EQ(manager.readSubsystemIdText(text), 0);
+  EXPECT_EQ(text, L"0x1234567Z8");
+}
+
+TEST_F(ConfigFile, LocationRoundTripAndMatch) {
+  ASSERT_EQ(manager.open(dir.file("loc.cfg"), true), 0);
+  const uint8_t bus = 3, device = 0x1F, function = 7;
+  ASSERT_EQ(manager.writeLocation(&bus, &device, &function), 0);
+  EXPECT_NE(text("loc.cfg").find("Bus=0x03"), std::string::npos);
+  uint8_t b = 0, d = 0, f = 0;
+  ASSERT_EQ(manager.readLocation(&b, &d, &f), 0);
+  EXPECT_EQ(b, bus);
+  EXPECT_EQ(d, device);
+  EXPECT_EQ(f, function);
+  EXPECT_TRUE(manager.matchesLocation(&bus, &device, &function));
+  const uint8_t other = 4;
+  EXPECT_FALSE(manager.matchesLocation(&other, &device, &function));
+}
+
+TEST_F(ConfigFile, CopiesUnderItsOwnNameReplacingTheOldCopy) {
+  fs::create_directory(dir.path() / "drivers");
+  qztest::writeBytes(dir.path() / "drivers" / "my.cfg", "old");
+  ASSERT_EQ(manager.open(write("my.cfg", FULL_LED_SECTION), false), 0);
+  EXPECT_EQ(manager.copyToDirectory(dir.file("drivers") + L"\\", true), 0);
+  EXPECT_EQ(qztest::readBytes(dir.path() / "drivers" / "my.cfg"), FULL_LED_SECTION);
+}
+
+TEST_F(ConfigFile, ANameThatLeavesTheFolderIsNeverCopied) {
+  fs::create_directories(dir.path() / "sub" / "drivers");
+  fs::create_directories(dir.path() / "x");
+  fs::create_directories(dir.path() / "cfgdir");
+  qztest::writeBytes(dir.path() / "top.cfg", FULL_LED_SECTION);
+  // Paths that name an existing file or folder but whose file-name part is
+  // "..", climbs out ("../top.cfg" after the last backslash) or holds a separator.
+  const std::wstring sources[] = {
+      dir.path().wstring() + L"/x\\../top.cfg",
+      dir.file("sub") + L"/..",
+      dir.file("cfgdir") + L"\\",
+  };
+  for (const std::wstring& source : sources) {
+    ASSERT_EQ(manager.open(source, false), 0) << qz::toUtf8(source);
+    EXPECT_EQ(manager.copyToDirectory(dir.file("sub/drivers") + L"\\", true), -1) << qz::toUtf8(source);
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "sub" / "top.cfg"));
+  EXPECT_TRUE(fs::is_empty(dir.path() / "sub" / "drivers"));
+}
+
+TEST(ConfigFileName, TakesTheTextAfterTheLastSeparator) {
+  struct Case {
+    const wchar_t* path;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {L"C:\\cfg\\my.cfg", L"my.cfg"}, {L"/cfg/my.cfg", L"my.cfg"}, {L"C:\\cfg\\", L"C:\\cfg\\"},
+      {L"my.cfg", L"my.cfg"},          {L"a/b\\c.cfg", L"c.cfg"},  {L"a\\b/c.cfg", L"b/c.cfg"},
+      {L"/cfg/", L"/cfg/"},            {L"", L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(getFileNameOfPath(c.path), c.name) << qz::toUtf8(c.path);
+  }
+}
+
+} // namespace
