@@ -125,8 +125,9 @@ std::string directoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes bytes to a temporary file beside path and renames it over path.
-BOOL replaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+// Writes bytes to a temporary file beside path and renames it over path; the
+// new file keeps the old one's mode and, where allowed, its owner.
+BOOL replaceFile(const std::string& path, const std::string& bytes, const struct stat* previous) {
   const std::string dir = directoryOf(path);
   const std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   std::string temp = dir + "/." + base + ".XXXXXX";
@@ -134,7 +135,15 @@ BOOL replaceFile(const std::string& path, const std::string& bytes, mode_t mode)
   if (fd < 0) {
     return qz::failFromErrno(errno, path);
   }
-  ::fchmod(fd, mode);
+  if (previous != nullptr) {
+    ::fchmod(fd, previous->st_mode & 07777);
+    if (::fchown(fd, previous->st_uid, previous->st_gid) != 0) {
+      // Only the owner's own processes and root may keep it: an ordinary
+      // user's copy of a shared file becomes theirs, as any editor's would.
+    }
+  } else {
+    ::fchmod(fd, 0644);
+  }
   size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
@@ -288,17 +297,12 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   const std::string path = resolveTarget(qz::posixPath(fileName));
   DirectoryLock lock(directoryOf(path));
   std::string bytes;
-  mode_t mode = 0644;
+  struct stat previous{};
   bool exists = false;
   switch (readFile(path, bytes)) {
-  case ReadResult::Ok: {
-    exists = true;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) {
-      mode = st.st_mode & 07777;
-    }
+  case ReadResult::Ok:
+    exists = ::stat(path.c_str(), &previous) == 0;
     break;
-  }
   case ReadResult::Missing:
     bytes.clear();
     break;
@@ -321,7 +325,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
-  if (!replaceFile(path, doc.serialize(), mode)) {
+  if (!replaceFile(path, doc.serialize(), exists ? &previous : nullptr)) {
     return FALSE;
   }
   SetLastError(ERROR_SUCCESS);

@@ -60,4 +60,15 @@ std::string childOutput(Sink sink, int fd, const std::function<void()>& body) {
   return out;
 }
 
+bool terminalAvailable() {
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    return false;
+  }
+  ::close(master);
+  ::close(slave);
+  return true;
+}
+
 } // namespace qztest

@@ -10,4 +10,7 @@ enum class Sink { Pipe, Terminal };
 
 std::string childOutput(Sink sink, int fd, const std::function<void()>& body);
 
+// Whether this machine can give a child a pseudo-terminal.
+bool terminalAvailable();
+
 } // namespace qztest

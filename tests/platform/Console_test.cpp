@@ -15,6 +15,11 @@ using qztest::Sink;
 
 std::string stdoutOf(Sink sink, const std::function<void()>& body) { return childOutput(sink, STDOUT_FILENO, body); }
 
+#define REQUIRE_TERMINAL()                                       \
+  if (!qztest::terminalAvailable()) {                            \
+    GTEST_SKIP() << "no pseudo-terminal on this machine";        \
+  }
+
 // A coloured line the way the console programs print one: remember, colour, print, restore.
 void colouredLine(WORD colour, const char* text) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -28,11 +33,13 @@ void colouredLine(WORD colour, const char* text) {
 }
 
 TEST(ConsoleColour, ColouredLineRestoresTheDefault) {
+  REQUIRE_TERMINAL();
   const std::string out = stdoutOf(Sink::Terminal, [] { colouredLine(FOREGROUND_RED | FOREGROUND_GREEN, "Operation succeeded!\n"); });
   EXPECT_EQ(out, "\x1b[0;33mOperation succeeded!\n\x1b[0m");
 }
 
 TEST(ConsoleColour, ColouredLineRestoresABlueBackground) {
+  REQUIRE_TERMINAL();
   const std::string out = stdoutOf(Sink::Terminal, [] {
     HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     SetConsoleTextAttribute(console, BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE);
@@ -45,6 +52,7 @@ TEST(ConsoleColour, ColouredLineRestoresABlueBackground) {
 }
 
 TEST(ConsoleColour, AttributesBecomeAnsiColours) {
+  REQUIRE_TERMINAL();
   struct Case {
     WORD attributes;
     const char* sequence;
@@ -88,6 +96,7 @@ TEST(ConsoleText, EightBitAndWideTextKeepTheirOrder) {
 }
 
 TEST(ConsoleText, ColoursInterleaveWithBothKindsOfText) {
+  REQUIRE_TERMINAL();
   const std::string out = stdoutOf(Sink::Terminal, [] {
     HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
     std::printf("1000M ");

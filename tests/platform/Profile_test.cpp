@@ -193,6 +193,21 @@ TEST(ProfilePaths, BackslashesSeparateFolders) {
   EXPECT_STREQ(buffer, L"v");
 }
 
+TEST(ProfileReplacement, KeepsTheFilesModeAndSymbolicLinks) {
+  TempDir dir;
+  const auto target = dir.path() / "real.ini";
+  const auto link = dir.path() / "link.ini";
+  writeBytes(target, "[a]\nk=1\n");
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(target, link);
+
+  ASSERT_TRUE(WritePrivateProfileStringW(L"a", L"k", L"2", link.wstring().c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readBytes(target), "[a]\nk=2\n");
+  EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(ProfileConcurrency, WritersOnOneFileLoseNothing) {
   TempDir dir;
   const std::wstring file = dir.file("c.ini");
