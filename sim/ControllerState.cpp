@@ -76,7 +76,7 @@ ControllerState ControllerState::factory(int id) {
   state.device.driverVersion = L"2.0.11.4";
   state.device.position = 10 + id;
   state.device.controller = id;
-  state.driver.linkIndex = id;
+  state.driver.linkIndex = id <= 19 ? id : -1;
   const EfuseModel::Mac mac = {0x00, 0xC4, 0xE7, 0x62, 0x95, static_cast<uint8_t>(0x10 + id)};
   state.efuse = EfuseModel::factory(mac, PciConfigModel::VENDOR_ID, PciConfigModel::DEVICE_ID);
   state.gmac = GmacModel::factory();

@@ -1,0 +1,77 @@
+// set N KEY VALUE...: changes one field of a controller; the keys are
+// registered by the files that know them (DeviceSetKeys.cpp, RegisterSetKeys.cpp, ...).
+#include <algorithm>
+#include <iostream>
+
+#include "ToolCommand.h"
+
+namespace qzsimtool {
+namespace {
+
+const SetKey* findKey(const std::string& key) {
+  for (const SetKey& k : setKeys()) {
+    if (k.name == key) {
+      return &k;
+    }
+  }
+  for (const SetKey& k : setKeys()) {
+    if (!k.name.empty() && k.name.back() == '.' && key.size() > k.name.size() && key.rfind(k.name, 0) == 0) {
+      return &k;
+    }
+  }
+  return nullptr;
+}
+
+std::string keyList() {
+  std::vector<SetKey> keys = setKeys();
+  std::sort(keys.begin(), keys.end(), [](const SetKey& a, const SetKey& b) { return a.name < b.name; });
+  std::string text;
+  for (const SetKey& k : keys) {
+    const std::string head = "  " + (k.name.back() == '.' ? k.name + "X" : k.name) + " " + k.values;
+    text += head + std::string(head.size() < 34 ? 34 - head.size() : 1, ' ') + k.summary + "\n";
+  }
+  return text;
+}
+
+int runSet(const Args& args) {
+  if (args.size() < 3) {
+    return usageError("set needs a controller number, a key and a value");
+  }
+  const SetKey* key = findKey(args[1]);
+  if (key == nullptr) {
+    return usageError("unknown key '" + args[1] + "' (see 'qzsim help set')");
+  }
+  auto session = openSession();
+  if (!session) {
+    return EXIT_FAILED;
+  }
+  qzsim::ControllerState state;
+  if (const int status = loadController(*session, args[0], state); status != EXIT_OK) {
+    return status;
+  }
+  const Args values(args.begin() + 2, args.end());
+  std::string error;
+  const SetContext context{session->root(), session->clock().nowMs()};
+  if (!key->apply(state, args[1], values, context, error)) {
+    return usageError(args[1] + ": " + error);
+  }
+  if (!session->save(state)) {
+    return failure(session->error());
+  }
+  std::string shown;
+  for (const std::string& v : values) {
+    shown += (shown.empty() ? "" : " ") + v;
+  }
+  std::cout << "controller " << state.id << ": " << args[1] << " = " << shown << "\n";
+  return EXIT_OK;
+}
+
+Registrar<Command> set({"set", "set N KEY VALUE...", "Changes one field of controller N (keys: 'qzsim help set').",
+                        "Numbers are decimal or 0x-prefixed hexadecimal. Keys ending in X take a number there\n"
+                        "(gmac.0x1004 0x17). Keys:",
+                        runSet, 50, keyList},
+                       registerCommand);
+
+} // namespace
+
+} // namespace qzsimtool

@@ -1,0 +1,83 @@
+// The qzsim tool's building blocks. Each command group lives in its own file
+// and registers itself here (a static CommandRegistrar), so adding a command,
+// a `set` key, a fault kind or a `show` section needs no edit elsewhere.
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ControllerState.h"
+#include "StateStore.h"
+
+namespace qzsimtool {
+
+// Exit statuses: 0 done, 1 the state root cannot be used, 2 bad input.
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  std::string name;
+  std::string usage;    // "show N [--json]"
+  std::string summary;  // one line
+  std::string details;  // more help lines, may be empty
+  std::function<int(const Args& args)> run;  // args after the command name
+  int order = 100;      // position in --help
+  std::function<std::string()> moreDetails = {};  // help text built when asked (lists of registered items)
+};
+void registerCommand(Command command);
+const std::vector<Command>& commands();
+
+// `qzsim set N KEY VALUE...`: values are the words after the key.
+struct SetContext {
+  const qzsim::SimRoot& root;
+  uint64_t nowMs;
+};
+struct SetKey {
+  std::string name;     // exact key, or a prefix ending in '.' ("gmac.") taking the rest as an argument
+  std::string values;   // "VALUE" help text
+  std::string summary;
+  std::function<bool(qzsim::ControllerState& state, const std::string& key, const Args& values, const SetContext& context,
+                     std::string& error)>
+      apply;
+};
+void registerSetKey(SetKey key);
+const std::vector<SetKey>& setKeys();
+
+// Fault kinds besides control codes ("disable", "enable", ...).
+struct FaultKind {
+  std::string name;
+  std::string summary;
+};
+void registerFaultKind(FaultKind kind);
+const std::vector<FaultKind>& faultKinds();
+
+// Extra sections for `qzsim show N`, after the built-in ones.
+struct ShowSection {
+  std::string name;
+  std::function<void(const qzsim::ControllerState& state, uint64_t nowMs, std::ostream& out)> print;
+};
+void registerShowSection(ShowSection section);
+const std::vector<ShowSection>& showSections();
+
+template <class T>
+struct Registrar {
+  Registrar(T item, void (*add)(T)) { add(std::move(item)); }
+};
+
+// Helpers shared by the commands.
+int usageError(const std::string& message);     // prints "qzsim: message" and the help hint; EXIT_USAGE
+int failure(const std::string& message);        // prints "qzsim: message"; EXIT_FAILED
+bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& value);
+bool parseBool(const std::string& text, bool& value);
+// Opens the state root (creating it on first use); prints the error on failure.
+std::optional<qzsim::StateStore::Session> openSession(bool initialize = true);
+// Parses N and loads that controller; prints the error on failure (returns the exit status).
+int loadController(qzsim::StateStore::Session& session, const std::string& text, qzsim::ControllerState& state);
+std::string macText(const qzsim::EfuseModel::Mac& mac);
+
+} // namespace qzsimtool
