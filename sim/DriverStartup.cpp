@@ -1,5 +1,7 @@
 #include "DriverStartup.h"
 
+#include "LedSimulationFile.h"
+
 namespace qzsim {
 
 namespace {
@@ -16,7 +18,7 @@ void DriverStartup::applyPatchItems(ControllerState& state) {
   }
 }
 
-void DriverStartup::run(ControllerState& state, const SimRoot& /*root*/, uint64_t nowMs) {
+void DriverStartup::run(ControllerState& state, const SimRoot& root, uint64_t nowMs) {
   ++state.driver.startCount;
   applyPatchItems(state);
   state.phy.restart(nowMs);
@@ -26,6 +28,14 @@ void DriverStartup::run(ControllerState& state, const SimRoot& /*root*/, uint64_
   std::array<uint32_t, EfuseModel::LED_VALUES> block{};
   if (state.efuse.ledMode() == LED_MODE_CUSTOM && state.efuse.ledBlock(block)) {
     state.driver.ledInForce = block;
+  }
+  // The LED simulation file wins over the eFuse, whatever the LED mode.
+  if (auto simulated = readLedSimulationFile(root.systemDir() / "drivers" / LED_SIMULATION_FILE_NAME)) {
+    for (size_t i = 0; i < simulated->size(); ++i) {
+      if ((*simulated)[i]) {
+        state.driver.ledInForce[i] = *(*simulated)[i];
+      }
+    }
   }
 }
 

@@ -1,0 +1,21 @@
+// The LED simulation file that the virtual driver reads at start-up:
+// <system directory>/drivers/qz6295.cfg, an INI file whose "LED" section
+// holds "S0-A00B" ... "S5-A00F" and "Disable-A00B" ... "Disable-A00F".
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace qzsim {
+
+constexpr const char* LED_SIMULATION_FILE_NAME = "qz6295.cfg";
+
+// Value 5 * g + r is register 0xA00B + r in power state g (S0, S3, S5, Disable).
+using LedValues = std::array<std::optional<uint32_t>, 20>;
+
+// The values the file gives; a missing or empty key gives none for that value.
+// nullopt when the file does not exist or cannot be read.
+std::optional<LedValues> readLedSimulationFile(const std::filesystem::path& file);
+
+} // namespace qzsim

@@ -1,0 +1,86 @@
+// Shapes the virtual machine's device list for the device-list tests.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DeviceList.h"
+#include "StateStore.h"
+
+namespace devlist {
+
+inline qzsim::DeviceEntry ordinary(const std::wstring& name, std::vector<std::wstring> hardwareIds = {}) {
+  qzsim::DeviceEntry entry;
+  entry.instanceId = L"ROOT\\TEST\\" + name;
+  entry.enumerator = L"ROOT";
+  entry.className = L"System";
+  entry.hardwareIds = hardwareIds.empty() ? std::vector<std::wstring>{L"ROOT\\" + name} : std::move(hardwareIds);
+  entry.description = L"Description of " + name;
+  entry.friendlyName = L"Friendly " + name;
+  entry.location = L"Location of " + name;
+  entry.driverVersion = L"1.0." + name;
+  return entry;
+}
+
+inline void add(std::vector<qzsim::DeviceEntry> devices, bool atFront = false) {
+  if (qzsim::DeviceList::addOrdinaryDevices(std::move(devices), atFront) != qzsim::SimStatus::Ok) {
+    throw std::runtime_error("cannot add ordinary devices");
+  }
+}
+
+// A fresh machine with `count` factory controllers.
+inline void makeControllers(int count) {
+  qzsim::StateStore::Session session = qzsim::StateStore().open();
+  if (!session.initialize(count)) {
+    throw std::runtime_error(session.error());
+  }
+}
+
+template <class Change>
+inline void editController(int id, Change change) {
+  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
+  qzsim::ControllerState state;
+  if (!session.load(id, state)) {
+    throw std::runtime_error(session.error());
+  }
+  change(state);
+  if (!session.save(state)) {
+    throw std::runtime_error(session.error());
+  }
+}
+
+inline qzsim::ControllerState controller(int id) {
+  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
+  qzsim::ControllerState state;
+  if (!session.load(id, state)) {
+    throw std::runtime_error(session.error());
+  }
+  return state;
+}
+
+// The debug-output channel of this process, sent to a file for one test.
+class DebugLog {
+public:
+  explicit DebugLog(std::filesystem::path file) : m_file(std::move(file)) {
+    ::setenv("QZ6295_DEBUG_LOG", m_file.c_str(), 1);
+  }
+  ~DebugLog() { ::unsetenv("QZ6295_DEBUG_LOG"); }
+  DebugLog(const DebugLog&) = delete;
+  DebugLog& operator=(const DebugLog&) = delete;
+  std::string text() const {
+    std::ifstream in(m_file);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+private:
+  std::filesystem::path m_file;
+};
+
+} // namespace devlist
