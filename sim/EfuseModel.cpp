@@ -185,6 +185,14 @@ bool EfuseModel::burnLedBlock(const std::array<uint32_t, LED_VALUES>& values) {
   if (count >= 2) {
     return false;
   }
+  const size_t start = count == 0 ? LED_BLOCK_FIRST : LED_BLOCK_SECOND;
+  // A block goes only onto blank bytes: burning over patch items or an
+  // earlier block would merge the two into something nobody wrote.
+  for (size_t i = 0; i < LED_BLOCK_SIZE; ++i) {
+    if (m_bytes[start + i] != 0) {
+      return false;
+    }
+  }
   std::array<uint8_t, LED_BLOCK_SIZE> raw{};
   for (int word = 0; word < LED_VALUES; ++word) {
     const int group = 3 - word / 5;
@@ -195,7 +203,7 @@ bool EfuseModel::burnLedBlock(const std::array<uint32_t, LED_VALUES>& values) {
     raw[2 * static_cast<size_t>(word)] = static_cast<uint8_t>(value);
     raw[2 * static_cast<size_t>(word) + 1] = static_cast<uint8_t>(value >> 8);
   }
-  return burn(count == 0 ? LED_BLOCK_FIRST : LED_BLOCK_SECOND, raw.data(), raw.size());
+  return burn(start, raw.data(), raw.size());
 }
 
 nlohmann::json EfuseModel::toJson() const {

@@ -184,8 +184,22 @@ bool readEfuseByte(ControllerState& s, SimRequest& r, const RequestContext&) {
 
 bool enableWol(ControllerState& s, SimRequest&, const RequestContext&) { return s.efuse.enableWol(); }
 
+// While the LED mode is custom, the LED registers of every power state are
+// those of the newest block in the eFuse.
+void followLedBlock(ControllerState& s) {
+  constexpr uint8_t LED_MODE_CUSTOM = 31;
+  std::array<uint32_t, EfuseModel::LED_VALUES> block{};
+  if (s.efuse.ledMode() == LED_MODE_CUSTOM && s.efuse.ledBlock(block)) {
+    s.driver.ledInForce = block;
+  }
+}
+
 bool writeLedMode(ControllerState& s, SimRequest& r, const RequestContext&) {
-  return r.value <= 0xFF && s.efuse.burnByte0(static_cast<uint8_t>(r.value));
+  if (r.value > 0xFF || !s.efuse.burnByte0(static_cast<uint8_t>(r.value))) {
+    return false;
+  }
+  followLedBlock(s);
+  return true;
 }
 
 bool setPhyUtpChecker(ControllerState& s, SimRequest& r, const RequestContext&) {
@@ -204,7 +218,7 @@ bool writeLedConfig(ControllerState& s, SimRequest& r, const RequestContext&) {
   if (!s.efuse.burnLedBlock(values)) {
     return false;
   }
-  s.driver.ledInForce = values;
+  followLedBlock(s);
   return true;
 }
 

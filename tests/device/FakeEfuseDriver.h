@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
   uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
   uint32_t pciDevice = 0x6295, pciVendor = 0xC4E7, pciRevision = 0x01;
   LedConfig lastLedConfig{};
+  // Address words wider than the eFuse's 16 bits, as a driver could report them.
+  std::map<uint8_t, uint32_t> reportedAddress;
 
   static constexpr uint32_t itemOffset(uint8_t index) { return 0x12 + 6u * index; }
 
@@ -63,6 +66,9 @@ public:
     }
     const uint32_t at = itemOffset(index);
     *address = efuse[at] | efuse[at + 1] << 8;
+    if (auto wide = reportedAddress.find(index); wide != reportedAddress.end()) {
+      *address = wide->second;
+    }
     uint32_t v = 0;
     std::memcpy(&v, &efuse[at + 2], 4);
     *value = v;

@@ -162,10 +162,10 @@ TEST(EFuseManagerValues, AllOnesItemIsAddress0xFFFFOrValueAllOnes) {
   for (const Case& c : {Case{0x0000FFFF, 0, true}, Case{0x1004, 0xFFFFFFFF, true}, Case{0xFFFFFFFF, 5, false},
                         Case{0xFFFE, 0xFFFFFFFE, false}}) {
     FakeEfuseDriver driver;
+    driver.setItem(12, 0x1234, c.value);
+    driver.reportedAddress[12] = c.address;
     KoraEFuseManager manager;
     ASSERT_EQ(manager.initialize(&driver), RESULT_OK);
-    // The fake keeps 16 address bits in the eFuse; place the item in the cache through a write.
-    ASSERT_EQ(manager.writePatchItem(12, c.address, c.value), RESULT_OK);
     EXPECT_EQ(manager.hasAllOnesPatchItem(), c.allOnes) << std::hex << c.address << " " << c.value;
   }
 }

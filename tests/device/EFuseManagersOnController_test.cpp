@@ -1,0 +1,238 @@
+// The eFuse, patch and LED managers against the virtual controller through
+// the real driver link: what they burn is what the eFuse holds afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ControllerState.h"
+#include "KoraDriverInterface_Win.h"
+#include "KoraEFuseManager.h"
+#include "KoraLEDManager.h"
+#include "KoraPatchManager.h"
+#include "StateStore.h"
+#include "TempSimRoot.h"
+
+namespace {
+
+template <class Change>
+void editController(Change change) {
+  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
+  qzsim::ControllerState state;
+  ASSERT_TRUE(session.load(0, state)) << session.error();
+  change(state);
+  ASSERT_TRUE(session.save(state)) << session.error();
+}
+
+qzsim::ControllerState controller() {
+  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
+  qzsim::ControllerState state;
+  EXPECT_TRUE(session.load(0, state)) << session.error();
+  return state;
+}
+
+void useItems(int first, int last) {
+  editController([&](qzsim::ControllerState& s) {
+    for (int i = first; i <= last; ++i) {
+      ASSERT_TRUE(s.efuse.burnItem(i, 0x3000 + 4u * static_cast<uint32_t>(i), 0x100u + static_cast<uint32_t>(i)));
+    }
+  });
+}
+
+LedConfig sampleConfig(uint32_t seed) {
+  LedConfig config;
+  for (uint32_t i = 0; i < 20; ++i) {
+    config.values[i] = (seed + 0x0203 * i) & 0xFFFF;
+  }
+  return config;
+}
+
+class ManagersOnController : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_EQ(driver.open(0), RESULT_OK); }
+  void TearDown() override { driver.close(); }
+  void start() {
+    ASSERT_EQ(efuse.initialize(&driver), RESULT_OK);
+    ASSERT_EQ(patches.initialize(&efuse), RESULT_OK);
+    ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+  }
+
+  qztest::TempSimRoot root;
+  KoraDriverInterface_Win driver;
+  KoraEFuseManager efuse;
+  KoraPatchManager patches;
+  KoraLEDManager led;
+};
+
+TEST_F(ManagersOnController, AFactoryFreshControllerHasABlankTable) {
+  start();
+  EXPECT_EQ(efuse.countFreePatchItems(), 39);
+  uint8_t mac[6] = {};
+  ASSERT_EQ(efuse.readMacAddress(mac), RESULT_OK);
+  EXPECT_TRUE(efuse.isValidMacAddress(mac));
+  uint8_t count = 9;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(efuse.isDeviceStabilityApplied());
+  EXPECT_FALSE(efuse.isPowerOptimizationApplied());
+  EXPECT_FALSE(efuse.isLedInitialApplied());
+}
+
+// Without the cache taking each write, the second add would pick the item
+// the first one burned, which the one-time-programmable eFuse refuses.
+TEST_F(ManagersOnController, AddsWithoutARefreshGoToDistinctItems) {
+  useItems(0, 2);
+  start();
+  ASSERT_EQ(efuse.addLedInitialItem(), RESULT_OK);
+  ASSERT_EQ(efuse.addDeviceStabilityItem(), RESULT_OK);
+  ASSERT_EQ(efuse.addPowerOptimizationItems(), RESULT_OK);
+  ASSERT_EQ(efuse.addPatchItem(0x0008, 0x1), RESULT_OK);
+
+  const qzsim::ControllerState state = controller();
+  EXPECT_EQ(state.efuse.item(3).address, 0x1004u);
+  EXPECT_EQ(state.efuse.item(4).address, 0x1188u);
+  EXPECT_EQ(state.efuse.item(5).value, 0x7FF41u);
+  EXPECT_EQ(state.efuse.item(6).value, 0x474811u);
+  EXPECT_EQ(state.efuse.item(7).value, 0x7FF40u);
+  EXPECT_EQ(state.efuse.item(8).address, 0x0008u);
+
+  // The cache already agrees with a fresh read.
+  std::vector<PatchItem> cached;
+  for (uint8_t n = 0; n < 39; ++n) {
+    uint32_t address = 0, value = 0;
+    ASSERT_EQ(efuse.getPatchItem(n, &address, &value), RESULT_OK);
+    cached.push_back(PatchItem{n, address, value});
+  }
+  std::vector<PatchItem> fresh;
+  ASSERT_EQ(efuse.ReadEFusePatchItems(fresh), RESULT_OK);
+  ASSERT_EQ(fresh.size(), cached.size());
+  for (size_t n = 0; n < fresh.size(); ++n) {
+    EXPECT_EQ(fresh[n].address, cached[n].address) << n;
+    EXPECT_EQ(fresh[n].value, cached[n].value) << n;
+  }
+}
+
+TEST_F(ManagersOnController, AnItemThatIsNotBlankIsNeverBurnedOver) {
+  useItems(0, 0);
+  start();
+  EXPECT_EQ(efuse.writePatchItem(0, 0x1188, 0x111), RESULT_ERROR);
+  uint32_t address = 0, value = 0;
+  ASSERT_EQ(efuse.getPatchItem(0, &address, &value), RESULT_OK);
+  EXPECT_EQ(address, 0x3000u) << "the cache keeps what the eFuse holds";
+  EXPECT_EQ(efuse.writePatchItem(1, 0x10000, 1), RESULT_ERROR) << "address above 16 bits";
+  EXPECT_TRUE(efuse.isPatchItemFree(1));
+  EXPECT_EQ(controller().efuse.item(0).address, 0x3000u);
+}
+
+TEST_F(ManagersOnController, RefreshStopsAtAFailedRead) {
+  useItems(0, 4);
+  editController([](qzsim::ControllerState& s) {
+    qzsim::Fault fault;
+    fault.code = IOCTL_KORA_READ_EFUSE_PATCH;
+    fault.index = 10;
+    s.faults.add(fault);
+  });
+  EXPECT_EQ(efuse.initialize(&driver), RESULT_ERROR);
+  EXPECT_EQ(efuse.countFreePatchItems(), 5);
+  EXPECT_FALSE(efuse.isPatchItemFree(20));
+  uint8_t count = 0;
+  ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 2) << "unread items count as used";
+}
+
+TEST_F(ManagersOnController, ValuesReadBackWhatWasBurned) {
+  start();
+  const uint8_t mac[6] = {0x02, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  ASSERT_EQ(efuse.writeMacAddress(mac), RESULT_OK);
+  uint8_t readBack[6] = {};
+  ASSERT_EQ(efuse.readMacAddress(readBack), RESULT_OK);
+  EXPECT_EQ(std::memcmp(readBack, mac, 6), 0);
+  const uint8_t group[6] = {0x03, 0x12, 0x34, 0x56, 0x78, 0x9A};
+  EXPECT_EQ(efuse.writeMacAddress(group), RESULT_NOT_APPLICABLE);
+
+  const uint32_t device = 0xBEEF, vendor = 0x1A2B, tooBig = 0x10000;
+  ASSERT_EQ(efuse.writePciInfo(&device, &vendor), RESULT_OK);
+  uint32_t d = 0, v = 0, revision = 0;
+  ASSERT_EQ(efuse.readPciInfo(&d, &v, &revision), RESULT_OK);
+  EXPECT_EQ(d, device);
+  EXPECT_EQ(v, vendor);
+  EXPECT_EQ(efuse.writePciInfo(&tooBig, &vendor), RESULT_ERROR);
+
+  ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
+  EXPECT_TRUE(efuse.hasPatchItem(0x1520));
+  EXPECT_TRUE(efuse.hasPatchItem(0x1524));
+  EXPECT_TRUE(efuse.hasPatchItem(0x2C, 0xBEEF1A2B));
+
+  ASSERT_EQ(efuse.writeLedMode(5), RESULT_OK);
+  uint8_t mode = 0;
+  ASSERT_EQ(efuse.readLedMode(&mode), RESULT_OK);
+  EXPECT_EQ(mode, 5);
+  EXPECT_EQ(efuse.writeLedMode(2), RESULT_ERROR) << "5 to 2 would clear a bit";
+  ASSERT_EQ(efuse.setLedModeCustom(), RESULT_OK);
+  EXPECT_TRUE(efuse.isLedModeCustom());
+
+  ASSERT_EQ(efuse.writeWolStatus(true), RESULT_OK);
+  bool wol = false;
+  ASSERT_EQ(efuse.readWolStatus(&wol), RESULT_OK);
+  EXPECT_TRUE(wol);
+
+  // The raw image agrees with every view.
+  uint8_t bytes[256] = {};
+  ASSERT_EQ(efuse.ReadAllRegValuefromEFuse(bytes), RESULT_OK);
+  EXPECT_EQ(bytes[0] & 0x1F, 31);
+  EXPECT_NE(bytes[7] & 0x04, 0);
+  EXPECT_EQ(std::memcmp(bytes, controller().efuse.bytes().data(), 256), 0);
+  uint16_t word = 0;
+  ASSERT_EQ(efuse.readEfuseWord(0x12, &word, true), RESULT_OK);
+  EXPECT_EQ(word, 0x1520);
+  ASSERT_EQ(efuse.readEfuseWord(0x12, &word, false), RESULT_OK);
+  EXPECT_EQ(word, 0x2015);
+}
+
+TEST_F(ManagersOnController, LedConfigurationBurnsTwiceAndReadsBackTheNewest) {
+  start();
+  const LedConfig first = sampleConfig(0x1111), second = sampleConfig(0x2222);
+  EXPECT_EQ(led.compareLedConfig(&first), RESULT_NOT_APPLICABLE);
+
+  ASSERT_EQ(led.writeLedConfig(&first), RESULT_OK);
+  uint8_t count = 0;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(led.compareLedConfig(&first), 0);
+  EXPECT_TRUE(efuse.isLedModeCustom());
+
+  ASSERT_EQ(led.writeLedConfig(&second), RESULT_OK);
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, led.getMaxLedConfigWrites());
+  LedConfig readBack;
+  ASSERT_EQ(led.readLedConfig(&readBack), RESULT_OK);
+  EXPECT_EQ(std::memcmp(readBack.values, second.values, sizeof readBack.values), 0);
+  EXPECT_NE(led.compareLedConfig(&first), 0);
+  EXPECT_EQ(controller().driver.ledInForce[0], second.values[0]);
+
+  // The manager burns when asked; the controller refuses a third block.
+  const LedConfig third = sampleConfig(0x3333);
+  EXPECT_EQ(led.writeLedConfig(&third), RESULT_ERROR);
+  EXPECT_EQ(led.compareLedConfig(&second), 0);
+}
+
+TEST_F(ManagersOnController, PatchConfigurationsApplyOnceAndStayInForce) {
+  editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(0, 0x1188, 0x10111)); });
+  start();
+  EXPECT_TRUE(efuse.hasDeviceStabilitySolution());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(patches.applyLedInitialExtend(true), RESULT_OK);
+  EXPECT_EQ(patches.applyStabilityAndPower(true), RESULT_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Apply LED initial configuration succeeded!\n"
+            "Device stability configuration already exists, do nothing!\n"
+            "Apply power optimization configuration succeeded!\n");
+  const qzsim::ControllerState state = controller();
+  EXPECT_EQ(state.efuse.item(1).address, 0x1004u);
+  EXPECT_EQ(state.efuse.item(2).value, 0x111u) << "the plain value replaces the solution";
+  EXPECT_EQ(state.efuse.item(3).value, 0x7FF41u);
+  EXPECT_EQ(state.efuse.freeItemCount(), 39 - 6);
+  EXPECT_FALSE(efuse.hasDeviceStabilitySolution());
+}
+
+} // namespace
