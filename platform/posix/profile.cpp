@@ -104,8 +104,8 @@ bool hasLineBreak(const wchar_t* text) {
   return text != nullptr && (std::wcschr(text, L'\n') != nullptr || std::wcschr(text, L'\r') != nullptr);
 }
 
-// The directory of path and the path with symbolic links followed, so that a
-// replacement lands on the file the link names.
+// path with a symbolic link followed, so that a replacement lands on the file
+// the link names instead of replacing the link.
 std::string resolveTarget(const std::string& path) {
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -137,10 +137,9 @@ BOOL replaceFile(const std::string& path, const std::string& bytes, const struct
   }
   if (previous != nullptr) {
     ::fchmod(fd, previous->st_mode & 07777);
-    if (::fchown(fd, previous->st_uid, previous->st_gid) != 0) {
-      // Only the owner's own processes and root may keep it: an ordinary
-      // user's copy of a shared file becomes theirs, as any editor's would.
-    }
+    // Root and the owner's own processes keep the owner; anyone else's
+    // replacement becomes theirs, as with any editor.
+    [[maybe_unused]] const int kept = ::fchown(fd, previous->st_uid, previous->st_gid);
   } else {
     ::fchmod(fd, 0644);
   }

@@ -19,7 +19,7 @@ struct Table {
   size_t count;
 };
 
-struct Spec {
+struct Contents {
   uint16_t fileVersion[4];
   uint16_t productVersion[4];
   const Table* tables;  // no StringFileInfo when tableCount is 0
@@ -80,15 +80,15 @@ constexpr size_t length(const char16_t* s) {
   return n;
 }
 
-constexpr Rendered render(const Spec& spec) {
+constexpr Rendered render(const Contents& contents) {
   Rendered r;
   const size_t root = r.open(u"VS_VERSION_INFO", 52, 0);
   r.u32(0xFEEF04BD);
   r.u32(0x00010000);
-  r.u32(static_cast<uint32_t>(spec.fileVersion[0]) << 16 | spec.fileVersion[1]);
-  r.u32(static_cast<uint32_t>(spec.fileVersion[2]) << 16 | spec.fileVersion[3]);
-  r.u32(static_cast<uint32_t>(spec.productVersion[0]) << 16 | spec.productVersion[1]);
-  r.u32(static_cast<uint32_t>(spec.productVersion[2]) << 16 | spec.productVersion[3]);
+  r.u32(static_cast<uint32_t>(contents.fileVersion[0]) << 16 | contents.fileVersion[1]);
+  r.u32(static_cast<uint32_t>(contents.fileVersion[2]) << 16 | contents.fileVersion[3]);
+  r.u32(static_cast<uint32_t>(contents.productVersion[0]) << 16 | contents.productVersion[1]);
+  r.u32(static_cast<uint32_t>(contents.productVersion[2]) << 16 | contents.productVersion[3]);
   r.u32(0x3F);  // file flags mask
   r.u32(0);     // file flags
   r.u32(0x4);   // file OS: 32-bit Windows
@@ -96,12 +96,12 @@ constexpr Rendered render(const Spec& spec) {
   r.u32(0);
   r.u32(0);
   r.u32(0);
-  if (spec.tableCount > 0) {
+  if (contents.tableCount > 0) {
     const size_t info = r.open(u"StringFileInfo", 0, 1);
-    for (size_t t = 0; t < spec.tableCount; ++t) {
-      const size_t table = r.open(spec.tables[t].name, 0, 1);
-      for (size_t i = 0; i < spec.tables[t].count; ++i) {
-        const Text& entry = spec.tables[t].texts[i];
+    for (size_t t = 0; t < contents.tableCount; ++t) {
+      const size_t table = r.open(contents.tables[t].name, 0, 1);
+      for (size_t i = 0; i < contents.tables[t].count; ++i) {
+        const Text& entry = contents.tables[t].texts[i];
         const size_t node = r.open(entry.name, static_cast<uint16_t>(length(entry.value) + 1), 1);
         r.text(entry.value);
         r.close(node);
@@ -110,11 +110,11 @@ constexpr Rendered render(const Spec& spec) {
     }
     r.close(info);
   }
-  if (spec.translationCount > 0) {
+  if (contents.translationCount > 0) {
     const size_t info = r.open(u"VarFileInfo", 0, 1);
-    const size_t var = r.open(u"Translation", static_cast<uint16_t>(4 * spec.translationCount), 0);
-    for (size_t i = 0; i < spec.translationCount; ++i) {
-      r.u32(spec.translations[i]);
+    const size_t var = r.open(u"Translation", static_cast<uint16_t>(4 * contents.translationCount), 0);
+    for (size_t i = 0; i < contents.translationCount; ++i) {
+      r.u32(contents.translations[i]);
     }
     r.close(var);
     r.close(info);
@@ -124,11 +124,11 @@ constexpr Rendered render(const Spec& spec) {
   return r;
 }
 
-constexpr size_t size(const Spec& spec) { return render(spec).pos; }
+constexpr size_t size(const Contents& contents) { return render(contents).pos; }
 
 template <size_t N>
-constexpr std::array<uint8_t, N> build(const Spec& spec) {
-  const Rendered r = render(spec);
+constexpr std::array<uint8_t, N> build(const Contents& contents) {
+  const Rendered r = render(contents);
   std::array<uint8_t, N> out{};
   for (size_t i = 0; i < N; ++i) {
     out[i] = r.bytes[i];
@@ -138,8 +138,8 @@ constexpr std::array<uint8_t, N> build(const Spec& spec) {
 
 } // namespace qz::versionblock
 
-// Places a version block built from spec in the program's ".qzversion" section.
-#define QZ_VERSION_BLOCK(spec)                                                                        \
+// Places a version block built from contents in the program's ".qzversion" section.
+#define QZ_VERSION_BLOCK(contents)                                                                        \
   [[gnu::used, gnu::section(".qzversion"), gnu::aligned(4)]] static const std::array<                  \
-      uint8_t, ::qz::versionblock::size(spec)>                                                          \
-      qz_version_block = ::qz::versionblock::build<::qz::versionblock::size(spec)>(spec)
+      uint8_t, ::qz::versionblock::size(contents)>                                                          \
+      qz_version_block = ::qz::versionblock::build<::qz::versionblock::size(contents)>(contents)
