@@ -1,0 +1,532 @@
+#include "QZCommandHandler.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ConsoleColors.h"
+#include "KoraConfigFileManager.h"
+#include "KoraDeviceInterface.h"
+#include "KoraDeviceManager_Win.h"
+#include "KoraEFuseManager.h"
+#include "KoraLEDManager.h"
+#include "KoraUtility.h"
+#include "ValueText.h"
+
+using fuseforge::print;
+using fuseforge::wprint;
+
+namespace {
+
+constexpr uint32_t DEVICE_INDEX_LIMIT = 0xFF;
+constexpr int MAC_LENGTH = 6;
+
+// The device commands, in the order in which the first present one is chosen.
+enum class DeviceCommand { None, Mac, Ssid, LedApply, LedExport, LedSimulate, EFuseDump };
+
+DeviceCommand firstDeviceCommand(const QZCommandHandler::Parser& parser) {
+  static const struct {
+    const wchar_t* option;
+    DeviceCommand command;
+  } order[] = {
+      {L"-mac", DeviceCommand::Mac},           {L"-ssid", DeviceCommand::Ssid},
+      {L"-ledapp", DeviceCommand::LedApply},   {L"-ledexp", DeviceCommand::LedExport},
+      {L"-ledsim", DeviceCommand::LedSimulate}, {L"-efuse", DeviceCommand::EFuseDump},
+  };
+  for (const auto& entry : order) {
+    if (parser.hasOption(entry.option)) {
+      return entry.command;
+    }
+  }
+  return DeviceCommand::None;
+}
+
+std::wstring optionValue(const QZCommandHandler::Parser& parser, const wchar_t* name) {
+  std::wstring value;
+  parser.getOptionValue(name, value);
+  return value;
+}
+
+std::wstring macSeparator(const QZCommandHandler::Parser& parser) {
+  std::wstring separator = L":";
+  parser.getOptionValue(L"-tag", separator);
+  return separator;
+}
+
+} // namespace
+
+int QZCommandHandler::initialize(KoraDeviceManager_Win* deviceManager) {
+  release();
+  if (deviceManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  m_pDeviceManager = deviceManager;
+  return RESULT_OK;
+}
+
+int QZCommandHandler::release() {
+  if (m_pConfigFileManager != nullptr) {
+    m_pConfigFileManager->close();
+    delete m_pConfigFileManager;
+    m_pConfigFileManager = nullptr;
+  }
+  m_pDeviceManager = nullptr;
+  return RESULT_OK;
+}
+
+int QZCommandHandler::execute(const Parser& parser) {
+  if (parser.hasOption(L"-h") || parser.hasOption(L"-?") || !parser.hasArguments()) {
+    printHelp();
+    return RESULT_OK;
+  }
+  if (parser.hasOption(L"-listdev")) {
+    return listDevices();
+  }
+  if (!hasValidCommand(parser)) {
+    print("Error, Please enter the correct parameters, refer to the following instructions:\n");
+    printHelp();
+    return RESULT_OK;
+  }
+  uint32_t index = 0;
+  std::wstring indexText;
+  if (parser.getOptionValue(L"-index", indexText) == 0) {
+    index = fuseforge::readDecimalText(indexText);
+  }
+  int status = RESULT_OK;
+  if (hasDeviceCommand(parser)) {
+    status = runDeviceCommand(index, parser);
+    if (status != RESULT_OK) {
+      return status;
+    }
+  }
+  if (needsRestart(parser)) {
+    status = restartDevice(index);
+  }
+  return status;
+}
+
+void QZCommandHandler::printHelp() {
+  static const struct {
+    const wchar_t* option;
+    const wchar_t* description;
+  } plain[] = {
+      {L"-h", L"Show help message"},
+      {L"-?", L"Show help message"},
+      {L"-listdev", L"List all QZ6295/QZ6295S devices on your machine."},
+  };
+  wprint(L"\n[Command Option] (Case insensitive)\n");
+  for (const auto& line : plain) {
+    wprint(L"%-20ls : %ls\n", line.option, line.description);
+  }
+  wprint(L"%ls %-13ls : %ls\n", L"-index", L"[value]",
+         L"Specify the network card index(decimal from 0) to operate. eg: -index 0");
+  wprint(L"%-20ls : %ls\n", L"-restart", L"Restart specific device. eg: -index 0 -restart");
+  wprint(L"%ls %-15ls : %ls\n", L"-mac", L"[value]", L"Burn MAC address. eg: -index 0 -mac 0A:3E:51:7C:D2:94");
+  wprint(L"%ls %-14ls : %ls\n", L"-ssid", L"[value]",
+         L"Burn subsystem ID (hexadecimal, high 2 bytes is subdevice ID). eg: -index 0 -ssid 0x98062066.");
+  static const struct {
+    const wchar_t* option;
+    const wchar_t* description;
+  } rest[] = {
+      {L"-ledapp", L"Apply LED configuration from confg file(default use qz6295.cfg) to eFuse."},
+      {L"-ledexp", L"Export LED configuration to confg file(default use qz6295.cfg) from eFuse."},
+      {L"-ledsim", L"Simulate LED configuration from config file(default use qz6295.cfg)."},
+      {L"-efuse", L"Dump all eFuse registers."},
+      {L"-tag", L"Combine with -mac command, specify MAC address separator."},
+      {L"-confirm", L"Combine with -ledapp command, skip confirmation prompt steps."},
+      {L"-file", L"Combine with other command, specific config file(absolute path) to operate."},
+  };
+  for (const auto& line : rest) {
+    wprint(L"%-20ls : %ls\n", line.option, line.description);
+  }
+}
+
+int QZCommandHandler::listDevices() {
+  print("Device list:\n");
+  // Counts are taken as 8 bits, like every device index.
+  for (uint8_t i = 0; m_pDeviceManager != nullptr && i < static_cast<uint8_t>(m_pDeviceManager->getDeviceCount());
+       ++i) {
+    std::wstring name;
+    if (m_pDeviceManager->getFriendlyName(i, name) != RESULT_OK) {
+      name.clear();
+    }
+    uint16_t busDevFn = 0;
+    if (m_pDeviceManager->getBusDevFn(i, &busDevFn) != RESULT_OK) {
+      busDevFn = 0;
+    }
+    const unsigned bus = busDevFn & 0xFF;
+    const unsigned device = (busDevFn >> 8) & 0x1F;
+    const unsigned function = (busDevFn >> 8) >> 5;
+    if (m_pDeviceManager->getDeviceInterface(i) != nullptr) {
+      wprint(L"[Index:%u] %ls (Bus %u, device %u, function %u)\n", static_cast<unsigned>(i), name.c_str(), bus,
+             device, function);
+    } else {
+      fuseforge::wprintYellow(L"[Index:%u] %ls (Bus %u, device %u, function %u) -Not Available\n",
+                              static_cast<unsigned>(i), name.c_str(), bus, device, function);
+    }
+  }
+  return RESULT_OK;
+}
+
+bool QZCommandHandler::hasValidCommand(const Parser& parser) {
+  return parser.hasOption(L"-restart") || hasDeviceCommand(parser);
+}
+
+bool QZCommandHandler::hasDeviceCommand(const Parser& parser) { return firstDeviceCommand(parser) != DeviceCommand::None; }
+
+bool QZCommandHandler::needsRestart(const Parser& parser) {
+  return parser.hasOption(L"-restart") || parser.hasOption(L"-ledsim");
+}
+
+int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
+  KoraDeviceInterface* device = nullptr;
+  if (m_pDeviceManager != nullptr && index <= DEVICE_INDEX_LIMIT) {
+    device = m_pDeviceManager->getDeviceInterface(static_cast<uint8_t>(index));
+  }
+  if (device == nullptr) {
+    print("Error, device(index=%u) is not available!\n", static_cast<unsigned>(index));
+    return RESULT_ERROR;
+  }
+  int status = RESULT_OK;
+  switch (firstDeviceCommand(parser)) {
+  case DeviceCommand::Mac: status = burnMacAddress(device, parser); break;
+  case DeviceCommand::Ssid: status = burnSubsystemId(device, parser); break;
+  case DeviceCommand::LedApply: status = applyLedConfig(device, parser); break;
+  case DeviceCommand::LedExport: status = exportLedConfig(device, parser); break;
+  case DeviceCommand::LedSimulate: status = simulateLedConfig(device, parser); break;
+  case DeviceCommand::EFuseDump: status = dumpEFuse(device, parser); break;
+  case DeviceCommand::None: break;
+  }
+  if (status != RESULT_OK) {
+    fuseforge::printRed("Operation failed=%d!\n", status);
+    return status;
+  }
+  fuseforge::printGreen("Operation succeeded!\n");
+  return RESULT_OK;
+}
+
+int QZCommandHandler::restartDevice(uint32_t index) {
+  int status = RESULT_ERROR;
+  if (m_pDeviceManager != nullptr && index <= DEVICE_INDEX_LIMIT) {
+    status = m_pDeviceManager->restartDevice(static_cast<uint8_t>(index));
+  }
+  if (status != RESULT_OK) {
+    print("Error, restart device(index=%u) failed=%d!\n", static_cast<unsigned>(index), status);
+  } else {
+    print("Success, restart device(index=%u).\n", static_cast<unsigned>(index));
+  }
+  return status;
+}
+
+int QZCommandHandler::openConfigFile(const Parser& parser, bool create) {
+  if (m_pConfigFileManager != nullptr && m_pConfigFileManager->isOpen()) {
+    return RESULT_OK;
+  }
+  if (m_pConfigFileManager == nullptr) {
+    m_pConfigFileManager = new KoraConfigFileManager();
+  }
+  const int status = m_pConfigFileManager->open(optionValue(parser, L"-file"), create);
+  if (status != RESULT_OK) {
+    print("Error, initialize config file failed=%d\n", status);
+    return RESULT_ERROR;
+  }
+  return RESULT_OK;
+}
+
+int QZCommandHandler::readAnswer() { return std::getchar(); }
+
+// ---- MAC address and subsystem ID ----
+
+int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& parser) {
+  KoraEFuseManager* efuse = device->getEFuseManager();
+  uint8_t current[MAC_LENGTH] = {};
+  int status = efuse->readMacAddress(current);
+  if (status != RESULT_OK) {
+    print("Error, read MAC address failed=%d\n", status);
+    return status;
+  }
+  const std::wstring text = optionValue(parser, L"-mac");
+  const std::wstring separator = macSeparator(parser);
+  if (text.empty()) {
+    print("Current MAC address: ");
+    printMacAddress(current, separator);
+    return RESULT_OK;
+  }
+  uint8_t wanted[MAC_LENGTH] = {};
+  if (parseMacAddress(text, wanted, separator) != 0 || !efuse->isValidMacAddress(wanted)) {
+    wprint(L"Error, MAC address %ls is not available!\n", text.c_str());
+    return RESULT_ERROR;
+  }
+  if (compareMacAddress(current, wanted) == 0) {
+    wprint(L"Warning, MAC address %ls has alreay burned, do nothing!\n", text.c_str());
+    return RESULT_OK;
+  }
+  status = efuse->writeMacAddress(wanted);
+  if (status != RESULT_OK) {
+    wprint(L"Error, Burn MAC address %ls failed=%d!\n", text.c_str(), status);
+    return status;
+  }
+  wprint(L"Success, Burn MAC address %ls!\n", text.c_str());
+  status = efuse->refreshEFuse();
+  if (status != RESULT_OK) {
+    print("Error, refresh eFuse failed!\n");
+    return status;
+  }
+  status = efuse->readMacAddress(current);
+  if (status != RESULT_OK) {
+    print("Error, read MAC address failed=%d\n", status);
+    return status;
+  }
+  if (compareMacAddress(current, wanted) != 0) {
+    wprint(L"Error, Verify MAC address %ls failed!\n", text.c_str());
+    print("Current MAC address: ");
+    printMacAddress(current, separator);
+    return RESULT_NOT_APPLICABLE;
+  }
+  wprint(L"Verify MAC address %ls succeeded!\n", text.c_str());
+  return RESULT_OK;
+}
+
+int QZCommandHandler::refuseSubsystemText(const std::wstring& text) {
+  // No number can be shown for a text that is none; show it as it was typed.
+  wprint(L"Error, Sybsystem ID %ls is not available.\n", text.c_str());
+  return RESULT_ERROR;
+}
+
+int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser& parser) {
+  KoraEFuseManager* efuse = device->getEFuseManager();
+  uint32_t currentDevice = 0;
+  uint32_t currentVendor = 0;
+  int status = efuse->readPciInfo(&currentDevice, &currentVendor);
+  if (status != RESULT_OK) {
+    print("Error, read subsystem information failed=%d\n", status);
+    return status;
+  }
+  uint32_t id = 0;
+  if (parser.hasOption(L"-file")) {
+    status = openConfigFile(parser, false);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    status = m_pConfigFileManager->readSubsystemId(&id);
+    if (status == CONFIG_VALUE_INVALID) {
+      std::wstring text;
+      m_pConfigFileManager->readSubsystemIdText(text);
+      return refuseSubsystemText(text);
+    }
+    if (status != RESULT_OK) {
+      print("Error, read subsystem ID from config file failed=%d\n", status);
+      return status;
+    }
+  } else {
+    const std::wstring text = optionValue(parser, L"-ssid");
+    if (text.empty()) {
+      print("Current subsystem ID=0x%04X%04X\n", currentDevice, currentVendor);
+      return RESULT_OK;
+    }
+    if (!fuseforge::parseHexText(text, 0xFFFFFFFFu, &id)) {
+      return refuseSubsystemText(text);
+    }
+  }
+  const uint32_t high = id >> 16;
+  const uint32_t low = id & 0xFFFF;
+  if (high == 0 || low == 0) {
+    wprint(L"Error, Sybsystem ID 0x%08X is not available.\n", id);
+    return RESULT_ERROR;
+  }
+  if (high == currentDevice && low == currentVendor) {
+    wprint(L"Subsystem ID 0x%08X has alreay burned, do nothing!\n", id);
+    return RESULT_OK;
+  }
+  status = efuse->writePciInfo(&high, &low);
+  if (status != RESULT_OK) {
+    wprint(L"Error, Burn subsystem ID 0x%08X failed=%d!\n", id, status);
+    return status;
+  }
+  wprint(L"Success, Burn subsystem ID 0x%08X!\n", id);
+  status = efuse->refreshEFuse();
+  if (status != RESULT_OK) {
+    print("Error, refresh eFuse failed=%d!\n", status);
+    return status;
+  }
+  status = efuse->readPciInfo(&currentDevice, &currentVendor);
+  if (status != RESULT_OK) {
+    print("Error, read subsystem information failed=%d\n", status);
+    return status;
+  }
+  if (currentDevice == high && currentVendor == low) {
+    print("Verify subsystem information succeeded!\n");
+    return RESULT_OK;
+  }
+  print("Error, verify subsystem information failed!\n");
+  return RESULT_ERROR;
+}
+
+int QZCommandHandler::parseMacAddress(const std::wstring& text, uint8_t mac[6], const std::wstring& separator) {
+  return fuseforge::parseMacText(text, separator, mac) ? 0 : 1;
+}
+
+int QZCommandHandler::parseMacAddressAuto(const std::wstring& text, uint8_t mac[6], char* separator) {
+  if (text.size() == 17) {
+    for (const char candidate : {':', '-'}) {
+      if (fuseforge::parseMacText(text, std::wstring(1, static_cast<wchar_t>(candidate)), mac)) {
+        *separator = candidate;
+        return 0;
+      }
+    }
+  } else if (text.size() == 12 && fuseforge::parseMacText(text, std::wstring(), mac)) {
+    *separator = 0;
+    return 0;
+  }
+  return -1;
+}
+
+int QZCommandHandler::compareMacAddress(const uint8_t first[6], const uint8_t second[6]) {
+  return std::memcmp(first, second, MAC_LENGTH) == 0 ? 0 : 1;
+}
+
+void QZCommandHandler::printMacAddress(const uint8_t mac[6], const std::wstring& separator) {
+  for (int i = 0; i < MAC_LENGTH; ++i) {
+    print("%02hhX", mac[i]);
+    if (i + 1 < MAC_LENGTH) {
+      wprint(L"%ls", separator.c_str());
+    }
+  }
+  print("\n");
+}
+
+void QZCommandHandler::printMacAddressChar(const uint8_t mac[6], char separator) {
+  for (int i = 0; i < MAC_LENGTH; ++i) {
+    print("%02X", static_cast<unsigned>(mac[i]));
+    if (i + 1 < MAC_LENGTH) {
+      print("%c", separator);
+    }
+  }
+  print("\n");
+}
+
+// ---- LED configuration and eFuse dump ----
+
+int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& parser) {
+  int status = openConfigFile(parser, false);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  KoraLEDManager* led = device->getLEDManager();
+  uint8_t count = 0;
+  status = led->getLedConfigWriteCount(&count);
+  if (status != RESULT_OK) {
+    print("Error, get LED written count failed=%d!\n", status);
+    return status;
+  }
+  const uint8_t maximum = led->getMaxLedConfigWrites();
+  if (count >= maximum) {
+    print("Error, The maximum number(%u) of write LED configurations has been exceeded!\n",
+          static_cast<unsigned>(maximum));
+    return RESULT_ERROR;
+  }
+  if (maximum - count == 1 && !parser.hasOption(L"-confirm")) {
+    print("Warning, There is only one opportunity left to write the LED configuration, are you sure to "
+          "continue(y/n) ? \n");
+    std::fflush(stdout);
+    const int answer = readAnswer();
+    if (answer != 'y' && answer != 'Y') {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  LedConfig config{};
+  status = m_pConfigFileManager->readLedConfig(&config);
+  if (status != RESULT_OK) {
+    print("Error, get LED configuration from file failed=%d!\n", status);
+    return status;
+  }
+  if (count != 0 && led->compareLedConfig(&config) == 0) {
+    print("Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\n");
+    return RESULT_NOT_APPLICABLE;
+  }
+  status = led->writeLedConfig(&config);
+  if (status != RESULT_OK) {
+    print("Error, apply LED configuration failed=%d!\n", status);
+    return status;
+  }
+  print("Success, apply LED configuration!\n");
+  if (led->compareLedConfig(&config) != 0) {
+    print("Error, verify LED setting failed!\n");
+    return RESULT_ERROR;
+  }
+  print("Success, verify LED setting pass!\n");
+  return RESULT_OK;
+}
+
+int QZCommandHandler::exportLedConfig(KoraDeviceInterface* device, const Parser& parser) {
+  int status = openConfigFile(parser, true);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  KoraLEDManager* led = device->getLEDManager();
+  if (led == nullptr) {
+    return RESULT_ERROR;
+  }
+  uint8_t count = 0;
+  status = led->getLedConfigWriteCount(&count);
+  if (status != RESULT_OK) {
+    print("Error, get LED setting written count failed=%d!\n", status);
+    return status;
+  }
+  if (count == 0) {
+    print("Warning, there is no LED setting in efuse!\n");
+    return RESULT_NOT_APPLICABLE;
+  }
+  LedConfig config{};
+  status = led->readLedConfig(&config);
+  if (status != RESULT_OK) {
+    print("Error, load LED setting from eFuse failed=%d!\n", status);
+    return status;
+  }
+  status = m_pConfigFileManager->writeLedConfig(&config);
+  if (status != RESULT_OK) {
+    print("Error, export LED setting failed=%d!\n", status);
+    return status;
+  }
+  print("Success, export LED setting succeeded!\n");
+  return RESULT_OK;
+}
+
+int QZCommandHandler::simulateLedConfig(KoraDeviceInterface*, const Parser& parser) {
+  int status = openConfigFile(parser, false);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  const std::wstring systemDirectory = getSystemDirectoryPath();
+  const std::wstring directory = systemDirectory + L"\\drivers\\";
+  // Without the system directory the copy would land in the root's "\drivers\".
+  status = systemDirectory.empty() ? RESULT_ERROR : m_pConfigFileManager->copyToDirectory(directory, true);
+  if (status != RESULT_OK) {
+    wprint(L"Error, copy config file to %ls failed=%d!\n", directory.c_str(), status);
+    return status;
+  }
+  print("Success, driver will simulate LED configuration after restarting device!\n");
+  return RESULT_OK;
+}
+
+int QZCommandHandler::dumpEFuse(KoraDeviceInterface* device, const Parser&) {
+  uint8_t bytes[EFUSE_SIZE] = {};
+  const int status = device->getEFuseManager()->ReadAllRegValuefromEFuse(bytes);
+  if (status != RESULT_OK) {
+    print("Error, Read eFuse register failed=%d!\n", status);
+    return status;
+  }
+  print("%s\n", "eFuse Register:");
+  print("\n%2s", "");
+  for (unsigned column = 0; column < 16; ++column) {
+    fuseforge::printYellow(" %02X", column);
+  }
+  for (unsigned row = 0; row < 16; ++row) {
+    print("\n");
+    fuseforge::printYellow("%02X", row);
+    for (unsigned column = 0; column < 16; ++column) {
+      print(" %02X", static_cast<unsigned>(bytes[row * 16 + column]));
+    }
+  }
+  print("\n\n");
+  return RESULT_OK;
+}

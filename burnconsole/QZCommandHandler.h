@@ -1,0 +1,67 @@
+// Turns Fuseforge's parsed command line into at most one action on one
+// controller: the help text, the controller list, or one device command on the
+// controller chosen by "-index", then the restart when asked. Its result is the
+// process exit status.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "CmdHelper.h"
+#include "KoraTypes.h"
+#include "ResultCode.h"
+
+class KoraConfigFileManager;
+class KoraDeviceInterface;
+class KoraDeviceManager_Win;
+
+class QZCommandHandler {
+public:
+  using Parser = CmdHelper<wchar_t>;
+
+  QZCommandHandler() = default;
+  QZCommandHandler(const QZCommandHandler&) = delete;
+  QZCommandHandler& operator=(const QZCommandHandler&) = delete;
+  // Releases nothing: the owner calls release() before the handler goes.
+  virtual ~QZCommandHandler() = default;
+
+  // The device manager is borrowed; null gives -1.
+  virtual int initialize(KoraDeviceManager_Win* deviceManager);
+  // Closes and deletes the configuration file manager and forgets the device manager.
+  virtual int release();
+  virtual int execute(const Parser& parser);
+  virtual void printHelp();
+  virtual int listDevices();
+  virtual bool hasValidCommand(const Parser& parser);
+  virtual bool hasDeviceCommand(const Parser& parser);
+  virtual bool needsRestart(const Parser& parser);
+  // Indexes beyond the 8 bits of a device index name no controller.
+  virtual int runDeviceCommand(uint32_t index, const Parser& parser);
+
+  virtual int burnMacAddress(KoraDeviceInterface* device, const Parser& parser);
+  virtual int burnSubsystemId(KoraDeviceInterface* device, const Parser& parser);
+  virtual int applyLedConfig(KoraDeviceInterface* device, const Parser& parser);
+  virtual int exportLedConfig(KoraDeviceInterface* device, const Parser& parser);
+  virtual int simulateLedConfig(KoraDeviceInterface* device, const Parser& parser);
+  virtual int dumpEFuse(KoraDeviceInterface* device, const Parser& parser);
+  virtual int restartDevice(uint32_t index);
+
+  // 0 when the text holds six fields joined by `separator`, otherwise 1.
+  virtual int parseMacAddress(const std::wstring& text, uint8_t mac[6], const std::wstring& separator);
+  // 17 characters joined by ':' or '-', or 12 characters without separator: 0; otherwise -1.
+  virtual int parseMacAddressAuto(const std::wstring& text, uint8_t mac[6], char* separator);
+  virtual int compareMacAddress(const uint8_t first[6], const uint8_t second[6]);
+  virtual void printMacAddress(const uint8_t mac[6], const std::wstring& separator);
+  virtual void printMacAddressChar(const uint8_t mac[6], char separator);
+  // 0, or -1 when the file was not opened (the reason is printed).
+  virtual int openConfigFile(const Parser& parser, bool create);
+
+protected:
+  // The last-LED-write question's answer: one character from standard input.
+  virtual int readAnswer();
+
+private:
+  int refuseSubsystemText(const std::wstring& text);
+
+  KoraDeviceManager_Win* m_pDeviceManager = nullptr;
+  KoraConfigFileManager* m_pConfigFileManager = nullptr;
+};
