@@ -13,8 +13,6 @@
 
 namespace {
 
-using qztest::CONTROLLER_ALIAS;
-
 // Keeps the round's fixed 10 ms waits out of the tests.
 class WireLoopbackHelper : public EthernetLoopbackHelper {
 protected:
@@ -40,7 +38,7 @@ protected:
 
   LoopbackResult run(uint32_t frames, uint32_t maxRetries) {
     testing::internal::CaptureStdout();
-    const LoopbackResult result = helper.startLoopback(CONTROLLER_ALIAS, frames, 1, maxRetries);
+    const LoopbackResult result = helper.startLoopback(controllerName.c_str(), frames, 1, maxRetries);
     output = testing::internal::GetCapturedStdout();
     return result;
   }
@@ -51,7 +49,7 @@ protected:
 };
 
 TEST_F(LoopbackWireTest, AdapterIsListedWithTheControllersNameAsDescription) {
-  EXPECT_NE(std::string::npos, listing.find(std::string(" : ") + CONTROLLER_ALIAS + "\n")) << listing;
+  EXPECT_NE(std::string::npos, listing.find(" : " + controllerName + "\n")) << listing;
   EXPECT_EQ(0u, listing.find("Network Device 1 : ")) << listing;
 }
 
@@ -62,9 +60,7 @@ TEST_F(LoopbackWireTest, EveryFrameComesBackAndPasses) {
 
 struct WireCase {
   const char* what;
-  qzsim::WireMode mode;
-  int32_t corruptOffset;
-  uint32_t corruptNext;
+  const char* command;  // a `qzsim wire` command, or none
   uint32_t foreignPerFrame;
   uint32_t frames;
   uint32_t maxRetries;
@@ -75,33 +71,30 @@ class LoopbackWireCaseTest : public LoopbackWireTest, public ::testing::WithPara
 
 TEST_P(LoopbackWireCaseTest, EndsAsTheWireDecides) {
   const WireCase c = GetParam();
-  std::string error;
-  ASSERT_TRUE(wire.setMode(c.mode, error)) << error;
-  ASSERT_TRUE(wire.setCorruptOffset(c.corruptOffset, error)) << error;
-  ASSERT_TRUE(wire.corruptNext(c.corruptNext, error)) << error;
-  ASSERT_TRUE(wire.setForeignPerFrame(c.foreignPerFrame, error)) << error;
+  if (c.command != nullptr) {
+    sim(std::string("wire ") + c.command);
+  }
+  if (c.foreignPerFrame != 0) {
+    sim("wire foreign " + std::to_string(c.foreignPerFrame));
+  }
   EXPECT_EQ(c.result, run(c.frames, c.maxRetries)) << c.what << "\n" << output.substr(0, 400);
 }
 
-using qzsim::WireMode;
 INSTANTIATE_TEST_SUITE_P(
     Faults, LoopbackWireCaseTest,
     ::testing::Values(
-        WireCase{"reflection stopped, link up", WireMode::Open, -1, 0, 0, 5, 100, LOOPBACK_TIMEOUT},
-        WireCase{"every echo changed in the payload", WireMode::Corrupt, 50, 0, 0, 5, 100, LOOPBACK_TIMEOUT},
-        WireCase{"one changed echo costs a retry", WireMode::Reflect, 50, 1, 0, 5, 0, LOOPBACK_MISMATCH},
-        WireCase{"every echo changed in the IP checksum", WireMode::Corrupt, 24, 0, 0, 50, 0, LOOPBACK_PASS},
-        WireCase{"every echo changed in the UDP checksum", WireMode::Corrupt, 41, 0, 0, 50, 0, LOOPBACK_PASS},
-        WireCase{"a stream of foreign frames", WireMode::Open, -1, 0, 150, 1, 100, LOOPBACK_MISMATCH},
-        WireCase{"a foreign frame ahead of each echo, one retry each", WireMode::Reflect, -1, 0, 1, 20, 1,
-                 LOOPBACK_PASS},
-        WireCase{"a foreign frame ahead of the echo, no retry left", WireMode::Reflect, -1, 0, 1, 1, 0,
-                 LOOPBACK_MISMATCH}),
+        WireCase{"reflection stopped, link up", "open", 0, 5, 100, LOOPBACK_TIMEOUT},
+        WireCase{"every echo changed in the payload", "corrupt --offset 50", 0, 5, 100, LOOPBACK_TIMEOUT},
+        WireCase{"one changed echo costs a retry", "corrupt 1 --offset 50", 0, 5, 0, LOOPBACK_MISMATCH},
+        WireCase{"every echo changed in the IP checksum", "corrupt --offset 24", 0, 50, 0, LOOPBACK_PASS},
+        WireCase{"every echo changed in the UDP checksum", "corrupt --offset 41", 0, 50, 0, LOOPBACK_PASS},
+        WireCase{"a stream of foreign frames", "open", 150, 1, 100, LOOPBACK_MISMATCH},
+        WireCase{"a foreign frame ahead of each echo, one retry each", nullptr, 1, 20, 1, LOOPBACK_PASS},
+        WireCase{"a foreign frame ahead of the echo, no retry left", nullptr, 1, 1, 0, LOOPBACK_MISMATCH}),
     [](const ::testing::TestParamInfo<WireCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
-  std::string error;
-  ASSERT_TRUE(wire.setMode(WireMode::Open, error)) << error;
+  sim("wire open");
   pcap_if_t* adapter = nullptr;
   NpcapHelper capture;
   std::vector<pcap_if_t*> adapters;
@@ -109,7 +102,7 @@ TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
   ASSERT_EQ(0, capture.get_all_devices(adapters));
   testing::internal::GetCapturedStdout();
   for (pcap_if_t* a : adapters) {
-    if (a->description != nullptr && std::strcmp(a->description, CONTROLLER_ALIAS) == 0) {
+    if (a->description != nullptr && a->description == controllerName) {
       adapter = a;
     }
   }
@@ -132,6 +125,68 @@ TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
   EXPECT_EQ(std::vector<uint8_t>(frame), std::vector<uint8_t>(data, data + length));
   EXPECT_EQ(1, capture.recv_data(handle, &data, &length)) << "the open wire sends nothing back";
   capture.close_device(handle);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoopbackWireTest, ExactCountsLoseOrChangeJustTheNextFrames) {
+  sim("wire drop 2");
+  sim("wire corrupt 1");
+  NpcapHelper capture;
+  std::vector<pcap_if_t*> adapters;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(0, capture.get_all_devices(adapters));
+  testing::internal::GetCapturedStdout();
+  pcap_if_t* adapter = nullptr;
+  for (pcap_if_t* a : adapters) {
+    if (a->description != nullptr && a->description == controllerName) {
+      adapter = a;
+    }
+  }
+  ASSERT_NE(adapter, nullptr);
+  pcap_t* handle = nullptr;
+  ASSERT_EQ(0, capture.open_device(adapter, &handle, 1));
+  std::vector<uint8_t> frame(60, 0x33);
+  for (int i = 0; i < 5; ++i) {
+    frame[59] = static_cast<uint8_t>(i);
+    ASSERT_EQ(0, capture.send_data(handle, frame.data(), static_cast<uint32_t>(frame.size())));
+  }
+  // Each send has crossed the wire before it returns; the reflector may still be at work.
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  int captured = 0;
+  for (int idle = 0; idle < 50 && captured < 5 + 3; ) {
+    if (capture.recv_data(handle, &data, &length) == 0) {
+      ++captured;
+    } else {
+      ++idle;
+    }
+  }
+  capture.close_device(handle);
+  const qzsim::WireStatus status = wireStatus();
+  EXPECT_EQ(8, captured);
+  EXPECT_EQ(5u, status.framesIn);
+  EXPECT_EQ(2u, status.framesDropped);
+  EXPECT_EQ(1u, status.framesCorrupted);
+  EXPECT_EQ(3u, status.framesReflected);
+  EXPECT_EQ(0u, status.dropNext);
+  EXPECT_EQ(0u, status.corruptNext);
+}
+
+TEST_F(LoopbackWireTest, WithoutALinkNothingComesBack) {
+  {
+    qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    auto session = store.open();
+    qzsim::ControllerState state;
+    ASSERT_TRUE(session.load(0, state)) << session.error();
+    state.phy.setCable(qzsim::PhyModel::Cable::None, session.clock().nowMs());
+    ASSERT_TRUE(session.save(state)) << session.error();
+  }
+  EXPECT_EQ(LOOPBACK_TIMEOUT, run(3, 5)) << output;
+  EXPECT_EQ(0u, wireStatus().framesReflected);
+  EXPECT_GT(wireStatus().framesLinkDown, 0u);
 }
 
 } // namespace

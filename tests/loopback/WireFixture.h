@@ -1,4 +1,5 @@
-// A virtual wire of the test's own, with the test's main thread inside its
+// A virtual controller and its virtual wire, both of the test's own, built
+// with the real `qzsim` tool, with the test's main thread inside the wire's
 // namespace. The wire needs root; without it the test is skipped, and says so.
 #pragma once
 #include <fcntl.h>
@@ -9,12 +10,13 @@
 
 #include <string>
 
+#include "ControllerState.h"
+#include "SimText.h"
+#include "StateStore.h"
 #include "TempSimRoot.h"
 #include "VirtualWire.h"
 
 namespace qztest {
-
-constexpr const char* CONTROLLER_ALIAS = "Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller";
 
 class WireFixture : public ::testing::Test {
 protected:
@@ -22,13 +24,13 @@ protected:
     if (::geteuid() != 0) {
       GTEST_SKIP() << "SKIPPED: the virtual wire needs root (a network namespace of its own); CI runs it as root";
     }
-    qzsim::WireSettings settings;
-    settings.mac = {0x00, 0x0E, 0xC6, 0x62, 0x95, 0x01};
-    settings.alias = CONTROLLER_ALIAS;
-    std::string error;
-    ASSERT_TRUE(wire.up(settings, nullptr, netns, error)) << error;
+    std::string out;
+    ASSERT_EQ(0, runCommand(qzsim("wire up"), out, true)) << out;
+    netns = out.substr(0, out.find('\n'));
+    controllerName = readControllerName();
     m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(m_home, 0);
+    std::string error;
     ASSERT_TRUE(qzsim::VirtualWire::enterNamespace(netns, error)) << error;
   }
 
@@ -37,20 +39,39 @@ protected:
       ::setns(m_home, CLONE_NEWNET);
       ::close(m_home);
     }
-    std::string error;
-    EXPECT_TRUE(wire.down(error)) << error;
+    if (!netns.empty()) {
+      std::string out;
+      EXPECT_EQ(0, runCommand(qzsim("wire down"), out, true)) << out;
+    }
+  }
+
+  static std::string qzsim(const std::string& arguments) { return std::string(QZ_BIN_DIR) + "/qzsim " + arguments; }
+
+  // A `qzsim` command that must succeed.
+  void sim(const std::string& arguments) {
+    std::string out;
+    ASSERT_EQ(0, runCommand(qzsim(arguments), out, true)) << "qzsim " << arguments << ": " << out;
   }
 
   qzsim::WireStatus wireStatus() {
     qzsim::WireStatus status;
     std::string error;
-    EXPECT_TRUE(wire.status(status, error)) << error;
+    EXPECT_TRUE(qzsim::VirtualWire(root.path()).status(status, error)) << error;
     return status;
   }
 
+  std::string readControllerName() {
+    qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    auto session = store.openInitialized();
+    qzsim::ControllerState state;
+    EXPECT_TRUE(session.load(0, state)) << session.error();
+    const qzsim::DeviceEntry entry = state.listEntry();
+    return qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
+  }
+
   TempSimRoot root;
-  qzsim::VirtualWire wire{root.path()};
   std::string netns;
+  std::string controllerName;  // the adapter's description on the wire
 
 private:
   int m_home = -1;
