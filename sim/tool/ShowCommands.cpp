@@ -212,7 +212,8 @@ void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& o
   for (uint32_t offset : {0x00u, 0x08u, 0x2Cu}) {
     out << "  " << hex(offset, 2) << " = " << hex(s.pciConfig.read(offset, s.efuse), 8) << "\n";
   }
-  for (const auto& [offset, value] : s.pciConfig.toJson()["dwords"].items()) {
+  const nlohmann::json pciConfig = s.pciConfig.toJson();  // outlives the loop over its items
+  for (const auto& [offset, value] : pciConfig["dwords"].items()) {
     out << "  " << offset << " = " << value.get<std::string>() << "\n";
   }
   printRegisters("Other registers", s.otherRegisters.values(), out);
