@@ -30,6 +30,7 @@
 #include "qz/posix/files.h"
 #include "qz/posix/version.h"
 #include "qz/posix/winsock.h"
+#include "qz/posix/uilanguage.h"
 #endif
 
 #include "qz/platform.h"

@@ -1,0 +1,62 @@
+#include "KoraGMacManager.h"
+
+#include "PollWait.h"
+
+ResultCode KoraGMacManager::initialize(KoraDriverInterface* driver) {
+  if (driver == nullptr) {
+    return RESULT_ERROR;
+  }
+  m_pKoraDriverInterface = driver;
+  return RESULT_OK;
+}
+
+void KoraGMacManager::release() { m_pKoraDriverInterface = nullptr; }
+
+ResultCode KoraGMacManager::readReg(uint32_t reg, uint32_t* value) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->readGMacReg(reg, value);
+}
+
+ResultCode KoraGMacManager::writeReg(uint32_t reg, uint32_t value) {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  return m_pKoraDriverInterface->writeGMacReg(reg, value);
+}
+
+ResultCode KoraGMacManager::setReg8Bit0() {
+  uint32_t value = 0;
+  const ResultCode read = readReg(0x8, &value);
+  if (read != RESULT_OK) {
+    return read;
+  }
+  return writeReg(0x8, value | 0x1);
+}
+
+ResultCode KoraGMacManager::checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uint32_t pollMs) {
+  uint32_t status = 0;
+  const ResultCode polled = pollUntil(timeoutMs, pollMs, [&] { return readReg(GMAC_REG_LINK_STATUS, &status); },
+                                      [&] { return (status & GMAC_LINK_UP) != 0; });
+  if (polled != RESULT_OK) {
+    return polled;
+  }
+  return isSpeedMatched(speed, status) ? RESULT_OK : RESULT_SPEED_MISMATCH;
+}
+
+bool KoraGMacManager::isSpeedMatched(LinkSpeed speed, uint32_t status) {
+  const uint32_t s = (status >> GMAC_SPEED_SHIFT) & GMAC_SPEED_MASK;
+  switch (speed) {
+    case SPEED_AUTO:
+      return true;
+    case SPEED_10M:
+      return s == 0;
+    case SPEED_100M:
+      return s == 1;
+    case SPEED_1000M:
+      return s == 2;
+    default:
+      return false;
+  }
+}

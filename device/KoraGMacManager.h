@@ -1,0 +1,34 @@
+// The controller's GMAC (MAC) registers: access, one bit set and a link check.
+#pragma once
+#include <cstdint>
+
+#include "KoraDriverInterface.h"
+#include "KoraTypes.h"
+#include "ResultCode.h"
+
+constexpr uint32_t GMAC_REG_LINK_STATUS = 0x1004;
+constexpr uint32_t GMAC_LINK_UP = 1u << 1;
+constexpr uint32_t GMAC_SPEED_SHIFT = 3;
+constexpr uint32_t GMAC_SPEED_MASK = 0x3;
+
+class KoraGMacManager {
+public:
+  KoraGMacManager() = default;
+  virtual ~KoraGMacManager() = default;
+  KoraGMacManager(const KoraGMacManager&) = delete;
+  KoraGMacManager& operator=(const KoraGMacManager&) = delete;
+
+  // Borrows the driver link; the owner releases this manager before closing it.
+  virtual ResultCode initialize(KoraDriverInterface* driver);
+  virtual void release();
+  virtual ResultCode readReg(uint32_t reg, uint32_t* value);
+  virtual ResultCode writeReg(uint32_t reg, uint32_t value);
+  virtual ResultCode setReg8Bit0();
+  // Waits for the MAC's link bit, then compares its speed bits with `speed`.
+  // When time runs out the speed bits of the last value read decide.
+  virtual ResultCode checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uint32_t pollMs);
+  virtual bool isSpeedMatched(LinkSpeed speed, uint32_t status);
+
+protected:
+  KoraDriverInterface* m_pKoraDriverInterface = nullptr;
+};

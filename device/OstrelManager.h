@@ -1,0 +1,120 @@
+// The controller's integrated PHY: MII and extended registers, speed, reset,
+// loopback modes, transmit test modes and the transmit template.
+#pragma once
+#include <cstdint>
+
+#include "KoraDriverInterface.h"
+#include "KoraTypes.h"
+#include "PhyTemplate.h"
+#include "ResultCode.h"
+
+// MII registers and the bits this manager uses.
+constexpr uint32_t PHY_REG_CONTROL = 0x00;
+constexpr uint32_t PHY_REG_STATUS = 0x01;
+constexpr uint32_t PHY_REG_ADVERTISE = 0x04;
+constexpr uint32_t PHY_REG_1000T_CONTROL = 0x09;
+constexpr uint32_t PHY_REG_10 = 0x10;
+constexpr uint32_t PHY_REG_EXT_ADDRESS = 0x1E;
+constexpr uint32_t PHY_REG_EXT_DATA = 0x1F;
+
+constexpr uint32_t PHY_CONTROL_RESET = 1u << 15;
+constexpr uint32_t PHY_CONTROL_LOOPBACK = 1u << 14;
+constexpr uint32_t PHY_CONTROL_SPEED_LOW = 1u << 13;
+constexpr uint32_t PHY_CONTROL_AUTONEG = 1u << 12;
+constexpr uint32_t PHY_CONTROL_FULL_DUPLEX = 1u << 8;
+constexpr uint32_t PHY_CONTROL_SPEED_HIGH = 1u << 6;
+constexpr uint32_t PHY_STATUS_LINK = 1u << 2;
+
+constexpr uint32_t PHY_ADVERTISE_10_HALF = 1u << 5;
+constexpr uint32_t PHY_ADVERTISE_10_FULL = 1u << 6;
+constexpr uint32_t PHY_ADVERTISE_100_HALF = 1u << 7;
+constexpr uint32_t PHY_ADVERTISE_100_FULL = 1u << 8;
+constexpr uint32_t PHY_ADVERTISE_1000_HALF = 1u << 8;  // in the 1000BASE-T control register
+constexpr uint32_t PHY_ADVERTISE_1000_FULL = 1u << 9;
+
+// Extended registers behind the 0x1E / 0x1F window.
+constexpr uint32_t PHY_EXT_LOOPBACK = 0x0A;         // bit 4 external loopback
+constexpr uint32_t PHY_EXT_SLEEP = 0x27;            // bit 15 sleep mode
+constexpr uint32_t PHY_EXT_A0 = 0xA0;
+constexpr uint32_t PHY_EXT_A000 = 0xA000;
+constexpr uint32_t PHY_EXT_REMOTE_LOOPBACK = 0xA006;  // bit 5
+
+class OstrelManager {
+public:
+  OstrelManager() = default;
+  virtual ~OstrelManager() = default;
+  OstrelManager(const OstrelManager&) = delete;
+  OstrelManager& operator=(const OstrelManager&) = delete;
+
+  // Borrows the driver link; the owner releases this manager before closing it.
+  virtual ResultCode initialize(KoraDriverInterface* driver);
+  virtual void release();
+  virtual ResultCode setSleepMode(bool sleep);
+  virtual ResultCode setExternalLoopback(bool on);
+  virtual ResultCode softReset(bool autoNegotiation);
+  virtual ResultCode setSpeed(LinkSpeed speed, bool reset);
+  // The polls give RESULT_OK also when time runs out; only a failed read or a
+  // zero limit gives another result.
+  virtual ResultCode checkSoftwareReset(uint32_t timeoutMs, uint32_t pollMs);
+  virtual ResultCode checkLinkup(uint32_t timeoutMs, uint32_t pollMs);
+  virtual ResultCode readReg(uint32_t reg, uint32_t* value);
+  virtual ResultCode writeReg(uint32_t reg, uint32_t value);
+  virtual ResultCode readExtReg(uint32_t reg, uint32_t* value);
+  virtual ResultCode writeExtReg(uint32_t reg, uint32_t value);
+  virtual ResultCode restartPhy();
+  virtual ResultCode setExtA000Bit1(bool on);
+  virtual ResultCode setReg10Bit1(bool on);
+
+  // Transmit test modes; each is a fixed write sequence, left with restartPhy.
+  virtual ResultCode startTestMode(LinkSpeed speed, uint32_t mode);
+  virtual ResultCode startTestMode10M(uint32_t mode);
+  virtual ResultCode startTestMode100M();
+  virtual ResultCode startTestMode1000M(uint32_t mode);
+
+  // Transmit template.
+  virtual ResultCode getPhyTemplate(PhyRegisterMap& map);
+  virtual ResultCode getPhyTemplate(PhyTemplate* tpl);
+  virtual ResultCode setPhyTemplate(const PhyRegisterMap& map);
+  virtual ResultCode setPhyTemplate(const PhyTemplate* tpl);
+  virtual ResultCode templateToRegisterMap(const PhyTemplate* tpl, PhyRegisterMap& map);
+  virtual ResultCode registerMapToTemplate(const PhyRegisterMap& map, PhyTemplate* tpl);
+  virtual void getDriverCurrentRange(uint32_t* min, uint32_t* max);
+  virtual ResultCode getDriverCurrent(uint32_t* value);
+  virtual void getCoarseTuningRange(uint32_t* min, uint32_t* max);
+  virtual void getFineTuningRange(uint32_t* min, uint32_t* max);
+  virtual void getOutputImpedanceRange(uint32_t* min, uint32_t* max);
+  virtual ResultCode getCoarseTuning(LinkSpeed speed, uint32_t* value);
+  virtual ResultCode getFineTuning(LinkSpeed speed, uint32_t* value);
+  virtual ResultCode getOutputImpedance(uint32_t* value);
+  virtual ResultCode getRiseFallStepEnable(bool* enabled);
+  virtual ResultCode setRiseFallStepEnable(bool enable);
+  virtual void getRiseFallStepRange(uint8_t step, uint32_t* min, uint32_t* max);
+  virtual ResultCode getRiseFallStep(uint8_t step, uint32_t* value);
+  virtual ResultCode setRiseFallStep(uint8_t step, uint32_t value);
+  virtual ResultCode getLowPassFilter(uint32_t* value);
+  virtual void getLowPassFilterRange(uint32_t* min, uint32_t* max);
+  virtual ResultCode setLowPassFilter(uint32_t value);
+  virtual ResultCode exportPhyTemplate(const wchar_t* path);
+  virtual ResultCode importPhyTemplate(const wchar_t* path);
+
+  virtual ResultCode getInternalLoopbackStatus(bool* on);
+  virtual ResultCode setInternalLoopbackStatus(bool on);
+  virtual ResultCode getExternalLoopbackStatus(bool* on);
+  virtual ResultCode setExternalLoopbackStatus(bool on);
+  virtual ResultCode getRemoteLoopback(bool* on, LinkSpeed* speed);
+  virtual ResultCode setRemoteLoopback(bool on, LinkSpeed speed);
+  virtual ResultCode getExtA0Bit15(bool* on);
+  virtual ResultCode setPhyUtpChecker(uint8_t on);
+
+protected:
+  KoraDriverInterface* m_pKoraDriverInterface = nullptr;
+
+private:
+  enum class WriteWhen { Always, OnChange };
+  // Read, replace `bits` with `on`, write back; a failed read writes nothing.
+  ResultCode updateReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when);
+  ResultCode updateExtReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when);
+  ResultCode readBit(bool extended, uint32_t reg, uint32_t bit, bool* on);
+  ResultCode readTemplateField(const PhyTemplateField& field, uint32_t* value);
+  ResultCode writeTemplateField(const PhyTemplateField& field, uint32_t value);
+};

@@ -1,0 +1,109 @@
+#include "CDialogBaseTab.h"
+
+#include "DeviceCatalog.h"
+#include "UiHelpers.h"
+
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <system_error>
+
+CDialogBaseTab::CDialogBaseTab(QWidget* parent, uint8_t deviceIndex)
+    : QDialog(parent), m_nDeviceIndex(deviceIndex) {
+  // A page lives inside its parent (QDialog would make it a window of its own);
+  // without a parent it is a dialog, as the calibration dialog is.
+  if (parent != nullptr) {
+    setWindowFlags(Qt::Widget);
+  }
+  DeviceCatalog& catalog = DeviceCatalog::current();
+  m_pKoraDeviceInterface = catalog.getDeviceInterface(deviceIndex);
+  std::wstring name;
+  if (catalog.getFriendlyName(deviceIndex, name) == 0) {
+    m_strDeviceName = name;
+  }
+}
+
+CDialogBaseTab::~CDialogBaseTab() {
+  // Owners wait before freeing a page; joining here only keeps a forgotten
+  // worker from outliving the object. Workers never wait for this thread.
+  for (std::thread& worker : m_workers) {
+    if (worker.joinable()) {
+      worker.join();
+    }
+  }
+}
+
+void CDialogBaseTab::Create() {
+  if (m_bCreated) {
+    return;
+  }
+  m_bCreated = true;
+  OnInitDialog();
+}
+
+BOOL CDialogBaseTab::OnInitDialog() {
+  InitToolTip();
+  InitData();
+  return TRUE;
+}
+
+BOOL CDialogBaseTab::CanExit() { return TRUE; }
+
+void CDialogBaseTab::RefreshPage() {}
+
+void CDialogBaseTab::InitToolTip() { m_bToolTipActive = true; }
+
+void CDialogBaseTab::SetToolTipById(QWidget* control, UINT stringId) {
+  if (m_bToolTipActive && control != nullptr) {
+    control->setToolTip(loadText(stringId));
+  }
+}
+
+bool CDialogBaseTab::StartWorker(std::function<void()> work) {
+  try {
+    m_workers.emplace_back([this, work = std::move(work)]() {
+      work();
+      QMetaObject::invokeMethod(this, [this]() { OnWorkerEnded(); }, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  ++m_nRunningWorkers;
+  return true;
+}
+
+void CDialogBaseTab::PostToPage(std::function<void()> result) {
+  QMetaObject::invokeMethod(this, std::move(result), Qt::QueuedConnection);
+}
+
+void CDialogBaseTab::OnWorkerEnded() {
+  if (m_nRunningWorkers > 0 && --m_nRunningWorkers == 0) {
+    emit workersFinished();
+  }
+}
+
+void CDialogBaseTab::WaitForWorkers() {
+  while (m_nRunningWorkers > 0) {
+    QEventLoop loop;
+    connect(this, &CDialogBaseTab::workersFinished, &loop, &QEventLoop::quit);
+    if (m_nRunningWorkers > 0) {
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
+  for (std::thread& worker : m_workers) {
+    if (worker.joinable()) {
+      worker.join();
+    }
+  }
+  m_workers.clear();
+}
+
+void CDialogBaseTab::keyPressEvent(QKeyEvent* event) {
+  // A page inside the main window leaves Enter and Escape to the main window,
+  // which swallows them; a page shown as its own dialog handles them as dialogs do.
+  const int key = event->key();
+  if (!isWindow() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

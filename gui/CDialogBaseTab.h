@@ -1,0 +1,81 @@
+// The base of every page of the main window (and of the calibration dialog):
+// binds the page to one controller by device index and gives the main window
+// the few operations through which it drives a page.
+//
+// Threads: device work that takes long runs on a worker started with
+// StartWorker. A worker never touches a widget and never waits for the GUI
+// thread; it hands its results to the page with PostToPage, which runs them on
+// the GUI thread, queued, with the page as their context. Before a page is
+// freed its owner calls WaitForWorkers, which keeps the event loop running
+// (results and their boxes still arrive) until every worker has ended, then
+// joins them.
+#pragma once
+#include "qz/win32.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class KoraDeviceInterface;
+
+class CDialogBaseTab : public QDialog {
+  Q_OBJECT
+public:
+  CDialogBaseTab(QWidget* parent, uint8_t deviceIndex);
+  ~CDialogBaseTab() override;
+
+  // Builds the page's window: runs OnInitDialog once. The main window calls it
+  // right after construction, before the first UpdateLanguage.
+  void Create();
+
+  // Sets every language-dependent text again from the string table.
+  virtual BOOL UpdateLanguage() = 0;
+  // FALSE keeps the main window open (asked of the selected page only).
+  virtual BOOL CanExit();
+  virtual void RefreshPage();
+  // The page's own initialisation of its controls and values.
+  virtual BOOL InitData() = 0;
+  // Turns the page's tool tips on; pages add their own tools after it.
+  virtual void InitToolTip();
+
+  uint8_t deviceIndex() const { return m_nDeviceIndex; }
+  KoraDeviceInterface* deviceInterface() const { return m_pKoraDeviceInterface; }
+  const std::wstring& deviceName() const { return m_strDeviceName; }
+  bool toolTipActive() const { return m_bToolTipActive; }
+
+  // GUI thread: runs work on a new worker thread; false when none can be started.
+  bool StartWorker(std::function<void()> work);
+  // Any thread: runs result on the GUI thread, queued, unless the page is gone.
+  void PostToPage(std::function<void()> result);
+  bool HasRunningWorkers() const { return m_nRunningWorkers > 0; }
+  // GUI thread: waits, with the event loop running (user input held back), for
+  // every worker to end, then joins them.
+  void WaitForWorkers();
+
+signals:
+  void workersFinished();
+
+protected:
+  // The framework's part of the page's initialisation is the widget's
+  // construction; the base adds the tool tips and the page's data.
+  virtual BOOL OnInitDialog();
+  // Sets a control's tool tip from the string table while tool tips are on.
+  void SetToolTipById(QWidget* control, UINT stringId);
+
+  void keyPressEvent(QKeyEvent* event) override;
+
+  uint8_t m_nDeviceIndex;
+  KoraDeviceInterface* m_pKoraDeviceInterface = nullptr;
+  std::wstring m_strDeviceName;
+
+private:
+  void OnWorkerEnded();
+
+  bool m_bCreated = false;
+  bool m_bToolTipActive = false;
+  int m_nRunningWorkers = 0;
+  std::vector<std::thread> m_workers;
+};

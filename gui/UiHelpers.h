@@ -1,0 +1,33 @@
+// Helpers that the pages share: message boxes and texts by string id, list
+// headers and selection, the vertical placement of an edit's text.
+#pragma once
+#include "MessageBoxService.h"
+#include "qz/win32.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QTableWidget;
+class QWidget;
+
+// The string of an id in the calling thread's UI language, as Qt text.
+QString loadText(UINT id);
+
+// Loads caption and text in the calling thread's language and shows the box
+// owned by owner; returns the answer. Called from a worker thread, the box is
+// handed to the GUI thread instead (strings loaded there, in the language the
+// user chose) and 0 is returned at once: a worker never waits for the user.
+int showMessageById(QWidget* owner, UINT captionId, UINT textId, UINT type);
+int showMessageWithCaptionId(QWidget* owner, UINT captionId, std::wstring text, UINT type);
+
+// Sets one column header of a list from the string table; FALSE when the list
+// is null or the string is empty (the header then keeps its text).
+BOOL setListColumnTextById(QTableWidget* list, int column, UINT stringId);
+
+// Selects exactly the given rows, focuses the last one and scrolls it into view.
+BOOL selectListItems(QTableWidget* list, const std::vector<int>& indexes);
+
+// One line of text in the vertical middle of the edit.
+BOOL centerEditTextVertically(QLineEdit* edit);

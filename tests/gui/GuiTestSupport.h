@@ -1,0 +1,94 @@
+// Shared pieces of the GUI tests: a page that records what the main window
+// does to it, and a main window that reads a given tab configuration and can
+// build such pages.
+#pragma once
+#include "AppConfigManager.h"
+#include "CDialogBaseTab.h"
+#include "CQZWinDialogDlg.h"
+#include "UiHelpers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PageLog {
+  std::wstring name;
+  int languageUpdates = 0;
+  bool initialised = false;
+  bool canExit = true;
+  bool destroyed = false;
+  QString lastText;
+};
+
+class SpyPage : public CDialogBaseTab {
+public:
+  SpyPage(QWidget* parent, uint8_t deviceIndex, std::shared_ptr<PageLog> log)
+      : CDialogBaseTab(parent, deviceIndex), m_log(std::move(log)), m_label(new QLabel(this)) {}
+  ~SpyPage() override {
+    WaitForWorkers();
+    m_log->destroyed = true;
+  }
+
+  BOOL UpdateLanguage() override {
+    ++m_log->languageUpdates;
+    m_label->setText(loadText(107));
+    m_log->lastText = m_label->text();
+    return TRUE;
+  }
+  BOOL InitData() override {
+    m_log->initialised = true;
+    return TRUE;
+  }
+  BOOL CanExit() override { return m_log->canExit; }
+
+private:
+  std::shared_ptr<PageLog> m_log;
+  QLabel* m_label;
+};
+
+class TestMainWindow : public CQZWinDialogDlg {
+public:
+  TestMainWindow(uint8_t deviceIndex, BOOL multiDevice, std::filesystem::path config, bool spyPages = true)
+      : CQZWinDialogDlg(deviceIndex, multiDevice), m_config(std::move(config)), m_spyPages(spyPages) {}
+
+  BOOL LoadConfig() override {
+    AppConfigManager::getInstance()->initializeFrom(m_config.wstring());
+    return TRUE;
+  }
+
+  CDialogBaseTab* CreatePage(const std::wstring& name) override {
+    CDialogBaseTab* real = CQZWinDialogDlg::CreatePage(name);
+    if (real == nullptr || !m_spyPages) {
+      return real;
+    }
+    delete real;
+    auto log = std::make_shared<PageLog>();
+    log->name = name;
+    logs.push_back(log);
+    return new SpyPage(tabControl(), deviceIndex(), log);
+  }
+
+  std::vector<std::shared_ptr<PageLog>> logs;
+
+private:
+  std::filesystem::path m_config;
+  bool m_spyPages;
+};
+
+inline std::filesystem::path writeConfig(const std::filesystem::path& folder, const std::string& text) {
+  const std::filesystem::path path = folder / "config.ini";
+  std::ofstream(path) << text;
+  return path;
+}
+
+inline const char* kAllPages =
+    "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
+
+// Restores the GUI thread's UI language when a test ends.
+struct ThreadLanguageGuard {
+  ~ThreadLanguageGuard() { SetThreadUILanguage(0); }
+};

@@ -1,0 +1,52 @@
+// Records every message box instead of showing it and answers from a script
+// (IDOK once the script is used up). Installed for the lifetime of the object.
+#pragma once
+#include "MessageBoxService.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordingMessageBoxService : public MessageBoxService {
+public:
+  struct Box {
+    QPointer<QWidget> owner;
+    std::wstring caption;
+    std::wstring text;
+    UINT type;
+    std::thread::id thread;
+  };
+
+  RecordingMessageBoxService() { MessageBoxService::install(this); }
+  ~RecordingMessageBoxService() override { MessageBoxService::install(nullptr); }
+
+  int show(QWidget* owner, const std::wstring& caption, const std::wstring& text, UINT type) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_boxes.push_back({owner, caption, text, type, std::this_thread::get_id()});
+    if (m_answers.empty()) {
+      return IDOK;
+    }
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+  }
+
+  void answerNext(int answer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.push_back(answer);
+  }
+
+  std::vector<Box> boxes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_boxes;
+  }
+
+private:
+  mutable std::mutex m_mutex;
+  std::vector<Box> m_boxes;
+  std::deque<int> m_answers;
+};
