@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +32,43 @@ bool writeAll(int fd, const std::string& text) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// The last text and state of each controller file this process read or wrote:
+// a file whose text is unchanged needs no parsing. Keyed by text, never by
+// file times, so another process's write is always seen.
+class ParsedCache {
+public:
+  bool find(const std::string& path, const std::string& text, ControllerState& state) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(path);
+    if (it == m_entries.end() || it->second.text != text) {
+      return false;
+    }
+    state = it->second.state;
+    return true;
+  }
+  void put(const std::string& path, const std::string& text, const ControllerState& state) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries.size() >= MAX_ENTRIES && m_entries.find(path) == m_entries.end()) {
+      m_entries.erase(m_entries.begin());
+    }
+    m_entries[path] = Entry{text, state};
+  }
+
+private:
+  static constexpr size_t MAX_ENTRIES = 32;
+  struct Entry {
+    std::string text;
+    ControllerState state;
+  };
+  std::mutex m_mutex;
+  std::map<std::string, Entry> m_entries;
+};
+
+ParsedCache& parsedCache() {
+  static ParsedCache cache;
+  return cache;
 }
 
 } // namespace
@@ -227,11 +265,14 @@ bool StateStore::Session::load(int id, ControllerState& state) {
   if (!readFile(path, text)) {
     return fail(errno == ENOENT ? "no controller " + std::to_string(id) : systemError("cannot read", path));
   }
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    return fail(path.string() + " is not a valid state file (fix it or run `qzsim reset`)");
+  if (!parsedCache().find(path.string(), text, state) || state.id != id) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+      return fail(path.string() + " is not a valid state file (fix it or run `qzsim reset`)");
+    }
+    state = ControllerState::fromJson(json, id);
+    parsedCache().put(path.string(), text, state);
   }
-  state = ControllerState::fromJson(json, id);
   m_loadedText[id] = std::move(text);
   return true;
 }
@@ -243,9 +284,11 @@ bool StateStore::Session::save(const ControllerState& state) {
     return true;
   }
   std::string error;
-  if (!writeFileAtomically(m_root.controllerFile(state.id), text, error)) {
+  const std::filesystem::path path = m_root.controllerFile(state.id);
+  if (!writeFileAtomically(path, text, error)) {
     return fail(error);
   }
+  parsedCache().put(path.string(), text, state);
   m_loadedText[state.id] = std::move(text);
   return true;
 }

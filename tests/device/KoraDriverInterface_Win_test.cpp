@@ -3,7 +3,10 @@
 // request leaves every output alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,6 +199,20 @@ TEST_F(DriverInterfaceTest, FailedRequestsLeaveEveryOutputUntouched) {
   EXPECT_EQ(driver.readEfusePatch(3, &address, &value), RESULT_ERROR);
   EXPECT_EQ(address, 0x1234u);
   EXPECT_EQ(value, SENTINEL);
+}
+
+TEST_F(DriverInterfaceTest, AFailedPatchReadLeavesItsDebugLineAndOtherFailuresNone) {
+  const std::string log = (root.path() / "debug.log").string();
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  hook(true);
+  uint32_t address = 0, value = 0;
+  EXPECT_EQ(driver.readEfusePatch(1, &address, &value), RESULT_ERROR);
+  EXPECT_EQ(driver.writeEfusePatch(1, 2, 3), RESULT_ERROR);
+  EXPECT_EQ(driver.readGMacReg(0, &value), RESULT_ERROR);
+  ::unsetenv("QZ6295_DEBUG_LOG");
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[Kelvarine] [KoraDriverInterface_Win] [readEfusePatch] DeviceIoControl failed!\n");
 }
 
 TEST_F(DriverInterfaceTest, LocationTextEndsAtNulOrAtTheEndOfThePayload) {
