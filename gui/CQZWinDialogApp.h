@@ -1,10 +1,18 @@
 // The program's frame: one run is the device list, which opens the main
 // window of the chosen controller.
 #pragma once
+#include <functional>
+
+class CDialogDeviceList;
 
 class CQZWinDialogApp {
 public:
-  // Runs the whole program on the GUI thread; returns the exit status:
-  // 1 when no controller can be used, else 0.
-  int InitInstance();
+  // The whole program: the controllers are enumerated while the toolkit
+  // starts, then the device list runs. before, when given, sees the list just
+  // before it runs. Returns the exit status: 1 when no controller can be used,
+  // else 0.
+  static int Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before = {});
+
+  // Runs the device list on an existing application object.
+  int InitInstance(const std::function<void(CDialogDeviceList&)>& before = {});
 };

@@ -8,10 +8,14 @@ namespace {
 std::atomic<DeviceCatalog*> g_installed{nullptr};
 }
 
-DeviceCatalog& DeviceCatalog::current() {
+KoraDeviceCatalog& DeviceCatalog::deviceManagerCatalog() {
   static KoraDeviceCatalog deviceManager;
+  return deviceManager;
+}
+
+DeviceCatalog& DeviceCatalog::current() {
   DeviceCatalog* installed = g_installed.load();
-  return installed != nullptr ? *installed : deviceManager;
+  return installed != nullptr ? *installed : deviceManagerCatalog();
 }
 
 void DeviceCatalog::install(DeviceCatalog* catalog) { g_installed.store(catalog); }

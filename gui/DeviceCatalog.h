@@ -22,12 +22,16 @@ public:
   virtual int getHardwareId(uint8_t index, std::wstring& text) = 0;
   virtual int getDriverVersion(uint8_t index, std::wstring& text) = 0;
   virtual int getLocationInfo(uint8_t index, std::wstring& text) = 0;
+  // Disables and enables the controller (blocks for a second or more); 0 on success.
+  virtual int restartDevice(uint8_t index) = 0;
   // The controller's device object, owned by the catalog; null when the index
   // is out of range or the controller is not bound to its driver link.
   virtual KoraDeviceInterface* getDeviceInterface(uint8_t index) = 0;
 
   // The catalog in use: the process-wide device manager unless one is installed.
   static DeviceCatalog& current();
+  // The device manager's catalog, whatever is installed.
+  static class KoraDeviceCatalog& deviceManagerCatalog();
   // Installs a catalog (not owned); nullptr restores the device manager's.
   static void install(DeviceCatalog* catalog);
 };

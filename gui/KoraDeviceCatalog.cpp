@@ -1,12 +1,37 @@
 #include "KoraDeviceCatalog.h"
 
-// The device manager has not joined the build yet: until it does, no
-// controller is found and the program reports so at start.
-int KoraDeviceCatalog::initialize() { return -1; }
-void KoraDeviceCatalog::release() {}
-size_t KoraDeviceCatalog::getDeviceCount() { return 0; }
-int KoraDeviceCatalog::getFriendlyName(uint8_t, std::wstring&) { return -1; }
-int KoraDeviceCatalog::getHardwareId(uint8_t, std::wstring&) { return -1; }
-int KoraDeviceCatalog::getDriverVersion(uint8_t, std::wstring&) { return -1; }
-int KoraDeviceCatalog::getLocationInfo(uint8_t, std::wstring&) { return -1; }
-KoraDeviceInterface* KoraDeviceCatalog::getDeviceInterface(uint8_t) { return nullptr; }
+#include "KoraDeviceManager_Win.h"
+
+#include <system_error>
+
+namespace {
+KoraDeviceManager_Win& manager() { return *KoraDeviceManager_Win::getInstance(); }
+} // namespace
+
+void KoraDeviceCatalog::beginInitialize() {
+  if (m_pending.valid()) {
+    return;
+  }
+  try {
+    m_pending = std::async(std::launch::async, []() { return manager().initialize(); });
+  } catch (const std::system_error&) {
+    // No thread: initialize enumerates when it is called.
+  }
+}
+
+int KoraDeviceCatalog::initialize() {
+  if (m_pending.valid()) {
+    return m_pending.get();
+  }
+  return manager().initialize();
+}
+void KoraDeviceCatalog::release() { manager().release(); }
+size_t KoraDeviceCatalog::getDeviceCount() { return manager().getDeviceCount(); }
+int KoraDeviceCatalog::getFriendlyName(uint8_t index, std::wstring& text) { return manager().getFriendlyName(index, text); }
+int KoraDeviceCatalog::getHardwareId(uint8_t index, std::wstring& text) { return manager().getHardwareId(index, text); }
+int KoraDeviceCatalog::getDriverVersion(uint8_t index, std::wstring& text) {
+  return manager().getDriverVersion(index, text);
+}
+int KoraDeviceCatalog::getLocationInfo(uint8_t index, std::wstring& text) { return manager().getLocationInfo(index, text); }
+int KoraDeviceCatalog::restartDevice(uint8_t index) { return manager().restartDevice(index); }
+KoraDeviceInterface* KoraDeviceCatalog::getDeviceInterface(uint8_t index) { return manager().getDeviceInterface(index); }

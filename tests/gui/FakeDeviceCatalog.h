@@ -42,10 +42,15 @@ public:
     return get(index, &Controller::driverVersion, text);
   }
   int getLocationInfo(uint8_t index, std::wstring& text) override { return get(index, &Controller::location, text); }
+  int restartDevice(uint8_t index) override {
+    ++restartCalls;
+    return index < m_controllers.size() ? 0 : -1;
+  }
   KoraDeviceInterface* getDeviceInterface(uint8_t) override { return nullptr; }
 
   int initializeCalls = 0;
   int releaseCalls = 0;
+  int restartCalls = 0;
 
 private:
   int get(uint8_t index, std::wstring Controller::*field, std::wstring& text) const {

@@ -2,7 +2,6 @@
 // to the build folder (screenshots/) for people to look at; the test checks
 // only that they were drawn and written.
 #include "CDialogDeviceList.h"
-#include "FakeDeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "StringTable.h"
 #include "TempSimRoot.h"
@@ -26,7 +25,8 @@ bool save(QWidget& widget, const QString& name) {
 TEST(Screenshots, DeviceListAndMainWindowInEachLanguage) {
   qztest::TempSimRoot root;
   ThreadLanguageGuard language;
-  FakeDeviceCatalog catalog(2);
+  std::string out;
+  ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim init --controllers 2 --force", out, true), 0) << out;
   const QString previous = QDir::currentPath();
   QDir::setCurrent(QStringLiteral(QZ_BIN_DIR)); // where res/ lies, as when Netvise is started
 
@@ -40,7 +40,7 @@ TEST(Screenshots, DeviceListAndMainWindowInEachLanguage) {
       {StringTable::kEnglish, "en"}, {StringTable::kChineseSimplified, "zh-CN"}, {StringTable::kChineseTraditional, "zh-TW"}};
   for (const auto& [id, tag] : languages) {
     SetThreadUILanguage(id);
-    TestMainWindow window(0, TRUE, writeConfig(root.path(), kAllPages), false);
+    TestMainWindow window(1, TRUE, writeConfig(root.path(), kAllPages), false);
     window.OnInitDialog();
     window.show();
     QTest::qWait(0);
