@@ -71,6 +71,11 @@ ResultCode KoraEFuseManager::writePatchItem(uint8_t index, uint32_t address, uin
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
+  // A burn can only set bits: over a used item it would leave a mix of two
+  // items that nobody wrote, so an item known to be used is never burned.
+  if (index < m_patchItems.size() && !m_patchItems[index].isFree()) {
+    return RESULT_NOT_APPLICABLE;
+  }
   const ResultCode status = m_pKoraDriverInterface->writeEfusePatch(index, address, value);
   // Keep the cache in step with the burn, so that a second add without a
   // refresh in between picks the next free item instead of burning over this one.

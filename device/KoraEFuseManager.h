@@ -36,6 +36,8 @@ public:
   virtual ResultCode refreshEFuse();
   virtual ResultCode ReadEFusePatchItems(std::vector<PatchItem>& items);
   virtual ResultCode getPatchItem(uint8_t position, uint32_t* address, uint32_t* value);
+  // Refuses an item the cache knows to be used (RESULT_NOT_APPLICABLE, no
+  // request); a successful write within the cache updates the cached item.
   virtual ResultCode writePatchItem(uint8_t index, uint32_t address, uint32_t value);
   virtual uint8_t countFreePatchItems();
   virtual bool hasFreePatchItem();

@@ -114,13 +114,18 @@ TEST_F(ManagersOnController, AddsWithoutARefreshGoToDistinctItems) {
 TEST_F(ManagersOnController, AnItemThatIsNotBlankIsNeverBurnedOver) {
   useItems(0, 0);
   start();
-  EXPECT_EQ(efuse.writePatchItem(0, 0x1188, 0x111), RESULT_ERROR);
+  EXPECT_EQ(efuse.writePatchItem(0, 0x1188, 0x111), RESULT_NOT_APPLICABLE) << "refused from the cache";
+  // With a stale cache the controller itself refuses.
+  useItems(1, 1);
+  EXPECT_EQ(efuse.writePatchItem(1, 0x1188, 0x111), RESULT_ERROR);
   uint32_t address = 0, value = 0;
   ASSERT_EQ(efuse.getPatchItem(0, &address, &value), RESULT_OK);
   EXPECT_EQ(address, 0x3000u) << "the cache keeps what the eFuse holds";
-  EXPECT_EQ(efuse.writePatchItem(1, 0x10000, 1), RESULT_ERROR) << "address above 16 bits";
-  EXPECT_TRUE(efuse.isPatchItemFree(1));
+  EXPECT_TRUE(efuse.isPatchItemFree(2));
+  EXPECT_EQ(efuse.writePatchItem(2, 0x10000, 1), RESULT_ERROR) << "address above 16 bits";
+  EXPECT_TRUE(efuse.isPatchItemFree(2));
   EXPECT_EQ(controller().efuse.item(0).address, 0x3000u);
+  EXPECT_EQ(controller().efuse.item(1).address, 0x3004u);
 }
 
 TEST_F(ManagersOnController, RefreshStopsAtAFailedRead) {

@@ -138,6 +138,12 @@ TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
   EXPECT_EQ(manager.findPatchItem(0x1188), 3);
   EXPECT_EQ(manager.countFreePatchItems(), 39 - 4);
 
+  // An item known to be used is never burned over.
+  driver.calls.clear();
+  EXPECT_EQ(manager.writePatchItem(2, 0x1004, 0x17), RESULT_NOT_APPLICABLE);
+  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_EQ(manager.findPatchItem(0x1004), 2);
+
   // A failed write leaves the cache as it was.
   driver.failPatchWriteAt = 4;
   EXPECT_EQ(manager.addPatchItem(0x7C, 0x474811), RESULT_ERROR);
