@@ -1,0 +1,432 @@
+// End-to-end runs of the real fuseforge against virtual controllers in a
+// private state root: standard output after the banner, and the exit status
+// (POSIX keeps its low 8 bits, so -1 is 255).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ChildOutput.h"
+#include "TempDir.h"
+#include "TempSimRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path BIN_DIR = QZ_BIN_DIR;
+
+const char* const HELP =
+    "\n[Command Option] (Case insensitive)\n"
+    "-h                   : Show help message\n"
+    "-?                   : Show help message\n"
+    "-listdev             : List all QZ6295/QZ6295S devices on your machine.\n"
+    "-index [value]       : Specify the network card index(decimal from 0) to operate. eg: -index 0\n"
+    "-restart             : Restart specific device. eg: -index 0 -restart\n"
+    "-mac [value]         : Burn MAC address. eg: -index 0 -mac 0A:3E:51:7C:D2:94\n"
+    "-ssid [value]        : Burn subsystem ID (hexadecimal, high 2 bytes is subdevice ID). eg: -index 0 -ssid "
+    "0x98062066.\n"
+    "-ledapp              : Apply LED configuration from confg file(default use qz6295.cfg) to eFuse.\n"
+    "-ledexp              : Export LED configuration to confg file(default use qz6295.cfg) from eFuse.\n"
+    "-ledsim              : Simulate LED configuration from config file(default use qz6295.cfg).\n"
+    "-efuse               : Dump all eFuse registers.\n"
+    "-tag                 : Combine with -mac command, specify MAC address separator.\n"
+    "-confirm             : Combine with -ledapp command, skip confirmation prompt steps.\n"
+    "-file                : Combine with other command, specific config file(absolute path) to operate.\n";
+
+const char* const LAST_WRITE_QUESTION =
+    "Warning, There is only one opportunity left to write the LED configuration, are you sure to continue(y/n) ? \n";
+const char* const SUCCEEDED = "Operation succeeded!\n";
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return out + "'";
+}
+
+// An LED section whose value n is base + n, in the form Fuseforge exports.
+std::string ledSection(unsigned base) {
+  std::string text = "[LED]\n";
+  int n = 0;
+  for (const char* group : {"S0", "S3", "S5"}) {
+    for (const char* reg : {"A00B", "A00C", "A00D", "A00E", "A00F"}) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%s-%s=0x%04X\n", group, reg, base + n++);
+      text += line;
+    }
+  }
+  return text;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;    // after the banner
+  std::string whole;  // everything
+};
+
+struct Step {
+  std::string args;
+  std::string expected;
+  int status;
+  std::string input = "";
+};
+
+class FuseforgeRun : public ::testing::Test {
+protected:
+  // A private copy of the program, so that its default configuration file
+  // beside it belongs to this test alone.
+  void SetUp() override {
+    fs::create_directories(programDir());
+    fs::copy_file(BIN_DIR / "fuseforge", program());
+  }
+
+  fs::path programDir() const { return root.path() / "bin"; }
+  fs::path program() const { return programDir() / "fuseforge"; }
+  fs::path drivers() const { return root.path() / "system32" / "drivers"; }
+  std::string file(const std::string& name, const std::string& content) const {
+    qztest::writeBytes(root.path() / name, content);
+    return (root.path() / name).string();
+  }
+
+  // `args` are shell words; `input` goes to standard input (none: at its end at once).
+  Outcome fuseforge(const std::string& args, const std::string& input = "") {
+    std::string command = quoted(program().string()) + " " + args;
+    const fs::path inputFile = root.path() / "stdin.txt";
+    qztest::writeBytes(inputFile, input);
+    command += " <" + quoted(inputFile.string());
+    Outcome run;
+    run.status = qztest::runCommand(command, run.whole);
+    run.out = afterBanner(run.whole);
+    return run;
+  }
+
+  std::string qzsim(const std::string& args) {
+    std::string out;
+    const int status = qztest::runCommand(quoted((BIN_DIR / "qzsim").string()) + " " + args, out, true);
+    EXPECT_EQ(status, 0) << "qzsim " << args << ": " << out;
+    return out;
+  }
+
+  // The six banner lines, each checked, taken off the output.
+  static std::string afterBanner(const std::string& out) {
+    static const std::regex banner(
+        "\\*{80}\n\\*[ ]{78}\\*\n"
+        "\\*[ ]{14}Kelvarine Fuseforge \\(Windows\\) v1\\.0\\.0\\.5 \\([A-Z][a-z]{2} [ 123]\\d \\d{4}\\)[ ]{12}\\*\n"
+        "\\*[ ]{78}\\*\n\\*{80}\n\n");
+    std::smatch match;
+    if (!std::regex_search(out, match, banner, std::regex_constants::match_continuous)) {
+      ADD_FAILURE() << "no banner at the start of:\n" << out;
+      return out;
+    }
+    return match.suffix();
+  }
+
+  // Runs the steps in order against the same controllers.
+  template <size_t N>
+  void runSteps(const Step (&steps)[N]) {
+    for (const Step& step : steps) {
+      const Outcome run = fuseforge(step.args, step.input);
+      EXPECT_EQ(run.out, step.expected) << "fuseforge " << step.args;
+      EXPECT_EQ(run.status, step.status) << "fuseforge " << step.args;
+    }
+  }
+
+  qztest::TempSimRoot root;
+};
+
+TEST_F(FuseforgeRun, HelpForNoCommandHelpOptionsAndUnknownLines) {
+  qzsim("init");
+  const std::string wrong = "Error, Please enter the correct parameters, refer to the following instructions:\n";
+  const Step steps[] = {
+      {"", HELP, 0},
+      {"-h", HELP, 0},
+      {"-?", HELP, 0},
+      {"-H -mac 0A:3E:51:7C:D2:94", HELP, 0},  // help wins, nothing is burned
+      {"-index 1", wrong + HELP, 0},
+      {"/listdev", wrong + HELP, 0},
+      {"--listdev", wrong + HELP, 0},
+  };
+  runSteps(steps);
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+  const Outcome run = fuseforge("");
+  for (size_t start = 0, line = 0; line < 5; ++line) {
+    const size_t end = run.whole.find('\n', start);
+    EXPECT_EQ(end - start, 80u) << "banner line " << line;
+    start = end + 1;
+  }
+}
+
+TEST_F(FuseforgeRun, ListsBoundAndUnboundControllers) {
+  qzsim("init --controllers 2");
+  qzsim("set 1 link-index none");
+  const std::string list =
+      "Device list:\n"
+      "[Index:0] Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller (Bus 3, device 0, function 0)\n"
+      "[Index:1] Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller #2 (Bus 4, device 0, function 0) -Not "
+      "Available\n";
+  const Step steps[] = {
+      {"-listdev", list, 0},
+      {"-LISTDEV -efuse -restart", list, 0},  // only the list
+  };
+  runSteps(steps);
+  EXPECT_EQ(fuseforge("-listdev").whole.find('\x1b'), std::string::npos);
+
+  if (!qztest::terminalAvailable()) {
+    GTEST_SKIP() << "no pseudo-terminal for the coloured line";
+  }
+  const std::string path = program().string();
+  const std::string onTerminal = qztest::childOutput(qztest::Sink::Terminal, 1, [&] {
+    ::execl(path.c_str(), path.c_str(), "-listdev", static_cast<char*>(nullptr));
+    ::_exit(127);
+  });
+  EXPECT_NE(onTerminal.find("\x1b[0;33m[Index:1] Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller #2 (Bus 4, "
+                            "device 0, function 0) -Not Available\n\x1b[0m"),
+            std::string::npos)
+      << onTerminal;
+  EXPECT_NE(onTerminal.find("\n[Index:0] Kelvarine"), std::string::npos);
+}
+
+TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
+  qzsim("init");
+  const std::string notAvailable = "Operation failed=-1!\n";
+  const Step steps[] = {
+      {"-mac", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
+      {"-mac -tag -", "Current MAC address: 00-C4-E7-62-95-10\n" + std::string(SUCCEEDED), 0},
+      {"-mac -tag", "Current MAC address: 00C4E7629510\n" + std::string(SUCCEEDED), 0},
+      {"-mac 0a:3e:51:7c:d2:9G", "Error, MAC address 0a:3e:51:7c:d2:9G is not available!\n" + notAvailable, 255},
+      {"-mac 01:00:5E:00:00:01", "Error, MAC address 01:00:5E:00:00:01 is not available!\n" + notAvailable, 255},
+      {"-mac 00:00:00:00:00:00", "Error, MAC address 00:00:00:00:00:00 is not available!\n" + notAvailable, 255},
+      {"-mac 0a-3e-51-7c-d2-94", "Error, MAC address 0a-3e-51-7c-d2-94 is not available!\n" + notAvailable, 255},
+      {"-mac 0a-3e-51-7c-d2-94 -tag -",
+       "Success, Burn MAC address 0a-3e-51-7c-d2-94!\nVerify MAC address 0a-3e-51-7c-d2-94 succeeded!\n" +
+           std::string(SUCCEEDED),
+       0},
+      {"-mac A:3E:51:7C:D2:94:77",
+       "Warning, MAC address A:3E:51:7C:D2:94:77 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
+      {"-mac 0A3E517CD294 -tag",
+       "Warning, MAC address 0A3E517CD294 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
+      {"-mac -ssid 0x98062066", "Current MAC address: 0A:3E:51:7C:D2:94\n" + std::string(SUCCEEDED), 0},
+  };
+  runSteps(steps);
+  EXPECT_NE(qzsim("show 0").find("MAC address:     0A:3E:51:7C:D2:94"), std::string::npos);
+}
+
+TEST_F(FuseforgeRun, SubsystemIdShownBurnedAndTakenFromAFile) {
+  qzsim("init");
+  const std::string fromFile = file("ssid.cfg", "[eFuse]\nSubsystemID=0x12345678\n");
+  const std::string noKey = file("nokey.cfg", "[eFuse]\nOther=1\n");
+  const std::string tooLong = file("long.cfg", "[eFuse]\nSubsystemID=0x123456789\n");
+  const Step steps[] = {
+      {"-ssid", "Current subsystem ID=0x6295C4E7\n" + std::string(SUCCEEDED), 0},
+      {"-ssid 0x2066", "Error, Sybsystem ID 0x00002066 is not available.\nOperation failed=-1!\n", 255},
+      {"-ssid 0x98060000", "Error, Sybsystem ID 0x98060000 is not available.\nOperation failed=-1!\n", 255},
+      {"-ssid 0x1234567Z8", "Error, Sybsystem ID 0x1234567Z8 is not available.\nOperation failed=-1!\n", 255},
+      {"-ssid 0x198062066", "Error, Sybsystem ID 0x198062066 is not available.\nOperation failed=-1!\n", 255},
+      {"-ssid 98062066",
+       "Success, Burn subsystem ID 0x98062066!\nVerify subsystem information succeeded!\n" + std::string(SUCCEEDED),
+       0},
+      {"-ssid 0x98062066", "Subsystem ID 0x98062066 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
+      {"-ssid -file " + quoted(noKey), "Error, read subsystem ID from config file failed=1\nOperation failed=1!\n", 1},
+      {"-ssid -file " + quoted(tooLong), "Error, Sybsystem ID 0x123456789 is not available.\nOperation failed=-1!\n",
+       255},
+      {"-ssid -file " + quoted((root.path() / "missing.cfg").string()),
+       "Error, initialize config file failed=-1\nOperation failed=-1!\n", 255},
+      {"-ssid 0x11111111 -file " + quoted(fromFile),
+       "Success, Burn subsystem ID 0x12345678!\nVerify subsystem information succeeded!\n" + std::string(SUCCEEDED),
+       0},
+      {"-index 0 -SSID", "Current subsystem ID=0x12345678\n" + std::string(SUCCEEDED), 0},
+  };
+  runSteps(steps);
+}
+
+TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
+  qzsim("init");
+  const std::string first = file("first.cfg", ledSection(0x100));
+  const std::string second = file("second.cfg", ledSection(0x200));
+  std::string bad = ledSection(0x300);
+  bad.replace(bad.find("S5-A00F=0x030E"), 14, "S5-A00F=0x10000");
+  const std::string tooBig = file("bad.cfg", bad);
+  const std::string exported = (root.path() / "exported.cfg").string();
+  const std::string applied = "Success, apply LED configuration!\nSuccess, verify LED setting pass!\n";
+  const std::string already =
+      "Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\nOperation failed=1!\n";
+  const Step steps[] = {
+      {"-ledexp -file " + quoted(exported), "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1},
+      {"-ledapp -file " + quoted(tooBig), "Error, get LED configuration from file failed=1!\nOperation failed=1!\n", 1},
+      {"-ledapp -file " + quoted(first), applied + SUCCEEDED, 0},
+      {"-ledexp -file " + quoted(exported), "Success, export LED setting succeeded!\n" + std::string(SUCCEEDED), 0},
+      {"-ledapp -file " + quoted(first), LAST_WRITE_QUESTION + already, 1, "y\n"},
+      {"-ledapp -confirm -file " + quoted(first), already, 1},
+      {"-ledapp -file " + quoted(second), LAST_WRITE_QUESTION + std::string("Operation failed=1!\n"), 1, "n\n"},
+      {"-ledapp -file " + quoted(second), LAST_WRITE_QUESTION + std::string("Operation failed=1!\n"), 1, ""},
+      {"-ledapp -file " + quoted(second), LAST_WRITE_QUESTION + applied + SUCCEEDED, 0, "Y"},
+      {"-ledapp -confirm -file " + quoted(first),
+       "Error, The maximum number(2) of write LED configurations has been exceeded!\nOperation failed=-1!\n", 255},
+  };
+  runSteps(steps);
+  // The export holds the first block's fifteen values as Fuseforge writes them.
+  const std::string exportedText = qztest::readBytes(exported);
+  const std::string firstLines = ledSection(0x100).substr(6);
+  for (size_t start = 0, end; (end = firstLines.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_NE(exportedText.find(firstLines.substr(start, end - start)), std::string::npos)
+        << firstLines.substr(start, end - start) << " in\n" << exportedText;
+  }
+  EXPECT_EQ(exportedText.find("Disable"), std::string::npos);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      2 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("S0:      0x0200 0x0201 0x0202 0x0203 0x0204"), std::string::npos) << show;
+}
+
+TEST_F(FuseforgeRun, LedSimulationStagesTheDefaultFileAndRestartsIntoIt) {
+  qzsim("init");
+  qztest::writeBytes(programDir() / "qz6295.cfg", ledSection(0x40));
+  const Outcome run = fuseforge("-ledsim");
+  EXPECT_EQ(run.out,
+            "Success, driver will simulate LED configuration after restarting device!\nOperation succeeded!\n"
+            "Success, restart device(index=0).\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(qztest::readBytes(drivers() / "qz6295.cfg"), ledSection(0x40));
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("driver start 2"), std::string::npos) << show;
+  EXPECT_NE(show.find("S3:      0x0045 0x0046 0x0047 0x0048 0x0049"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED blocks:      0 of 2 burned"), std::string::npos) << show;  // nothing burned
+}
+
+TEST_F(FuseforgeRun, LedSimulationCopiesOnlyIntoTheDriversFolder) {
+  qzsim("init");
+  fs::create_directories(root.path() / "x");
+  const std::string own = file("my.cfg", ledSection(0x40));
+  file("top.cfg", ledSection(0x40));
+  const std::string copyFailed = "Error, copy config file to " + (root.path() / "system32").string() +
+                                 "\\drivers\\ failed=-1!\nOperation failed=-1!\n";
+  const Step steps[] = {
+      // "..\top.cfg" after the last backslash would climb out of the drivers folder.
+      {"-ledsim -file " + quoted((root.path() / "x").string() + "\\../top.cfg"), copyFailed, 255},
+      {"-ledsim -file " + quoted((root.path() / "missing.cfg").string()),
+       "Error, initialize config file failed=-1\nOperation failed=-1!\n", 255},
+  };
+  runSteps(steps);
+  EXPECT_FALSE(fs::exists(root.path() / "system32" / "top.cfg"));
+  EXPECT_NE(qzsim("show 0").find("driver start 1"), std::string::npos);  // failures restart nothing
+
+  const Outcome run = fuseforge("-ledsim -file " + quoted(own));
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(qztest::readBytes(drivers() / "my.cfg"), ledSection(0x40));
+}
+
+TEST_F(FuseforgeRun, EFuseDumpIsTheExactTable) {
+  qzsim("init");
+  qzsim("set 0 efuse.0xFF 0xA5");
+  qzsim("set 0 efuse.0x10 0x3C");
+  std::string table = "eFuse Register:\n\n   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F";
+  for (int row = 0; row < 16; ++row) {
+    char label[8];
+    std::snprintf(label, sizeof label, "\n%02X", row);
+    table += label;
+    for (int column = 0; column < 16; ++column) {
+      const int offset = row * 16 + column;
+      const char* cell = offset == 2    ? " C4"
+                         : offset == 3  ? " E7"
+                         : offset == 4  ? " 62"
+                         : offset == 5  ? " 95"
+                         : offset == 6  ? " 10"
+                         : offset == 16 ? " 3C"
+                         : offset == 255 ? " A5"
+                                         : " 00";
+      table += cell;
+    }
+  }
+  table += "\n\n";
+  const Step steps[] = {
+      {"-index 0 -efuse", table + SUCCEEDED, 0},
+      {"-index abc -efuse", table + SUCCEEDED, 0},
+  };
+  runSteps(steps);
+}
+
+TEST_F(FuseforgeRun, IndexesWithoutAControllerNeverReachAnother) {
+  qzsim("init --controllers 2");
+  qzsim("set 1 link-index none");
+  const Step steps[] = {
+      {"-index 1 -efuse", "Error, device(index=1) is not available!\n", 255},
+      {"-index 2 -mac 02:11:22:33:44:55", "Error, device(index=2) is not available!\n", 255},
+      {"-index 256 -efuse", "Error, device(index=256) is not available!\n", 255},
+      {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
+      {"-index 256 -restart", "Error, restart device(index=256) failed=-1!\n", 255},
+      {"-index 2 -restart", "Error, restart device(index=2) failed=-1!\n", 255},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
+  EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+}
+
+TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {
+  qzsim("init --controllers 2");
+  qzsim("set 1 link-index none");
+  const Step steps[] = {
+      {"-restart", "Success, restart device(index=0).\n", 0},
+      {"-index 1 -restart", "Success, restart device(index=1).\n", 0},  // no link needed
+      {"-ssid 0x98062066 -ledsim",
+       "Success, Burn subsystem ID 0x98062066!\nVerify subsystem information succeeded!\nOperation succeeded!\n"
+       "Success, restart device(index=0).\n",
+       0},
+  };
+  runSteps(steps);
+  EXPECT_NE(qzsim("show 0").find("driver start 3"), std::string::npos);
+  EXPECT_NE(qzsim("show 1").find("driver start 2"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(drivers()));  // "-ledsim" after another command stages nothing
+}
+
+TEST_F(FuseforgeRun, NoControllerEndsEveryRunWithTheInitialisationError) {
+  qzsim("init --controllers 0");
+  const Step steps[] = {
+      {"", "Error, Initialize device manager failed=-1!\n", 255},
+      {"-h", "Error, Initialize device manager failed=-1!\n", 255},
+      {"-listdev", "Error, Initialize device manager failed=-1!\n", 255},
+  };
+  runSteps(steps);
+}
+
+TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
+  qzsim("init");
+  const std::string ledFile = file("led.cfg", ledSection(0x10));
+  const struct {
+    std::string fault;
+    Step step;
+  } cases[] = {
+      {"READ_EFUSE_BYTE --offset 100", {"-efuse", "Error, Read eFuse register failed=-1!\nOperation failed=-1!\n", 255}},
+      {"READ_MAC_ADDRESS", {"-mac", "Error, read MAC address failed=-1\nOperation failed=-1!\n", 255}},
+      {"WRITE_MAC_ADDRESS",
+       {"-mac 02:11:22:33:44:55", "Error, Burn MAC address 02:11:22:33:44:55 failed=-1!\nOperation failed=-1!\n", 255}},
+      {"READ_MAC_ADDRESS --nth 2",
+       {"-mac 02:11:22:33:44:55",
+        "Success, Burn MAC address 02:11:22:33:44:55!\nError, read MAC address failed=-1\nOperation failed=-1!\n",
+        255}},
+      {"READ_PCI_INFO", {"-ssid", "Error, read subsystem information failed=-1\nOperation failed=-1!\n", 255}},
+      {"WRITE_PCI_INFO",
+       {"-ssid 0x98062066", "Error, Burn subsystem ID 0x98062066 failed=-1!\nOperation failed=-1!\n", 255}},
+      {"WRITE_LED_CONFIG",
+       {"-ledapp -file " + quoted(ledFile), "Error, apply LED configuration failed=-1!\nOperation failed=-1!\n", 255}},
+      {"READ_EFUSE_BYTE --offset 0xFF",
+       {"-ledexp -file " + quoted(ledFile), "Error, get LED setting written count failed=-1!\nOperation failed=-1!\n",
+        255}},
+      {"enable", {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
+  };
+  for (const auto& c : cases) {
+    qzsim("reset");
+    qzsim("fault 0 " + c.fault);
+    const Outcome run = fuseforge(c.step.args, c.step.input);
+    EXPECT_EQ(run.out, c.step.expected) << c.fault << " / " << c.step.args;
+    EXPECT_EQ(run.status, c.step.status) << c.fault << " / " << c.step.args;
+  }
+  // A burn that failed burned nothing.
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+}
+
+} // namespace
