@@ -99,6 +99,17 @@ TEST_F(MainWindowTest, APageForAnIndexTheManagerLacksStillWorks) {
   EXPECT_EQ(window.deviceHeader()->text(), QString(" \n Driver Version=\n \n \n"));
 }
 
+TEST_F(MainWindowTest, ConstructionWritesItsDebugLine) {
+  const std::filesystem::path log = m_root.path() / "debug.log";
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  { TestMainWindow window(0, TRUE, config(kAllPages)); }
+  ::unsetenv("QZ6295_DEBUG_LOG");
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "[Kelvarine] [CQZWinDialogDlg] [CQZWinDialogDlg] start.");
+}
+
 TEST_F(MainWindowTest, HeaderShowsTheControllerAndTheLogoComesFromTheWorkingDirectory) {
   const QString previous = QDir::currentPath();
   {

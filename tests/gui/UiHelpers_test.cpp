@@ -1,0 +1,80 @@
+#include "RecordingMessageBoxService.h"
+#include "StringTable.h"
+#include "UiHelpers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+TEST(UiHelpers, ColumnHeadersComeFromTheStringTableAndStayWithoutAText) {
+  QTableWidget list(10, 3);
+  list.setHorizontalHeaderLabels({"a", "b", "c"});
+  EXPECT_TRUE(setListColumnTextById(&list, 1, 129));
+  EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QString("Address"));
+  EXPECT_FALSE(setListColumnTextById(&list, 2, 99));
+  EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString("c"));
+  EXPECT_FALSE(setListColumnTextById(nullptr, 0, 129));
+}
+
+TEST(UiHelpers, SelectsExactlyTheGivenRowsAndFocusesTheLast) {
+  QTableWidget list(40, 2);
+  list.resize(200, 120);
+  list.show();
+  list.selectRow(1);
+  EXPECT_TRUE(selectListItems(&list, {3, 7}));
+  std::vector<int> rows;
+  for (const QModelIndex& index : list.selectionModel()->selectedRows()) {
+    rows.push_back(index.row());
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<int>{3, 7}));
+  EXPECT_EQ(list.currentRow(), 7);
+  EXPECT_TRUE(selectListItems(&list, {}));
+  EXPECT_TRUE(list.selectionModel()->selectedRows().empty());
+  EXPECT_FALSE(selectListItems(nullptr, {1}));
+}
+
+TEST(UiHelpers, EditTextSitsInTheVerticalMiddle) {
+  QLineEdit edit;
+  EXPECT_TRUE(centerEditTextVertically(&edit));
+  EXPECT_TRUE(edit.alignment() & Qt::AlignVCenter);
+  EXPECT_FALSE(centerEditTextVertically(nullptr));
+}
+
+TEST(UiHelpers, BoxesLoadTheirTextsAndABoxFromAWorkerIsShownByTheGuiThread) {
+  RecordingMessageBoxService boxes;
+  boxes.answerNext(IDNO);
+  QWidget owner;
+  EXPECT_EQ(showMessageById(&owner, 142, 176, MB_ICONWARNING | MB_YESNO), IDNO);
+  EXPECT_EQ(showMessageWithCaptionId(&owner, 118, L"Remaining writable 3 times", MB_ICONERROR), IDOK);
+  EXPECT_EQ(showMessageById(&owner, 118, 99, MB_ICONERROR), IDOK);
+
+  int fromWorker = -1;
+  std::thread([&]() { fromWorker = showMessageById(&owner, 122, 174, MB_ICONINFORMATION); }).join();
+  EXPECT_EQ(fromWorker, 0);
+  EXPECT_EQ(boxes.boxes().size(), 3u);
+  QTest::qWait(0);
+  const auto shown = boxes.boxes();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].caption, L"Warning");
+  EXPECT_EQ(shown[0].text, L"The same value has been detected. Do you still want to continue?");
+  EXPECT_EQ(shown[0].owner, &owner);
+  EXPECT_EQ(shown[1].text, L"Remaining writable 3 times");
+  EXPECT_EQ(shown[2].text, L""); // an id without a text gives an empty text
+  EXPECT_EQ(shown[3].text, L"Operation successfully!");
+  EXPECT_EQ(shown[3].thread, std::this_thread::get_id());
+
+  // A box for an owner that is gone by the time it would show is dropped.
+  auto* shortLived = new QWidget;
+  std::thread([&]() { showMessageById(shortLived, 118, 173, MB_ICONERROR); }).join();
+  delete shortLived;
+  QTest::qWait(0);
+  EXPECT_EQ(boxes.boxes().size(), 4u);
+}
+
+} // namespace
