@@ -4,6 +4,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraPatchManager.h"
+#include "OstrelManager.h"
 #include "PciLocation.h"
 
 namespace {
@@ -47,10 +48,14 @@ ResultCode KoraDeviceInterface::open(uint8_t bus, uint8_t device, uint8_t functi
   if (ResultCode result = createManager(m_pKoraPatchManager, m_pKoraEFuseManager); result != RESULT_OK) {
     return result;
   }
-  return createManager(m_pKoraLEDManager, m_pKoraEFuseManager);
+  if (ResultCode result = createManager(m_pKoraLEDManager, m_pKoraEFuseManager); result != RESULT_OK) {
+    return result;
+  }
+  return createManager(m_pOstrelManager, m_pKoraDriverInterface);
 }
 
 void KoraDeviceInterface::close() {
+  releaseManager(m_pOstrelManager);
   releaseManager(m_pKoraLEDManager);
   releaseManager(m_pKoraPatchManager);
   releaseManager(m_pKoraEFuseManager);

@@ -9,6 +9,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraPatchManager.h"
+#include "OstrelManager.h"
 #include "SimApi.h"
 #include "TempSimRoot.h"
 
@@ -29,6 +30,9 @@ TEST_F(KoraDeviceInterfaceTest, OpenBindsTheControllerAndBuildsItsManagers) {
   ASSERT_NE(device.getEFuseManager(), nullptr);
   EXPECT_NE(device.getPatchManager(), nullptr);
   EXPECT_NE(device.getLEDManager(), nullptr);
+  ASSERT_NE(device.getOstrelManager(), nullptr);
+  uint32_t control = 0;
+  EXPECT_EQ(device.getOstrelManager()->readReg(0x00, &control), RESULT_OK) << "the PHY manager works on the bound link";
   std::wstring location;
   ASSERT_EQ(device.getDriverInterface()->readLocation(location), RESULT_OK);
   EXPECT_EQ(location, L"PCI bus 3, device 0, function 0");
@@ -38,6 +42,7 @@ TEST_F(KoraDeviceInterfaceTest, OpenBindsTheControllerAndBuildsItsManagers) {
   EXPECT_EQ(device.getEFuseManager(), nullptr);
   EXPECT_EQ(device.getPatchManager(), nullptr);
   EXPECT_EQ(device.getLEDManager(), nullptr);
+  EXPECT_EQ(device.getOstrelManager(), nullptr);
 }
 
 TEST_F(KoraDeviceInterfaceTest, WithoutAnyServingLinkOpenGivesOneAndCreatesNoManager) {
@@ -55,6 +60,7 @@ TEST_F(KoraDeviceInterfaceTest, WithoutAnyServingLinkOpenGivesOneAndCreatesNoMan
     EXPECT_EQ(device.getEFuseManager(), nullptr) << c.why;
     EXPECT_EQ(device.getPatchManager(), nullptr) << c.why;
     EXPECT_EQ(device.getLEDManager(), nullptr) << c.why;
+    EXPECT_EQ(device.getOstrelManager(), nullptr) << c.why;
     ASSERT_NE(device.getDriverInterface(), nullptr);
     EXPECT_FALSE(device.getDriverInterface()->isOpen()) << c.why;
     device.close();
