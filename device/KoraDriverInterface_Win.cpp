@@ -28,30 +28,37 @@ HANDLE KoraDriverInterface_Win::openLink(const std::wstring& name) {
 }
 
 ResultCode KoraDriverInterface_Win::open(uint8_t linkIndex) {
-  m_hDevice = openLink(primaryLinkName(linkIndex));
-  return m_hDevice == INVALID_HANDLE_VALUE ? RESULT_ERROR : RESULT_OK;
+  const HANDLE handle = openLink(primaryLinkName(linkIndex));
+  m_hDevice = handle;
+  return handle == INVALID_HANDLE_VALUE ? RESULT_ERROR : RESULT_OK;
 }
 
 ResultCode KoraDriverInterface_Win::openFirstAvailable(bool scanAll) {
   const uint32_t last = scanAll ? LINK_INDEX_COUNT : 1;
   for (uint32_t n = 0; n < last; ++n) {
-    m_hDevice = openLink(primaryLinkName(n));
-    if (m_hDevice == INVALID_HANDLE_VALUE) {
-      m_hDevice = openLink(alternativeLinkName(n));
+    HANDLE handle = openLink(primaryLinkName(n));
+    if (handle == INVALID_HANDLE_VALUE) {
+      handle = openLink(alternativeLinkName(n));
     }
-    if (m_hDevice != INVALID_HANDLE_VALUE) {
+    m_hDevice = handle;
+    if (handle != INVALID_HANDLE_VALUE) {
       return RESULT_OK;
     }
   }
   return RESULT_ERROR;
 }
 
-bool KoraDriverInterface_Win::isOpen() { return m_hDevice != nullptr && m_hDevice != INVALID_HANDLE_VALUE; }
+bool KoraDriverInterface_Win::isOpen() {
+  const HANDLE handle = m_hDevice.load();
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 void KoraDriverInterface_Win::close() {
   if (isOpen()) {
-    CloseHandle(m_hDevice);
-    m_hDevice = INVALID_HANDLE_VALUE;
+    const HANDLE handle = m_hDevice.exchange(INVALID_HANDLE_VALUE);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    }
   }
 }
 

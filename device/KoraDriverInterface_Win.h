@@ -3,6 +3,7 @@
 // sets the code's inputs, issues one DeviceIoControl with the record as input
 // and output, and copies the code's outputs only when the request succeeded.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -62,5 +63,8 @@ private:
   ResultCode writeRegister(uint32_t controlCode, uint32_t address, uint32_t value);
   ResultCode command(uint32_t controlCode);
 
-  HANDLE m_hDevice = INVALID_HANDLE_VALUE;
+  // Atomic, so a restart closing the link in one thread while another issues a
+  // request is no data race: the request runs on the old handle (and fails once
+  // it is closed) or on none; close closes the handle once.
+  std::atomic<HANDLE> m_hDevice{INVALID_HANDLE_VALUE};
 };

@@ -157,9 +157,10 @@ bool readPhyReg(ControllerState& s, SimRequest& r, const RequestContext& c) {
 }
 
 bool writePhyReg(ControllerState& s, SimRequest& r, const RequestContext& c) {
-  if (r.address >= PhyModel::MII_COUNT || r.value > 0xFFFF) {
+  if (r.address >= PhyModel::MII_COUNT) {
     return false;
   }
+  // The management interface carries 16 data bits; the upper half of the word is not sent.
   s.phy.writeMii(r.address, static_cast<uint16_t>(r.value), c.nowMs);
   return true;
 }
@@ -203,10 +204,7 @@ bool writeLedMode(ControllerState& s, SimRequest& r, const RequestContext&) {
 }
 
 bool setPhyUtpChecker(ControllerState& s, SimRequest& r, const RequestContext&) {
-  if (r.value > 1) {
-    return false;
-  }
-  s.driver.utpChecker = r.value == 1;
+  s.driver.utpChecker = r.value != 0;
   return true;
 }
 

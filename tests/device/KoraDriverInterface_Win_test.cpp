@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,38 @@ TEST(DriverInterfaceLinks, OpenFirstAvailableFallsBackToTheAlternativeName) {
   EXPECT_EQ(driver.openFirstAvailable(false), RESULT_ERROR);  // index 1 is not tried
   EXPECT_EQ(driver.openFirstAvailable(true), RESULT_OK);
   driver.close();
+}
+
+} // namespace
+
+namespace {
+
+// A restart closes the link in one thread while workers still issue requests:
+// each request either succeeds or fails cleanly, and the link is closed once.
+TEST(DriverInterfaceLinks, RequestsRacingWithCloseFailCleanly) {
+  qztest::TempSimRoot root;
+  KoraDriverInterface_Win driver;
+  ASSERT_EQ(driver.open(0), RESULT_OK);
+  std::atomic<int> served{0}, failed{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 3; ++t) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < 40; ++i) {
+        uint32_t value = 0;
+        (driver.readGMacReg(0x1188, &value) == RESULT_OK ? served : failed)++;
+      }
+    });
+  }
+  std::this_thread::yield();
+  driver.close();
+  driver.close();
+  for (auto& w : workers) {
+    w.join();
+  }
+  EXPECT_EQ(served + failed, 120);
+  EXPECT_FALSE(driver.isOpen());
+  uint32_t value = 0;
+  EXPECT_EQ(driver.readGMacReg(0x1188, &value), RESULT_ERROR);
 }
 
 } // namespace
