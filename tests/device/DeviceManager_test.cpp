@@ -2,6 +2,8 @@
 // position, with live problem codes and enabling/disabling.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "DeviceListSupport.h"
@@ -174,6 +176,20 @@ TEST_F(DeviceManagerTest, IndexAtTheCountIsRefusedEverywhere) {
   EXPECT_EQ(enabled, 5);
   EXPECT_EQ(manager.setDeviceEnable(count, FALSE), -1);
   EXPECT_EQ(log.text(), "[Kelvarine] [DeviceManager] [setDeviceEnable] getDeviceInfoData failed.\n");
+}
+
+TEST_F(DeviceManagerTest, UnusableDeviceListGivesNoSnapshot) {
+  const std::filesystem::path blocker = root.path() / "not-a-folder";
+  std::ofstream(blocker) << "x";
+  ::setenv("QZ6295_SIM_ROOT", (blocker / "root").c_str(), 1);
+  DeviceManager manager;
+  EXPECT_EQ(manager.enumerateDevices(), -1);
+  EXPECT_EQ(manager.getDeviceCount(), 0u);
+  std::wstring text = L"unchanged";
+  EXPECT_EQ(manager.getHardwareId(0, text), -1);
+  EXPECT_EQ(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+  ::setenv("QZ6295_SIM_ROOT", root.path().c_str(), 1);
 }
 
 TEST_F(DeviceManagerTest, EnumeratingAgainTakesAFreshSnapshot) {
