@@ -1,4 +1,5 @@
 #include "qz/win32.h"
+#include "qz/posix/simsleep.h"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +12,11 @@ DWORD GetLastError() { return t_lastError; }
 
 void SetLastError(DWORD code) { t_lastError = code; }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+  if (!qz::posix::sleepOnSimClock(milliseconds)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
 
 ULONGLONG GetTickCount64() {
   using namespace std::chrono;
