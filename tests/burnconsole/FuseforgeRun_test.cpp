@@ -256,7 +256,7 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
   const std::string already =
       "Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\nOperation failed=1!\n";
   const Step steps[] = {
-      {"-ledexp -file " + quoted(exported), "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1},
+      {"-ledexp", "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1},  // default file
       {"-ledapp -file " + quoted(tooBig), "Error, get LED configuration from file failed=1!\nOperation failed=1!\n", 1},
       {"-ledapp -file " + quoted(first), applied + SUCCEEDED, 0},
       {"-ledexp -file " + quoted(exported), "Success, export LED setting succeeded!\n" + std::string(SUCCEEDED), 0},
@@ -277,6 +277,8 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
         << firstLines.substr(start, end - start) << " in\n" << exportedText;
   }
   EXPECT_EQ(exportedText.find("Disable"), std::string::npos);
+  // The default file was created for the export that found nothing to write.
+  EXPECT_EQ(fs::file_size(programDir() / "qz6295.cfg"), 0u);
   const std::string show = qzsim("show 0");
   EXPECT_NE(show.find("LED blocks:      2 of 2 burned"), std::string::npos) << show;
   EXPECT_NE(show.find("S0:      0x0200 0x0201 0x0202 0x0203 0x0204"), std::string::npos) << show;
@@ -349,16 +351,19 @@ TEST_F(FuseforgeRun, EFuseDumpIsTheExactTable) {
   runSteps(steps);
 }
 
-TEST_F(FuseforgeRun, IndexesWithoutAControllerNeverReachAnother) {
-  qzsim("init --controllers 2");
+TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
+  qzsim("init --controllers 3");
   qzsim("set 1 link-index none");
   const Step steps[] = {
+      {"-index 2 -mac", "Current MAC address: 00:C4:E7:62:95:12\n" + std::string(SUCCEEDED), 0},
+      {"-index 3 -efuse", "Error, device(index=3) is not available!\n", 255},
+      {"-mac 02:11:22:33:44:9G -restart",  // a failed command is not followed by the restart
+       "Error, MAC address 02:11:22:33:44:9G is not available!\nOperation failed=-1!\n", 255},
       {"-index 1 -efuse", "Error, device(index=1) is not available!\n", 255},
-      {"-index 2 -mac 02:11:22:33:44:55", "Error, device(index=2) is not available!\n", 255},
       {"-index 256 -efuse", "Error, device(index=256) is not available!\n", 255},
       {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
       {"-index 256 -restart", "Error, restart device(index=256) failed=-1!\n", 255},
-      {"-index 2 -restart", "Error, restart device(index=2) failed=-1!\n", 255},
+      {"-index 3 -restart", "Error, restart device(index=3) failed=-1!\n", 255},
   };
   runSteps(steps);
   const std::string show = qzsim("show 0");
