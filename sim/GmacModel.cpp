@@ -13,8 +13,8 @@ uint32_t GmacModel::read(uint32_t reg, const LinkStatus& link) const {
   if (reg != LINK_STATUS_REG) {
     return stored;
   }
-  const uint32_t linkBits = link.up ? 0x07u | (static_cast<uint32_t>(link.rate) << 3) : 0u;
-  return (stored & ~0x1Fu) | linkBits;
+  // Wholly the PHY's: what was written there (the LED patch item's 0x16) never shows.
+  return link.up ? 0x07u | (static_cast<uint32_t>(link.rate) << 3) : 0u;
 }
 
 } // namespace qzsim

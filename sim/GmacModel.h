@@ -1,6 +1,6 @@
-// The GMAC's 32-bit register file. Register 0x1004 carries the link as the PHY
-// reports it (bit 1 link, bits 4:3 rate, bits 0 and 2 set while linked),
-// whatever was written there.
+// The GMAC's 32-bit register file. Register 0x1004 reads as the link the PHY
+// reports (bit 1 link, bits 4:3 rate, bits 0 and 2 set while linked: 0x07,
+// 0x0F, 0x17; 0 without link), whatever was written there.
 #pragma once
 #include <cstdint>
 

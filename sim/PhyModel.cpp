@@ -16,6 +16,14 @@ constexpr uint16_t STATUS_LINK = 0x0004;
 constexpr uint16_t STATUS_AUTONEG_DONE = 0x0020;
 constexpr uint32_t EXT_SLEEP = 0x27;
 constexpr uint16_t SLEEP_BIT = 0x8000;
+constexpr uint32_t EXT_LOOPBACK = 0x0A;
+constexpr uint16_t EXTERNAL_LOOPBACK_BIT = 0x0010;
+constexpr uint32_t MII_1000T_CONTROL = 0x09;
+constexpr uint16_t TEST_MODE_BITS = 0xE000;
+constexpr uint32_t MII_10 = 0x10;
+constexpr uint16_t TEST_100M_BIT = 0x0002;
+// The 10 Mb/s test signals 1 to 5 in extended register 0x0A.
+constexpr uint16_t SIGNAL_10M_BASE = 0x0208;
 } // namespace
 
 PhyModel PhyModel::factory() {
@@ -39,7 +47,8 @@ LinkRate PhyModel::forcedRate() const {
 LinkStatus PhyModel::link(uint64_t nowMs) const {
   LinkStatus status;
   const uint16_t control = m_mii[0];
-  if ((readExt(EXT_SLEEP) & SLEEP_BIT) != 0 || nowMs < m_linkUpAtMs || nowMs < m_resetUntilMs) {
+  // Sleep mode (energy detect) only wakes the link anew when it changes.
+  if (m_testMode.active() || nowMs < m_linkUpAtMs || nowMs < m_resetUntilMs) {
     return status;
   }
   if ((control & CONTROL_LOOPBACK) != 0) {
@@ -96,13 +105,21 @@ void PhyModel::writeMii(uint32_t reg, uint16_t value, uint64_t nowMs) {
   if (reg >= MII_COUNT) {
     return;
   }
+  m_writes.add(reg, value);
   switch (reg) {
   case 0x00:
-    if ((value & CONTROL_RESET) != 0) {
-      m_resetUntilMs = nowMs + RESET_MS;
+    writeControl(value, nowMs);
+    break;
+  case MII_1000T_CONTROL:
+    m_mii[reg] = value;
+    if ((value & TEST_MODE_BITS) != 0) {
+      endTestMode();
+      m_testMode.enter(PhyTestMode::Kind::Test1000M, value >> 13);
     }
-    m_mii[0] = static_cast<uint16_t>(value & ~CONTROL_RESET);
-    dropLink(nowMs);
+    break;
+  case MII_10:
+    m_mii[reg] = value;
+    m_testMode.setArmed100M((value & TEST_100M_BIT) != 0);
     break;
   case 0x01:
     break;  // status is read-only
@@ -114,6 +131,38 @@ void PhyModel::writeMii(uint32_t reg, uint16_t value, uint64_t nowMs) {
   }
 }
 
+// The reset bit self-clears after RESET_MS and the bits written with it stay.
+// Any control write restarts the link and ends a running test mode; one that
+// forces 100 Mb/s right after MII 0x10 bit 1 was set starts the 100 Mb/s test.
+void PhyModel::writeControl(uint16_t value, uint64_t nowMs) {
+  if ((value & CONTROL_RESET) != 0) {
+    m_resetUntilMs = nowMs + RESET_MS;
+  }
+  m_mii[0] = static_cast<uint16_t>(value & ~CONTROL_RESET);
+  dropLink(nowMs);
+  endTestMode();
+  const bool forced100 = (value & (CONTROL_AUTONEG | CONTROL_SPEED_HIGH | CONTROL_SPEED_LOW)) == CONTROL_SPEED_LOW;
+  if (m_testMode.armed100M() && forced100) {
+    m_testMode.enter(PhyTestMode::Kind::Test100M, 0);
+  }
+  m_testMode.setArmed100M(false);
+}
+
+void PhyModel::endTestMode() {
+  switch (m_testMode.kind()) {
+  case PhyTestMode::Kind::Test1000M:
+    m_mii[MII_1000T_CONTROL] = static_cast<uint16_t>(m_mii[MII_1000T_CONTROL] & ~TEST_MODE_BITS);
+    break;
+  case PhyTestMode::Kind::Signal10M:
+    m_ext[EXT_LOOPBACK] = m_testMode.savedExt0A();
+    break;
+  case PhyTestMode::Kind::Test100M:
+  case PhyTestMode::Kind::None:
+    break;
+  }
+  m_testMode.end();
+}
+
 uint16_t PhyModel::readExt(uint32_t reg) const {
   const auto it = m_ext.find(reg);
   return it == m_ext.end() ? 0 : it->second;
@@ -121,6 +170,13 @@ uint16_t PhyModel::readExt(uint32_t reg) const {
 
 void PhyModel::writeExt(uint32_t reg, uint16_t value, uint64_t nowMs) {
   const bool wasAsleep = (readExt(EXT_SLEEP) & SLEEP_BIT) != 0;
+  if (reg == EXT_LOOPBACK && value > SIGNAL_10M_BASE && value <= SIGNAL_10M_BASE + 5) {
+    if (m_testMode.kind() != PhyTestMode::Kind::Signal10M) {
+      endTestMode();
+      m_testMode.setSavedExt0A(readExt(EXT_LOOPBACK));
+    }
+    m_testMode.enter(PhyTestMode::Kind::Signal10M, value - SIGNAL_10M_BASE);
+  }
   m_ext[reg] = value;
   if (reg == EXT_SLEEP && wasAsleep != ((value & SLEEP_BIT) != 0)) {
     dropLink(nowMs);
@@ -128,16 +184,20 @@ void PhyModel::writeExt(uint32_t reg, uint16_t value, uint64_t nowMs) {
 }
 
 void PhyModel::restart(uint64_t nowMs) {
+  endTestMode();
+  m_testMode.setArmed100M(false);
   m_mii[0] = 0x1140;
-  m_mii[0x09] = static_cast<uint16_t>(m_mii[0x09] & 0x1FFF);  // test mode off
+  m_mii[MII_1000T_CONTROL] = static_cast<uint16_t>(m_mii[MII_1000T_CONTROL] & ~TEST_MODE_BITS);
   m_ext[EXT_SLEEP] = static_cast<uint16_t>(readExt(EXT_SLEEP) & ~SLEEP_BIT);
+  m_ext[EXT_LOOPBACK] = static_cast<uint16_t>(readExt(EXT_LOOPBACK) & ~EXTERNAL_LOOPBACK_BIT);
   m_resetUntilMs = 0;
   dropLink(nowMs);
 }
 
-void PhyModel::setCable(Cable cable, uint64_t nowMs) {
-  if (cable != m_cable) {
+void PhyModel::setCable(Cable cable, LinkRate partnerTop, uint64_t nowMs) {
+  if (cable != m_cable || partnerTop != m_partnerTop) {
     m_cable = cable;
+    m_partnerTop = partnerTop;
     dropLink(nowMs);
   }
 }
@@ -181,6 +241,8 @@ nlohmann::json PhyModel::toJson() const {
       {"linkDelayMs", m_linkDelayMs},
       {"linkUpAtMs", m_linkUpAtMs},
       {"resetUntilMs", m_resetUntilMs},
+      {"testMode", m_testMode.toJson()},
+      {"writes", m_writes.toJson()},
   };
 }
 
@@ -205,6 +267,10 @@ void PhyModel::fromJson(const nlohmann::json& json) {
   m_linkDelayMs = jsonf::number(json, "linkDelayMs", m_linkDelayMs);
   m_linkUpAtMs = jsonf::number(json, "linkUpAtMs", m_linkUpAtMs);
   m_resetUntilMs = jsonf::number(json, "resetUntilMs", m_resetUntilMs);
+  m_testMode.fromJson(jsonf::section(json, "testMode"));
+  if (json.contains("writes")) {
+    m_writes.fromJson(json["writes"]);
+  }
 }
 
 } // namespace qzsim

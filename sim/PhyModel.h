@@ -1,6 +1,7 @@
 // The integrated PHY: MII registers 0-31 and the extended registers behind the
 // 0x1E (number) / 0x1F (data) window, with a link that follows the cable, the
-// control register and the clock of the model.
+// control register, the transmit test mode and the clock of the model. Every
+// MII write is kept in a bounded log.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "LinkStatus.h"
+#include "PhyTestMode.h"
+#include "PhyWriteLog.h"
 
 namespace qzsim {
 
@@ -28,14 +31,25 @@ public:
   uint16_t readExt(uint32_t reg) const;
   void writeExt(uint32_t reg, uint16_t value, uint64_t nowMs);
 
+  // Down while reset runs, for the link delay after a control write, a cable
+  // change or a sleep-mode change, and during a test mode; then internal
+  // loopback links at the forced speed, a loopback plug at the forced speed
+  // (or our own best advertised one), a partner at the forced speed when it
+  // can, or at the highest full-duplex speed both advertise.
   LinkStatus link(uint64_t nowMs) const;
-  // The driver's start-up: auto-negotiation again, loopback and test modes ended.
+  // The driver's start-up: auto-negotiation again, loopback and test modes
+  // ended; advertisement and remote loopback kept.
   void restart(uint64_t nowMs);
 
+  const PhyTestMode& testMode() const { return m_testMode; }
+  const PhyWriteLog& writeLog() const { return m_writes; }
+  void clearWriteLog() { m_writes.clear(); }
+
   Cable cable() const { return m_cable; }
-  void setCable(Cable cable, uint64_t nowMs);
+  // A changed cable or partner drops the link for the link delay.
+  void setCable(Cable cable, uint64_t nowMs) { setCable(cable, m_partnerTop, nowMs); }
+  void setCable(Cable cable, LinkRate partnerTop, uint64_t nowMs);
   LinkRate partnerTopRate() const { return m_partnerTop; }
-  void setPartnerTopRate(LinkRate rate) { m_partnerTop = rate; }
   uint64_t linkDelayMs() const { return m_linkDelayMs; }
   void setLinkDelayMs(uint64_t ms) { m_linkDelayMs = ms; }
 
@@ -48,6 +62,8 @@ public:
 private:
   void dropLink(uint64_t nowMs) { m_linkUpAtMs = nowMs + m_linkDelayMs; }
   LinkRate forcedRate() const;
+  void writeControl(uint16_t value, uint64_t nowMs);
+  void endTestMode();
 
   std::array<uint16_t, MII_COUNT> m_mii{};
   std::map<uint32_t, uint16_t> m_ext;
@@ -56,6 +72,8 @@ private:
   uint64_t m_linkDelayMs = 200;
   uint64_t m_linkUpAtMs = 0;
   uint64_t m_resetUntilMs = 0;
+  PhyTestMode m_testMode;
+  PhyWriteLog m_writes;
 };
 
 } // namespace qzsim

@@ -51,6 +51,8 @@ struct RmwCase {
   int64_t written;  // -1: no write
 };
 
+void PrintTo(const RmwCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadModifyWrite : public PhyManagerRequests, public ::testing::WithParamInterface<RmwCase> {};
 
 TEST_P(ReadModifyWrite, ChangesOnlyItsBitsAndWritesAsSpecified) {

@@ -1,5 +1,6 @@
 // The transmit test modes: the exact PHY write sequence of every mode at every
-// speed, the refused mode numbers and a failure part-way.
+// speed as the virtual controller received it, the refused mode numbers and a
+// failure part-way.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "OstrelManager.h"
+#include "PhyOnController.h"
 #include "RecordingPhyDriver.h"
 
 using qztest::PhyRequest;
@@ -71,22 +73,16 @@ std::vector<TestModeCase> cases() {
   return out;
 }
 
-class PhyTestModes : public ::testing::TestWithParam<TestModeCase> {
+void PrintTo(const TestModeCase& c, std::ostream* os) { *os << c.name; }
+
+class PhyTestModes : public qztest::PhyOnController, public ::testing::WithParamInterface<TestModeCase> {
 protected:
   void SetUp() override {
-    ASSERT_EQ(phy.initialize(&driver), RESULT_OK);
-    driver.ext[0xA000] = 0xFFFF;
-    driver.ext[0x27] = 0xFFFF;
+    PhyOnController::SetUp();
+    setExt(0xA000, 0xFFFF);
+    setExt(0x27, 0xFFFF);
+    clearWrites();
   }
-  Writes writes() const {
-    Writes out;
-    for (const auto& r : driver.writes()) {
-      out.emplace_back(r.reg, r.value);
-    }
-    return out;
-  }
-  RecordingPhyDriver driver;
-  OstrelManager phy;
 };
 
 TEST_P(PhyTestModes, WritesExactlyItsSequence) {
