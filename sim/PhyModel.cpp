@@ -169,7 +169,7 @@ uint16_t PhyModel::readExt(uint32_t reg) const {
 }
 
 void PhyModel::writeExt(uint32_t reg, uint16_t value, uint64_t nowMs) {
-  const bool wasAsleep = (readExt(EXT_SLEEP) & SLEEP_BIT) != 0;
+  const uint16_t before = readExt(reg);
   if (reg == EXT_LOOPBACK && value > SIGNAL_10M_BASE && value <= SIGNAL_10M_BASE + 5) {
     if (m_testMode.kind() != PhyTestMode::Kind::Signal10M) {
       endTestMode();
@@ -178,7 +178,10 @@ void PhyModel::writeExt(uint32_t reg, uint16_t value, uint64_t nowMs) {
     m_testMode.enter(PhyTestMode::Kind::Signal10M, value - SIGNAL_10M_BASE);
   }
   m_ext[reg] = value;
-  if (reg == EXT_SLEEP && wasAsleep != ((value & SLEEP_BIT) != 0)) {
+  // Switching sleep mode or external loopback makes the PHY link anew.
+  const uint16_t changed = before ^ value;
+  if ((reg == EXT_SLEEP && (changed & SLEEP_BIT) != 0) ||
+      (reg == EXT_LOOPBACK && (changed & EXTERNAL_LOOPBACK_BIT) != 0)) {
     dropLink(nowMs);
   }
 }

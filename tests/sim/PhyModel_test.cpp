@@ -120,17 +120,20 @@ TEST_F(PhyModelTest, LinkBitFollowsTheModelWithoutLatching) {
   EXPECT_TRUE(phyLinkBit());
 }
 
-TEST_F(PhyModelTest, SleepModeChangeDropsTheLinkAndItComesBack) {
-  ASSERT_EQ(phy.setSleepMode(true), RESULT_OK);
-  EXPECT_FALSE(phyLinkBit());
-  advance(DELAY);
-  EXPECT_TRUE(phyLinkBit()) << "a partner wakes the PHY";
-  ASSERT_EQ(phy.setSleepMode(true), RESULT_OK);
-  EXPECT_TRUE(phyLinkBit()) << "rewriting the same sleep setting changes nothing";
-  ASSERT_EQ(phy.setSleepMode(false), RESULT_OK);
-  EXPECT_FALSE(phyLinkBit());
-  advance(DELAY);
-  EXPECT_TRUE(phyLinkBit());
+TEST_F(PhyModelTest, SleepModeAndExternalLoopbackChangesDropTheLinkForTheDelay) {
+  using Switch = ResultCode (OstrelManager::*)(bool);
+  for (Switch change : {static_cast<Switch>(&OstrelManager::setSleepMode), &OstrelManager::setExternalLoopback}) {
+    ASSERT_EQ((phy.*change)(true), RESULT_OK);
+    EXPECT_FALSE(phyLinkBit());
+    advance(DELAY);
+    EXPECT_TRUE(phyLinkBit()) << "the partner links again";
+    ASSERT_EQ((phy.*change)(true), RESULT_OK);
+    EXPECT_TRUE(phyLinkBit()) << "rewriting the same setting changes nothing";
+    ASSERT_EQ((phy.*change)(false), RESULT_OK);
+    EXPECT_FALSE(phyLinkBit());
+    advance(DELAY);
+    EXPECT_TRUE(phyLinkBit());
+  }
 }
 
 TEST_F(PhyModelTest, MacLinkRegisterIsAlwaysThePhys) {
@@ -263,6 +266,99 @@ TEST_F(PhyModelTest, ExtendedRegistersKeepAllSixteenBits) {
   }
   uint32_t value = 0;
   EXPECT_NE(phy.readReg(32, &value), RESULT_OK) << "MII registers stop at 31";
+}
+
+}  // namespace
+
+namespace {
+
+// The loopback tester's and the console tester's PHY sequences, as they run
+// them, against a controller whose link comes back at once.
+class LoopbackFlows : public qztest::PhyOnController {
+protected:
+  void SetUp() override {
+    PhyOnController::SetUp();
+    setLinkDelay(0);
+  }
+  // The loopback tester's external-loopback configuration, step by step.
+  void configureExternal(LinkSpeed speed) {
+    ASSERT_EQ(phy.setSleepMode(false), RESULT_OK);
+    ASSERT_EQ(phy.setExternalLoopback(true), RESULT_OK);
+    ASSERT_EQ(phy.setSpeed(speed, true), RESULT_OK);
+    ASSERT_EQ(phy.checkSoftwareReset(1000, 10), RESULT_OK);
+    ASSERT_EQ(phy.checkLinkup(5000, 10), RESULT_OK);
+    ASSERT_EQ(gmac.checkLinkup(speed, 5000, 10), RESULT_OK);
+  }
+  void configureInternal(LinkSpeed speed) {
+    ASSERT_EQ(phy.setSleepMode(false), RESULT_OK);
+    ASSERT_EQ(phy.setExternalLoopback(false), RESULT_OK);
+    ASSERT_EQ(phy.setSpeed(speed, false), RESULT_OK);
+    ASSERT_EQ(phy.setInternalLoopbackStatus(true), RESULT_OK);
+    ASSERT_EQ(phy.checkLinkup(5000, 10), RESULT_OK);
+    ASSERT_EQ(gmac.checkLinkup(speed, 5000, 10), RESULT_OK);
+  }
+};
+
+struct SpeedCase {
+  LinkSpeed speed;
+  uint32_t control;  // MII 0x00 once forced
+  uint32_t macLink;
+};
+constexpr SpeedCase SPEEDS[] = {{SPEED_1000M, 0x0140, 0x17}, {SPEED_100M, 0x2100, 0x0F}, {SPEED_10M, 0x0100, 0x07}};
+
+TEST_F(LoopbackFlows, ExternalLoopbackThroughThePlugAtEverySpeed) {
+  setCable(qzsim::PhyModel::Cable::LoopbackPlug);
+  for (const SpeedCase& s : SPEEDS) {
+    configureExternal(s.speed);
+    EXPECT_EQ(mii(0x00), s.control) << s.speed;
+    EXPECT_EQ(macLink(), s.macLink) << s.speed;
+  }
+  ASSERT_EQ(phy.setSpeed(SPEED_AUTO, true), RESULT_OK);
+  ASSERT_EQ(phy.checkSoftwareReset(1000, 10), RESULT_OK);
+  EXPECT_EQ(mii(0x00), 0x1100u) << "auto-negotiation on, the last forced speed's bits kept";
+  EXPECT_EQ(macLink(), 0x17u) << "the plug answers our own advertisement";
+}
+
+TEST_F(LoopbackFlows, InternalLoopbackWithoutACableAtEverySpeed) {
+  setCable(qzsim::PhyModel::Cable::None);
+  for (const SpeedCase& s : SPEEDS) {
+    configureInternal(s.speed);
+    EXPECT_EQ(mii(0x00), s.control | 0x4000) << s.speed;
+    EXPECT_EQ(macLink(), s.macLink) << s.speed;
+  }
+}
+
+// Loopwarden's own request sequence: preparation, forced speed with reset,
+// waiting for BMCR to read back without the reset bit, link; then its cleanup.
+TEST_F(LoopbackFlows, ConsoleTesterCableSequence) {
+  setCable(qzsim::PhyModel::Cable::LoopbackPlug);
+  const uint32_t forced[][2] = {{0x8140, 0x17}, {0xA100, 0x0F}, {0x8100, 0x07}};
+  for (const auto& [bmcr, macLinkExpected] : forced) {
+    for (auto [reg, value] : Writes{{30, 0x27}, {31, 0x6812}, {30, 0x0A}, {31, 0x3A18}, {0, bmcr}}) {
+      ASSERT_EQ(driver.writePhyReg(reg, value), RESULT_OK);
+    }
+    int reads = 0;
+    uint32_t value = 0;
+    do {
+      Sleep(10);
+      ASSERT_EQ(driver.readPhyReg(0, &value), RESULT_OK);
+    } while (value != (bmcr & 0x7FFF) && ++reads < 10);
+    EXPECT_EQ(value, bmcr & 0x7FFF) << "the reset ends within ten 10 ms polls";
+    EXPECT_NE(mii(0x01) & 0x4, 0u);
+    EXPECT_EQ(macLink(), macLinkExpected);
+  }
+  for (auto [reg, value] : Writes{{30, 0x27}, {31, 0xE812}, {30, 0x0A}, {31, 0x3A08}, {0, 0x9140}}) {
+    ASSERT_EQ(driver.writePhyReg(reg, value), RESULT_OK);
+  }
+  EXPECT_EQ(phy.checkSoftwareReset(100, 10), RESULT_OK);
+  EXPECT_EQ(mii(0x00), 0x1140u);
+}
+
+TEST_F(LoopbackFlows, ConsoleTesterPhyLoopbackWithoutACable) {
+  setCable(qzsim::PhyModel::Cable::None);
+  ASSERT_EQ(driver.writePhyReg(0, 0x4140), RESULT_OK);
+  EXPECT_NE(mii(0x01) & 0x4, 0u);
+  EXPECT_EQ(macLink(), 0x17u);
 }
 
 }  // namespace
