@@ -95,7 +95,8 @@ protected:
 
   // `args` are shell words; `input` goes to standard input (none: at its end at once).
   Outcome fuseforge(const std::string& args, const std::string& input = "") {
-    std::string command = quoted(program().string()) + " " + args;
+    // The restart's pause runs on the model's clock instead of the wall clock.
+    std::string command = "QZ6295_SIM_SLEEP=virtual " + quoted(program().string()) + " " + args;
     const fs::path inputFile = root.path() / "stdin.txt";
     qztest::writeBytes(inputFile, input);
     command += " <" + quoted(inputFile.string());
@@ -385,6 +386,8 @@ TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {
   runSteps(steps);
   EXPECT_NE(qzsim("show 0").find("driver start 3"), std::string::npos);
   EXPECT_NE(qzsim("show 1").find("driver start 2"), std::string::npos);
+  // Each restart paused one second between disabling and enabling.
+  EXPECT_EQ(qzsim("clock show").rfind("offset 3000 ms", 0), 0u);
   EXPECT_TRUE(fs::is_empty(drivers()));  // "-ledsim" after another command stages nothing
 }
 
