@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "KoraUtility.h"
 #include "TempDir.h"
@@ -186,6 +187,46 @@ TEST_F(ConfigFile, ANameThatLeavesTheFolderIsNeverCopied) {
   }
   EXPECT_FALSE(fs::exists(dir.path() / "sub" / "top.cfg"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "sub" / "drivers"));
+}
+
+// The per-controller files live beside the program, here the test program;
+// the numbers used are the last two the location search tries.
+class PerControllerFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const int n : {14, 15}) {
+      paths.push_back(fs::path(qz::toUtf8(getDirectoryOfPath(getModuleFilePath()))) /
+                      ("qz6295_" + std::to_string(n) + ".cfg"));
+    }
+    qztest::writeBytes(paths[0], "[Device]\nBus=0x04\nDevice=0x00\nFunction=0x01\n");
+    qztest::writeBytes(paths[1], "[Device]\nBus=0x03\nDevice=0x00\nFunction=0x00\n");
+  }
+  void TearDown() override {
+    for (const fs::path& path : paths) {
+      fs::remove(path);
+    }
+  }
+  std::vector<fs::path> paths;
+  KoraConfigFileManager manager;
+};
+
+TEST_F(PerControllerFiles, FoundByIndexAndByLocation) {
+  const uint8_t fourteen = 14, thirteen = 13;
+  EXPECT_EQ(manager.openByIndex(&fourteen), 0);
+  EXPECT_EQ(manager.openByIndex(&thirteen), -1);
+  EXPECT_FALSE(manager.isOpen());
+
+  const uint8_t bus = 3, device = 0, function = 0;
+  ASSERT_EQ(manager.openByLocation(&bus, &device, &function), 0);
+  uint8_t b = 0xFF, d = 0xFF, f = 0xFF;
+  ASSERT_EQ(manager.readLocation(&b, &d, &f), 0);
+  EXPECT_EQ(b, 3);
+  EXPECT_EQ(f, 0);
+  if (!fs::exists(fs::path(qz::toUtf8(KoraConfigFileManager::defaultFilePath())))) {
+    const uint8_t other = 9;
+    EXPECT_EQ(manager.openByLocation(&other, &device, &function), -1);  // no match and no default file
+    EXPECT_FALSE(manager.isOpen());
+  }
 }
 
 TEST(ConfigFileName, TakesTheTextAfterTheLastSeparator) {
