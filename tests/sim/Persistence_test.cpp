@@ -79,6 +79,15 @@ TEST(SimPersistence, TwoProcessesWritingDistinctRegistersLoseNothing) {
   };
   const pid_t a = spawn(writer(0x10000));
   const pid_t b = spawn(writer(0x20000));
+  // Meanwhile a reader that takes no lock must never see a torn file.
+  const auto file = root.path() / "controllers" / "0.json";
+  int torn = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string text;
+    ASSERT_TRUE(StateStore::readFile(file, text));
+    torn += nlohmann::json::parse(text, nullptr, false).is_discarded() ? 1 : 0;
+  }
+  EXPECT_EQ(torn, 0);
   EXPECT_EQ(waitFor(a), 0);
   EXPECT_EQ(waitFor(b), 0);
   const ControllerState state = simtest::loadController(0);
