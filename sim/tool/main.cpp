@@ -16,12 +16,9 @@ void printHelp() {
                "State root: "
             << qzsim::SimRoot::defaultPath().string()
             << " (QZ6295_SIM_ROOT, else $XDG_STATE_HOME/qz6295-sim, else ~/.local/state/qz6295-sim)\n\nCommands:\n";
-  size_t width = 0;
+  // Usage and summary on lines of their own: usages differ too much in length for columns.
   for (const Command& c : sorted) {
-    width = std::max(width, c.usage.size());
-  }
-  for (const Command& c : sorted) {
-    std::cout << "  " << c.usage << std::string(width - c.usage.size() + 2, ' ') << c.summary << "\n";
+    std::cout << "  " << c.usage << "\n      " << c.summary << "\n";
   }
   std::cout << "\n'qzsim help COMMAND' gives the details of one command.\n"
                "Exit status: 0 done, 1 the state cannot be used, 2 bad input.\n";

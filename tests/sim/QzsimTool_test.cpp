@@ -2,6 +2,7 @@
 // output and its exit status.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "SimTestSupport.h"
@@ -145,6 +146,20 @@ TEST(QzsimTool, HelpListsCommandsKeysAndCodes) {
   }
   EXPECT_NE(run("help set").find("link-names both|primary|alternative"), std::string::npos);
   EXPECT_NE(run("fault --help").find("0x12C87C SET_NORMAL_MODE"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(QzsimTool, AnUnusableStateRootGivesStatus1AndSaysWhy) {
+  qztest::TempSimRoot root;
+  const std::string blocker = (root.path() / "file").string();
+  { std::ofstream(blocker) << "not a folder"; }
+  std::string out;
+  const int status = qztest::runCommand("QZ6295_SIM_ROOT=" + blocker + "/root " + std::string(QZ_BIN_DIR) + "/qzsim list", out, true);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("qzsim: cannot open " + blocker + "/root/.lock"), std::string::npos) << out;
 }
 
 } // namespace
