@@ -16,7 +16,7 @@
 namespace qzsim {
 
 namespace {
-constexpr int IDLE_CHECK_MS = 100;
+constexpr int IDLE_CHECK_MS = 20;
 constexpr int MAX_FRAME = 65536;
 }
 
@@ -64,6 +64,11 @@ bool WireReflector::controlFileRemoved() const {
 
 bool WireReflector::run() {
   static unsigned char frame[MAX_FRAME];
+  // The probe reads the model's state when it changed; asking it while idle
+  // keeps that work away from the next frame, whose echo is awaited within 1 ms.
+  if (m_linkProbe) {
+    m_linkProbe();
+  }
   while (m_control->stop.load() == 0) {
     pollfd descriptor{m_socket, POLLIN, 0};
     const int ready = ::poll(&descriptor, 1, IDLE_CHECK_MS);
@@ -73,6 +78,9 @@ bool WireReflector::run() {
     if (ready <= 0) {
       if (controlFileRemoved()) {
         return true;
+      }
+      if (m_linkProbe) {
+        m_linkProbe();
       }
       continue;
     }

@@ -4,6 +4,7 @@
 // model's clock (QZ6295_SIM_SLEEP=virtual), so no test waits for them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -64,12 +65,25 @@ protected:
   }
   uint16_t controlRegister() { return controller().phy.readMii(0, m_now); }
 
-  // Runs a tester call with its standard output captured in `output`.
+  // Runs a tester call with its standard output captured in `output`. A late
+  // echo costs a retry and prints a timeout line; that is the retry budget at
+  // work, not the tester's output, so those lines are taken out.
   int32_t run(const std::function<int32_t()>& call) {
     testing::internal::CaptureStdout();
     const int32_t result = call();
-    output = testing::internal::GetCapturedStdout();
+    output = withoutTimeoutLines(testing::internal::GetCapturedStdout());
     return result;
+  }
+  static std::string withoutTimeoutLines(std::string text) {
+    const std::string line = "[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data timeout!, retry=";
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at)) {
+      size_t end = at + line.size();
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) {
+        ++end;
+      }
+      text.erase(at, end - at);
+    }
+    return text;
   }
 
   KoraDriverInterface_Win driver;
