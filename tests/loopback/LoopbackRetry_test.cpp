@@ -2,7 +2,11 @@
 // each frame, the retry budget and the failure paths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -304,6 +308,28 @@ TEST_F(LoopbackRetryTest, SendIsTriedTenTimesThenTheFrameWaitsAllTheSame) {
   EXPECT_NE(std::string::npos, out.find(failed + "Send retry failed, sendRetryCount=10\n"));
   EXPECT_EQ(1, capture().receives);  // the unsent frame waits out its budget
   EXPECT_EQ(std::vector<uint32_t>(10, 10), helper.pauses);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoopbackRetryTest, FailuresAreWrittenToTheDebugLogToo) {
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("qz-loopback-debug-" + std::to_string(::getpid()) + ".log")).string();
+  std::filesystem::remove(log);
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT}, 0));
+  EXPECT_EQ(LOOPBACK_ADAPTER_NOT_FOUND, run({}, 0, 1, 1, "no such adapter"));
+  testing::internal::GetCapturedStdout();
+  ::unsetenv("QZ6295_DEBUG_LOG");
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(log);
+  EXPECT_EQ("[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data timeout!\n"
+            "[Kelvarine] [EthernetLoopbackHelper] [startLoopback] Can't find target adapter!\n",
+            text);
 }
 
 } // namespace
