@@ -2,6 +2,7 @@
 // libpcap on a veth pair whose far end reflects the frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,6 +42,21 @@ protected:
     const LoopbackResult result = helper.startLoopback(controllerName.c_str(), frames, 1, maxRetries);
     output = testing::internal::GetCapturedStdout();
     return result;
+  }
+
+  // A capture of the wire's controller end, found by its description.
+  void openControllerAdapter(NpcapHelper& capture, pcap_t** handle) {
+    std::vector<pcap_if_t*> adapters;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(0, capture.get_all_devices(adapters));
+    testing::internal::GetCapturedStdout();
+    for (pcap_if_t* adapter : adapters) {
+      if (adapter->description != nullptr && adapter->description == controllerName) {
+        ASSERT_EQ(0, capture.open_device(adapter, handle, 1));
+        return;
+      }
+    }
+    FAIL() << "no adapter describes itself as " << controllerName;
   }
 
   WireLoopbackHelper helper;
@@ -95,20 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
   sim("wire open");
-  pcap_if_t* adapter = nullptr;
   NpcapHelper capture;
-  std::vector<pcap_if_t*> adapters;
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(0, capture.get_all_devices(adapters));
-  testing::internal::GetCapturedStdout();
-  for (pcap_if_t* a : adapters) {
-    if (a->description != nullptr && a->description == controllerName) {
-      adapter = a;
-    }
-  }
-  ASSERT_NE(adapter, nullptr);
   pcap_t* handle = nullptr;
-  ASSERT_EQ(0, capture.open_device(adapter, &handle, 1));
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
 
   // An idle adapter: the 1 ms read timeout holds (the call comes back at all).
   const uint8_t* data = nullptr;
@@ -135,19 +140,8 @@ TEST_F(LoopbackWireTest, ExactCountsLoseOrChangeJustTheNextFrames) {
   sim("wire drop 2");
   sim("wire corrupt 1");
   NpcapHelper capture;
-  std::vector<pcap_if_t*> adapters;
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(0, capture.get_all_devices(adapters));
-  testing::internal::GetCapturedStdout();
-  pcap_if_t* adapter = nullptr;
-  for (pcap_if_t* a : adapters) {
-    if (a->description != nullptr && a->description == controllerName) {
-      adapter = a;
-    }
-  }
-  ASSERT_NE(adapter, nullptr);
   pcap_t* handle = nullptr;
-  ASSERT_EQ(0, capture.open_device(adapter, &handle, 1));
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
   std::vector<uint8_t> frame(60, 0x33);
   for (int i = 0; i < 5; ++i) {
     frame[59] = static_cast<uint8_t>(i);
@@ -187,6 +181,42 @@ TEST_F(LoopbackWireTest, WithoutALinkNothingComesBack) {
   EXPECT_EQ(LOOPBACK_TIMEOUT, run(3, 5)) << output;
   EXPECT_EQ(0u, wireStatus().framesReflected);
   EXPECT_GT(wireStatus().framesLinkDown, 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoopbackWireTest, AFilterKeepsOtherTrafficOut) {
+  sim("wire foreign 3");
+  NpcapHelper capture;
+  pcap_t* handle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
+  EXPECT_GT(0, capture.set_device_filter(handle, "udp and (", 0xFFFFFF00));
+  ASSERT_EQ(0, capture.set_device_filter(handle, "udp", 0xFFFFFF00));
+
+  qz::crtSrand(1);
+  EthernetLoopbackHelper builder;
+  uint8_t* frame = builder.generateRandomIPPackage(60, ETHERTYPE_IPV4, IP_PROTOCOL_UDP);
+  ASSERT_EQ(0, capture.send_data(handle, frame, 60));
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  int copies = 0;
+  int others = 0;
+  for (int idle = 0; idle < 20;) {
+    if (capture.recv_data(handle, &data, &length) != 0) {
+      ++idle;
+    } else if (length == 60 && std::memcmp(data, frame, 60) == 0) {
+      ++copies;
+    } else {
+      ++others;
+    }
+  }
+  std::free(frame);
+  capture.close_device(handle);
+  EXPECT_EQ(2, copies);
+  EXPECT_EQ(0, others) << "the foreign frames carry no IP";
+  EXPECT_EQ(3u, wireStatus().framesForeign);
 }
 
 } // namespace
