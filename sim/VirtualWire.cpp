@@ -306,6 +306,9 @@ bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string
   const std::string near = controllerInterfaceName(settings.controller);
   const std::string far = farInterfaceName(settings.controller);
   if (!runIp({"netns", "add", netns}, error)) {
+    if (::geteuid() != 0) {
+      error = "the virtual wire needs root (it builds a network namespace): " + error;
+    }
     return false;
   }
   std::string ignored;
