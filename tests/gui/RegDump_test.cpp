@@ -1,0 +1,838 @@
+// The eFUSE page against the virtual controller: the grid and the patch list,
+// the value editors and the patch groups, with what they burn, the boxes they
+// show and the controls they leave enabled.
+#include "CDialogRegDump.h"
+#include "DeviceCatalog.h"
+#include "GuiTestSupport.h"
+#include "RecordingMessageBoxService.h"
+#include "StringTable.h"
+#include "TempSimRoot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <tuple>
+
+namespace {
+
+using Page = CDialogRegDump;
+using Box = std::tuple<std::wstring, std::wstring, UINT>;
+
+const std::wstring kError = L"Error";
+const std::wstring kSuccess = L"Success";
+const std::wstring kWarning = L"Warning";
+
+class RegDumpPage : public ::testing::Test {
+protected:
+  void SetUp() override { qzsim("init --force"); }
+
+  void TearDown() override {
+    m_page.reset();
+    DeviceCatalog::current().release();
+  }
+
+  void qzsim(const std::string& arguments) {
+    std::string out;
+    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+  }
+
+  // The controller's state without its fault list (which counts the calls).
+  std::string show() {
+    std::string out;
+    EXPECT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim show 0", out, true), 0) << out;
+    return out.substr(0, out.find("\nFaults\n"));
+  }
+
+  // The line "item N:  0xAAAA = 0xVVVVVVVV" of the controller's state, or "".
+  std::string itemLine(int index) {
+    const std::regex pattern("item " + std::to_string(index) + ":\\s+(0x[0-9A-F]{4} = 0x[0-9A-F]{8})");
+    std::smatch match;
+    const std::string state = show();
+    return std::regex_search(state, match, pattern) ? match[1].str() : std::string();
+  }
+
+  std::string valueLine(const std::string& name) {
+    const std::regex pattern(name + ":\\s+([^\\n]*)");
+    std::smatch match;
+    const std::string state = show();
+    return std::regex_search(state, match, pattern) ? match[1].str() : std::string();
+  }
+
+  Page& open(uint8_t index = 0) {
+    DeviceCatalog::current().initialize();
+    m_page = std::make_unique<Page>(nullptr, index);
+    m_page->Create();
+    m_page->UpdateLanguage();
+    return *m_page;
+  }
+
+  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(m_page->GetDlgItem(id)); }
+  QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
+  bool enabled(int id) { return m_page->GetDlgItem(id)->isEnabled(); }
+
+  void click(int id) {
+    ASSERT_TRUE(button(id)->isEnabled()) << id;
+    button(id)->click();
+  }
+
+  // The boxes shown since the last call.
+  std::vector<Box> boxes() {
+    std::vector<Box> result;
+    const auto all = m_boxes.boxes();
+    for (size_t i = m_seenBoxes; i < all.size(); ++i) {
+      result.emplace_back(all[i].caption, all[i].text, all[i].type);
+    }
+    m_seenBoxes = all.size();
+    return result;
+  }
+
+  std::vector<int> selectedPatchRows() {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_page->patchList()->selectionModel()->selectedRows()) {
+      rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  QString cell(QTableWidget* list, int row, int column) {
+    const QTableWidgetItem* item = list->item(row, column);
+    return item == nullptr ? QString() : item->text();
+  }
+
+  qztest::TempSimRoot m_root;
+  RecordingMessageBoxService m_boxes;
+  size_t m_seenBoxes = 0;
+  std::unique_ptr<Page> m_page;
+};
+
+// ---------------------------------------------------------------------------
+// Views
+
+TEST_F(RegDumpPage, GridShowsBytesZeroAndSevenAndTheTableAndHidesTheFactoryArea) {
+  qzsim("set 0 efuse.0 0xA3");
+  qzsim("set 0 efuse.7 0x5A");
+  qzsim("efuse 0 preset used");
+  Page& page = open();
+  QTableWidget* grid = page.efuseGrid();
+  ASSERT_EQ(grid->rowCount(), 16);
+  ASSERT_EQ(grid->columnCount(), 17);
+  EXPECT_EQ(cell(grid, 0, 0), "00");
+  EXPECT_EQ(cell(grid, 15, 0), "F0");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "00");
+  EXPECT_EQ(grid->horizontalHeaderItem(16)->text(), "0F");
+  EXPECT_EQ(cell(grid, 0, 1), "A3");
+  EXPECT_EQ(cell(grid, 0, 8), "5A");
+  for (int offset : {1, 2, 6, 8, 12, 17}) {
+    EXPECT_EQ(cell(grid, offset / 16, offset % 16 + 1), "-") << offset;
+  }
+  // Item 0 (0x1520 = 0x62E7C402) from byte 0x12 on, little-endian.
+  EXPECT_EQ(cell(grid, 1, 3), "20");
+  EXPECT_EQ(cell(grid, 1, 4), "15");
+  EXPECT_EQ(cell(grid, 1, 5), "02");
+  EXPECT_EQ(cell(grid, 15, 16), "00");
+  EXPECT_FALSE(grid->horizontalHeader()->sectionsClickable());
+}
+
+TEST_F(RegDumpPage, GridCellsAreDrawnInTheirRegionsColourAndHeadingsBlackOnWhite) {
+  Page& page = open();
+  const std::pair<int, COLORREF> cases[] = {
+      {0, 0xF0D0FF}, {6, 0xF0D0FF}, {7, 0xF0F0CC}, {17, 0xF0F0CC}, {18, 0xF0B0CC}, {255, 0xF0B0CC}};
+  for (const auto& [offset, colour] : cases) {
+    const Page::DrawColours drawn = page.OnNMCustomdrawListEFuse(offset / 16, offset % 16 + 1);
+    EXPECT_EQ(drawn.backgroundColour, colour) << offset;
+    EXPECT_EQ(drawn.textColour, 0u) << offset;
+  }
+  for (int row = 0; row < 16; ++row) {
+    const Page::DrawColours heading = page.OnNMCustomdrawListEFuse(row, 0);
+    EXPECT_EQ(heading.backgroundColour, 0xFFFFFFu);
+    EXPECT_EQ(heading.textColour, 0u);
+  }
+  EXPECT_EQ(page.cellColours().size(), 256u);
+  // The legends are bars of the region colours.
+  const std::pair<int, QColor> legends[] = {{Page::IDC_STATIC_LEGEND_A, QColor(255, 208, 240)},
+                                            {Page::IDC_STATIC_LEGEND_B, QColor(204, 240, 240)},
+                                            {Page::IDC_STATIC_LEGEND_C, QColor(204, 176, 240)}};
+  for (const auto& [id, colour] : legends) {
+    QWidget* legend = page.GetDlgItem(id);
+    EXPECT_TRUE(legend->autoFillBackground());
+    EXPECT_EQ(legend->palette().color(QPalette::Window), colour) << id;
+  }
+}
+
+TEST(RegDumpGeometry, GridColumnsFillTheClientWidth) {
+  EXPECT_EQ(Page::GridColumnWidths(700), std::make_pair(44, 41));
+  EXPECT_EQ(Page::GridColumnWidths(680), std::make_pair(40, 40));
+}
+
+TEST_F(RegDumpPage, PatchListShowsEveryItemWithFreeRowsGrey) {
+  qzsim("efuse 0 preset used");
+  qzsim("efuse 0 item 7 0 5");
+  qzsim("efuse 0 item 8 0x1188 0x111");
+  Page& page = open();
+  QTableWidget* list = page.patchList();
+  ASSERT_EQ(list->rowCount(), 39);
+  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Index");
+  EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Address");
+  EXPECT_EQ(list->horizontalHeaderItem(2)->text(), "Value");
+  EXPECT_EQ(cell(list, 0, 0), "0");
+  EXPECT_EQ(cell(list, 0, 1), "0x1520");
+  EXPECT_EQ(cell(list, 0, 2), "0x62E7C402");
+  EXPECT_EQ(cell(list, 8, 0), "8");
+  EXPECT_EQ(cell(list, 8, 1), "0x1188");
+  EXPECT_EQ(cell(list, 8, 2), "0x00000111");
+  const auto grey = [&](int row) {
+    const Page::DrawColours drawn = page.OnNMCustomdrawListPatch(row, 1);
+    return drawn.custom && drawn.backgroundColour == 0xC0C0C0;
+  };
+  EXPECT_FALSE(grey(0));
+  EXPECT_TRUE(grey(5));
+  EXPECT_FALSE(grey(7)); // address 0 with a value is used
+  EXPECT_FALSE(grey(8));
+  EXPECT_TRUE(grey(38));
+  EXPECT_FALSE(grey(39));
+  EXPECT_FALSE(list->horizontalHeader()->sectionsClickable());
+
+  // A double-click changes nothing.
+  list->selectRow(3);
+  EXPECT_EQ(page.OnNMDblclkListPatch(), 0);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{3});
+  EXPECT_EQ(list->rowCount(), 39);
+}
+
+TEST_F(RegDumpPage, LedModeCustomListsOnlyTheFirstTwentyFourItems) {
+  qzsim("efuse 0 preset full");
+  {
+    Page& page = open();
+    EXPECT_EQ(page.patchList()->rowCount(), 39);
+    EXPECT_EQ(page.patchItems().size(), 39u);
+  }
+  qzsim("set 0 efuse.0 31");
+  click(Page::IDC_BUTTON_REFRESH);
+  EXPECT_EQ(m_page->patchList()->rowCount(), 24);
+  EXPECT_EQ(cell(m_page->patchList(), 23, 0), "23");
+  EXPECT_EQ(m_page->patchItems().size(), 39u);
+}
+
+TEST_F(RegDumpPage, RefreshRenewsTheViewsAndReportsTheTableReadOnly) {
+  Page& page = open();
+  EXPECT_EQ(cell(page.patchList(), 4, 1), "0x0000");
+  qzsim("efuse 0 item 4 0x1188 0x10111");
+  qzsim("set 0 efuse.7 4");
+  qzsim("fault 0 READ_PCI_INFO");
+  click(Page::IDC_BUTTON_REFRESH);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Refreh succeeded!", 64}}));
+  EXPECT_EQ(cell(page.patchList(), 4, 1), "0x1188");
+  EXPECT_EQ(cell(page.efuseGrid(), 0, 8), "04");
+  // The other groups follow the eFuse.
+  EXPECT_TRUE(button(Page::IDC_RADIO_WOL_ENABLE)->isChecked());
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_WOL_APPLY));
+  EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
+
+  for (const char* fault : {"READ_EFUSE_PATCH --index 20", "READ_EFUSE_BYTE --offset 0x80"}) {
+    SCOPED_TRACE(fault);
+    qzsim("fault clear");
+    qzsim(std::string("fault 0 ") + fault);
+    click(Page::IDC_BUTTON_REFRESH);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Refreh failed!", 64}}));
+  }
+}
+
+TEST_F(RegDumpPage, APageWithoutDeviceShowsEmptyViewsAndRefusesEveryAction) {
+  Page& page = open(7);
+  EXPECT_EQ(page.patchList()->rowCount(), 0);
+  EXPECT_EQ(cell(page.efuseGrid(), 0, 1), "00");
+  EXPECT_EQ(cell(page.efuseGrid(), 0, 2), "-");
+  EXPECT_EQ(cell(page.efuseGrid(), 1, 3), "00");
+  for (int id : {Page::IDC_EDIT_MAC, Page::IDC_BUTTON_MAC_WRITE, Page::IDC_BUTTON_PCI_WRITE,
+                 Page::IDC_COMBO_LED_MODE, Page::IDC_BUTTON_LED_MODE_APPLY, Page::IDC_BUTTON_WOL_APPLY,
+                 Page::IDC_CHECK_DEV_LOST, Page::IDC_BUTTON_DEV_LOST_APPLY, Page::IDC_BUTTON_LED_PATCH_APPLY}) {
+    EXPECT_TRUE(enabled(id)) << id;
+  }
+  EXPECT_FALSE(enabled(Page::IDC_EDIT_REVISION));
+  // Apply with an empty check box does nothing.
+  for (int id : {Page::IDC_BUTTON_DEV_LOST_APPLY, Page::IDC_BUTTON_ASPM_APPLY, Page::IDC_BUTTON_LED_PATCH_APPLY}) {
+    click(id);
+  }
+  EXPECT_TRUE(boxes().empty());
+
+  const std::pair<int, std::wstring> actions[] = {
+      {Page::IDC_BUTTON_MAC_READ, L"Operation failed!"},
+      {Page::IDC_BUTTON_MAC_WRITE, L"Operation failed!"},
+      {Page::IDC_BUTTON_PCI_READ, L"Read PCI Information failed!"},
+      {Page::IDC_BUTTON_PCI_WRITE, L"Operation failed!"},
+      {Page::IDC_BUTTON_LED_MODE_REFRESH, L"Read LED mode failed!"},
+      {Page::IDC_BUTTON_LED_MODE_APPLY, L"Operation failed!"},
+      {Page::IDC_BUTTON_WOL_REFRESH, L"Read WOL status failed!"},
+      {Page::IDC_BUTTON_WOL_APPLY, L"Operation failed!"},
+      {Page::IDC_BUTTON_REFRESH, L"Refreh failed!"},
+  };
+  for (const auto& [id, text] : actions) {
+    click(id);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, text, id == Page::IDC_BUTTON_REFRESH ? 64u : 16u}})) << id;
+  }
+  for (int check : {Page::IDC_CHECK_DEV_LOST, Page::IDC_CHECK_ASPM, Page::IDC_CHECK_LED_PATCH}) {
+    click(check);
+  }
+  for (int id : {Page::IDC_BUTTON_DEV_LOST_APPLY, Page::IDC_BUTTON_ASPM_APPLY, Page::IDC_BUTTON_LED_PATCH_APPLY}) {
+    button(id)->click();
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Operation failed!", 16}})) << id;
+  }
+  // Group refreshes without a device change and show nothing.
+  for (int id : {Page::IDC_BUTTON_DEV_LOST_REFRESH, Page::IDC_BUTTON_ASPM_REFRESH, Page::IDC_BUTTON_LED_PATCH_REFRESH}) {
+    click(id);
+  }
+  EXPECT_TRUE(boxes().empty());
+}
+
+// ---------------------------------------------------------------------------
+// MAC address
+
+TEST_F(RegDumpPage, MacTextsAreWrittenOrRefused) {
+  Page& page = open();
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text(), "00:C4:E7:62:95:10");
+  struct Case {
+    const char* text;
+    const char* written; // nullptr: refused as invalid
+  };
+  const Case cases[] = {
+      {"00:11:22:33:44:55", "00:11:22:33:44:55"},
+      {"0:11:22:33:44:5", "00:11:22:33:44:05"},
+      {"02:11:22:33:44:667", "02:11:22:33:44:66"}, // read as its first 17 characters
+      {"a:b:c:d:e:f", "0A:0B:0C:0D:0E:0F"},
+      {"00-11-22-33-44-55", nullptr},
+      {"00:11:22:33:44", nullptr},
+      {"04:11:22:33:44:55:66", "04:11:22:33:44:55"},
+      {"0:1:2:3:4:5:6", nullptr},
+      {"01:00:5E:00:00:01", nullptr},
+      {"00:00:00:00:00:00", nullptr},
+      // A field is one or two hexadecimal digits, never cut to its low bits.
+      {"0:11:22:33:44:1FF", nullptr},
+      {"-1:11:22:33:44:55", nullptr},
+      {"00::22:33:44:55", nullptr},
+      {"00:11:22:33:44:", nullptr},
+      {"0x:11:22:33:44:55", nullptr},
+      {" 0:11:22:33:44:55", nullptr},
+      {"", nullptr},
+  };
+  std::string expected = "00:C4:E7:62:95:10";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    control<QLineEdit>(Page::IDC_EDIT_MAC)->setText(c.text);
+    click(Page::IDC_BUTTON_MAC_WRITE);
+    if (c.written == nullptr) {
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"MAC address format is invalid!", 16}}));
+    } else {
+      expected = c.written;
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write MAC address successfully!", 64}}));
+      EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text().toStdString(), expected);
+    }
+    EXPECT_EQ(valueLine("MAC address").substr(0, 17), expected);
+  }
+  // The rows of the newest 0x1520 and 0x1524 items are selected.
+  EXPECT_EQ(cell(page.patchList(), 8, 1), "0x1520");
+  EXPECT_EQ(selectedPatchRows(), (std::vector<int>{8, 9}));
+}
+
+TEST(RegDumpMacText, FieldsAreOneOrTwoHexDigits) {
+  uint8_t mac[6] = {};
+  ASSERT_TRUE(Page::ParseMacText(L"aB:0:Ff:12:3:45", mac));
+  EXPECT_EQ(std::vector<uint8_t>(mac, mac + 6), (std::vector<uint8_t>{0xAB, 0x00, 0xFF, 0x12, 0x03, 0x45}));
+  for (const wchar_t* text : {L"1FF:0:0:0:0:0", L"+1:0:0:0:0:0", L"G0:0:0:0:0:0", L"0:0:0:0:0:0 ", L":::::"}) {
+    EXPECT_FALSE(Page::ParseMacText(text, mac)) << text;
+  }
+}
+
+TEST_F(RegDumpPage, MacSameValueAsksAndCancelWritesNothing) {
+  open();
+  const std::string before = show();
+  m_boxes.answerNext(IDCANCEL);
+  click(Page::IDC_BUTTON_MAC_WRITE); // the factory address, as read
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"The same value has been detected. Do you still want to continue?", 17}}));
+  EXPECT_EQ(show(), before);
+
+  m_boxes.answerNext(IDOK);
+  click(Page::IDC_BUTTON_MAC_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"The same value has been detected. Do you still want to continue?", 17},
+                                       {kSuccess, L"Write MAC address successfully!", 64}}));
+  EXPECT_EQ(valueLine("MAC address"), "00:C4:E7:62:95:10 (burned)");
+}
+
+TEST_F(RegDumpPage, MacReadAndWriteFailuresShowTheirBoxes) {
+  qzsim("efuse 0 preset used");
+  Page& page = open();
+  page.patchList()->clearSelection();
+  click(Page::IDC_BUTTON_MAC_READ);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text(), "02:C4:E7:62:95:20");
+  EXPECT_EQ(selectedPatchRows(), (std::vector<int>{0, 1}));
+
+  qzsim("fault 0 READ_MAC_ADDRESS");
+  control<QLineEdit>(Page::IDC_EDIT_MAC)->setText("kept");
+  click(Page::IDC_BUTTON_MAC_READ);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Read MAC address failed!", 16}}));
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text(), "kept");
+
+  qzsim("fault clear");
+  qzsim("fault 0 WRITE_MAC_ADDRESS");
+  const std::string before = show();
+  control<QLineEdit>(Page::IDC_EDIT_MAC)->setText("00:11:22:33:44:55");
+  click(Page::IDC_BUTTON_MAC_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write MAC address failed!", 16}}));
+  EXPECT_EQ(itemLine(5), "");
+}
+
+TEST_F(RegDumpPage, WithoutAFreeItemTheMacAndPciWritesAreDisabled) {
+  qzsim("efuse 0 preset full");
+  open();
+  for (int id : {Page::IDC_EDIT_MAC, Page::IDC_BUTTON_MAC_WRITE, Page::IDC_EDIT_SUBSYS_DEVICE,
+                 Page::IDC_EDIT_SUBSYS_VENDOR, Page::IDC_BUTTON_PCI_WRITE}) {
+    EXPECT_FALSE(enabled(id)) << id;
+  }
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_MAC_READ));
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_PCI_READ));
+}
+
+// ---------------------------------------------------------------------------
+// PCI information
+
+TEST_F(RegDumpPage, PciIdsAreReadWrittenAndConfirmed) {
+  Page& page = open();
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->text(), "0x6295");
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_VENDOR)->text(), "0xC4E7");
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_REVISION)->text(), "0x1");
+
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x1234");
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_VENDOR)->setText("abcd");
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write PCI Information successfully!", 64}}));
+  EXPECT_EQ(valueLine("Subsystem IDs"), "device 0x1234, vendor 0xABCD (burned)");
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_VENDOR)->text(), "0xABCD");
+  EXPECT_EQ(cell(page.patchList(), 0, 1), "0x002C");
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{0});
+
+  // The same IDs ask first; Cancel writes nothing.
+  const std::string before = show();
+  m_boxes.answerNext(IDCANCEL);
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"The same value has been detected. Do you still want to continue?", 17}}));
+  EXPECT_EQ(show(), before);
+
+  // An ID beyond 16 bits is passed on whole; the controller refuses it and
+  // nothing is burned.
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x12345");
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
+  EXPECT_EQ(show(), before);
+
+  qzsim("fault 0 WRITE_PCI_INFO");
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x4321");
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
+  EXPECT_EQ(show(), before);
+}
+
+TEST_F(RegDumpPage, PciReadSelectsTheNewestIdItemOrReportsAFailure) {
+  qzsim("efuse 0 preset used");
+  qzsim("efuse 0 item 9 0x2C 0xBEEF1234");
+  open();
+  click(Page::IDC_BUTTON_PCI_READ);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->text(), "0xBEEF");
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{9});
+
+  qzsim("fault 0 READ_PCI_INFO");
+  click(Page::IDC_BUTTON_PCI_READ);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Read PCI Information failed!", 16}}));
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->text(), "0xBEEF");
+}
+
+// ---------------------------------------------------------------------------
+// LED mode
+
+std::vector<QString> entries(QComboBox* box) {
+  std::vector<QString> texts;
+  for (int i = 0; i < box->count(); ++i) {
+    texts.push_back(box->itemText(i));
+  }
+  return texts;
+}
+
+TEST_F(RegDumpPage, LedModeEntriesSelectionAndEnablingFollowTheMode) {
+  open();
+  auto* combo = control<QComboBox>(Page::IDC_COMBO_LED_MODE);
+  const std::vector<QString> five{"0", "1", "2", "3", "4"};
+  EXPECT_EQ(entries(combo), five);
+  EXPECT_EQ(combo->currentIndex(), 0);
+  EXPECT_TRUE(combo->isEnabled());
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_LED_MODE_APPLY));
+
+  struct Step {
+    int mode;
+    std::vector<QString> entries;
+    int selected;
+  };
+  const Step steps[] = {
+      {31, {"0", "1", "2", "3", "4", "0x1F"}, 5},
+      {7, {"0", "1", "2", "3", "4", "0x7"}, 5},
+      {2, five, 2},
+      {3, five, 3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.mode);
+    qzsim("set 0 efuse.0 " + std::to_string(step.mode));
+    click(Page::IDC_BUTTON_LED_MODE_REFRESH);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(entries(combo), step.entries);
+    EXPECT_EQ(combo->currentIndex(), step.selected);
+    EXPECT_FALSE(combo->isEnabled());
+    EXPECT_FALSE(enabled(Page::IDC_BUTTON_LED_MODE_APPLY));
+  }
+
+  // A failed read clears the selection and keeps what is enabled.
+  qzsim("fault 0 READ_EFUSE_BYTE --offset 0");
+  click(Page::IDC_BUTTON_LED_MODE_REFRESH);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Read LED mode failed!", 16}}));
+  EXPECT_EQ(combo->currentIndex(), -1);
+  EXPECT_FALSE(combo->isEnabled());
+}
+
+TEST_F(RegDumpPage, LedModeApplyWritesTheSelectedModeOrSaysWhatFailed) {
+  qzsim("set 0 efuse.0 0xA0"); // bits 7:5 are other settings and stay
+  open();
+  auto* combo = control<QComboBox>(Page::IDC_COMBO_LED_MODE);
+
+  combo->setCurrentIndex(-1);
+  click(Page::IDC_BUTTON_LED_MODE_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"Please select an avaliable LED mode to write!", 48}}));
+
+  qzsim("fault 0 WRITE_LED_MODE");
+  combo->setCurrentIndex(4);
+  click(Page::IDC_BUTTON_LED_MODE_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write LED mode failed!", 16}}));
+  EXPECT_EQ(valueLine("LED mode"), "0");
+  EXPECT_TRUE(combo->isEnabled());
+
+  qzsim("fault clear");
+  combo->setCurrentIndex(3);
+  click(Page::IDC_BUTTON_LED_MODE_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write LED mode successfully!", 64}}));
+  EXPECT_EQ(valueLine("LED mode"), "3");
+  EXPECT_EQ(cell(m_page->efuseGrid(), 0, 1), "A3");
+  EXPECT_EQ(combo->currentIndex(), 3);
+  EXPECT_FALSE(combo->isEnabled());
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_LED_MODE_APPLY));
+}
+
+// ---------------------------------------------------------------------------
+// Wake-on-LAN
+
+TEST_F(RegDumpPage, WolApplyWithDisableWritesNothingAndWithEnableBurnsTheBit) {
+  open();
+  auto* on = control<QRadioButton>(Page::IDC_RADIO_WOL_ENABLE);
+  auto* off = control<QRadioButton>(Page::IDC_RADIO_WOL_DISABLE);
+  EXPECT_FALSE(on->isChecked());
+  EXPECT_TRUE(off->isChecked());
+  EXPECT_TRUE(on->isEnabled() && off->isEnabled() && enabled(Page::IDC_BUTTON_WOL_APPLY));
+
+  const std::string before = show();
+  click(Page::IDC_BUTTON_WOL_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write WOL status successfully!", 64}}));
+  EXPECT_EQ(show(), before);
+
+  qzsim("fault 0 ENABLE_WOL");
+  on->click();
+  click(Page::IDC_BUTTON_WOL_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write WOL status failed!", 16}}));
+  EXPECT_EQ(valueLine("Wake-on-LAN"), "off");
+
+  qzsim("fault clear");
+  click(Page::IDC_BUTTON_WOL_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write WOL status successfully!", 64}}));
+  EXPECT_EQ(valueLine("Wake-on-LAN"), "on");
+  EXPECT_EQ(cell(m_page->efuseGrid(), 0, 8), "04");
+  EXPECT_TRUE(on->isChecked());
+  EXPECT_FALSE(off->isChecked());
+  EXPECT_FALSE(on->isEnabled() || off->isEnabled() || enabled(Page::IDC_BUTTON_WOL_APPLY));
+}
+
+TEST_F(RegDumpPage, AFailedWolReadLeavesBothRadiosEmptyAndTheEnablingAsItWas) {
+  qzsim("set 0 efuse.7 4");
+  open();
+  EXPECT_TRUE(control<QRadioButton>(Page::IDC_RADIO_WOL_ENABLE)->isChecked());
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_WOL_APPLY));
+  qzsim("fault 0 READ_EFUSE_BYTE --offset 7");
+  click(Page::IDC_BUTTON_WOL_REFRESH);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Read WOL status failed!", 16}}));
+  EXPECT_FALSE(control<QRadioButton>(Page::IDC_RADIO_WOL_ENABLE)->isChecked());
+  EXPECT_FALSE(control<QRadioButton>(Page::IDC_RADIO_WOL_DISABLE)->isChecked());
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_WOL_APPLY));
+  EXPECT_FALSE(enabled(Page::IDC_RADIO_WOL_ENABLE));
+}
+
+// ---------------------------------------------------------------------------
+// Patch groups
+
+struct GroupIds {
+  const char* name;
+  int check;
+  int refresh;
+  int apply;
+};
+const GroupIds kGroups[] = {
+    {"device stability", Page::IDC_CHECK_DEV_LOST, Page::IDC_BUTTON_DEV_LOST_REFRESH, Page::IDC_BUTTON_DEV_LOST_APPLY},
+    {"power optimization", Page::IDC_CHECK_ASPM, Page::IDC_BUTTON_ASPM_REFRESH, Page::IDC_BUTTON_ASPM_APPLY},
+    {"LED customization", Page::IDC_CHECK_LED_PATCH, Page::IDC_BUTTON_LED_PATCH_REFRESH,
+     Page::IDC_BUTTON_LED_PATCH_APPLY},
+};
+
+TEST_F(RegDumpPage, GroupsNotInForceOfferTheirApplyOnlyWhileTicked) {
+  open();
+  auto* combo = control<QComboBox>(Page::IDC_COMBO_DEV_LOST);
+  EXPECT_TRUE(combo->isHidden());
+  EXPECT_EQ(entries(combo), (std::vector<QString>{"Solution 1 (0x10111)", "Solution 2 (0x1003F)"}));
+  EXPECT_TRUE(control(Page::IDC_COMBO_ASPM)->isHidden());
+  for (const GroupIds& group : kGroups) {
+    SCOPED_TRACE(group.name);
+    EXPECT_FALSE(button(group.check)->isChecked());
+    EXPECT_TRUE(enabled(group.check));
+    EXPECT_FALSE(enabled(group.apply));
+    click(group.check);
+    EXPECT_TRUE(enabled(group.apply));
+    click(group.check);
+    EXPECT_FALSE(enabled(group.apply));
+  }
+  click(Page::IDC_CHECK_DEV_LOST);
+  EXPECT_TRUE(combo->isEnabled());
+  EXPECT_TRUE(combo->isHidden());
+  click(Page::IDC_CHECK_DEV_LOST);
+  EXPECT_FALSE(combo->isEnabled());
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(RegDumpPage, EachGroupBurnsItsConfigurationAndShowsItInForce) {
+  qzsim("efuse 0 preset used");  // items 0 to 4 used
+  qzsim("efuse 0 item 6 0x3000 1"); // item 5 alone is free before 7
+  open();
+  struct Case {
+    GroupIds group;
+    std::wstring success;
+    std::vector<std::pair<int, std::string>> items;
+    std::vector<int> selected;
+  };
+  const Case cases[] = {
+      {kGroups[0], L"Apply device stability optimization successfully!", {{5, "0x1188 = 0x00000111"}}, {5}},
+      // The three items go to the first three free items in a row.
+      {kGroups[1],
+       L"Apply power optimization successfully!",
+       {{7, "0x08BC = 0x0007FF41"}, {8, "0x007C = 0x00474811"}, {9, "0x08BC = 0x0007FF40"}},
+       {8}},
+      {kGroups[2], L"Apply LED customization successfully!", {{10, "0x1004 = 0x00000016"}}, {10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group.name);
+    click(c.group.check);
+    click(c.group.apply);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, c.success, 64}}));
+    for (const auto& [index, line] : c.items) {
+      EXPECT_EQ(itemLine(index), line) << index;
+    }
+    EXPECT_TRUE(button(c.group.check)->isChecked());
+    EXPECT_FALSE(enabled(c.group.check));
+    EXPECT_FALSE(enabled(c.group.apply));
+    EXPECT_EQ(selectedPatchRows(), c.selected);
+  }
+  EXPECT_FALSE(enabled(Page::IDC_COMBO_DEV_LOST));
+  // Group refreshes select their rows without a box.
+  click(Page::IDC_BUTTON_DEV_LOST_REFRESH);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{5});
+  click(Page::IDC_BUTTON_ASPM_REFRESH);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{8});
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(RegDumpPage, GroupAppliesWithoutRoomReportFailureAndBurnNothing) {
+  qzsim("efuse 0 preset full");
+  open();
+  const std::string before = show();
+  const std::pair<GroupIds, std::wstring> cases[] = {
+      {kGroups[0], L"Apply device stability optimization failed!"},
+      {kGroups[1], L"Apply power optimization failed!"},
+      {kGroups[2], L"Apply LED customization failed!"},
+  };
+  for (const auto& [group, text] : cases) {
+    SCOPED_TRACE(group.name);
+    click(group.check);
+    click(group.apply);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, text, 16}}));
+    EXPECT_TRUE(enabled(group.check));
+  }
+  EXPECT_EQ(show(), before);
+}
+
+TEST_F(RegDumpPage, PowerOptimizationNeedsThreeFreeItemsInARow) {
+  // Free items only alone: 5, 7, 9, ... up to 37 and 38 together.
+  qzsim("efuse 0 preset used");
+  for (int index = 6; index <= 36; index += 2) {
+    qzsim("efuse 0 item " + std::to_string(index) + " 0x3000 " + std::to_string(index));
+  }
+  open();
+  const std::string before = show();
+  click(Page::IDC_CHECK_ASPM);
+  click(Page::IDC_BUTTON_ASPM_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Apply power optimization failed!", 16}}));
+  EXPECT_EQ(show(), before);
+}
+
+TEST_F(RegDumpPage, ASolutionHoldsOffTheLedCustomizationUntilItsApplyEndsIt) {
+  qzsim("efuse 0 preset solution"); // item 0: 0x1188 = 0x10111
+  qzsim("efuse 0 item 1 0x1004 0x16");
+  open();
+  EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
+  EXPECT_FALSE(enabled(Page::IDC_CHECK_DEV_LOST));
+  EXPECT_FALSE(button(Page::IDC_CHECK_LED_PATCH)->isChecked());
+  EXPECT_TRUE(enabled(Page::IDC_CHECK_LED_PATCH));
+
+  click(Page::IDC_CHECK_LED_PATCH);
+  click(Page::IDC_BUTTON_LED_PATCH_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Apply LED customization successfully!", 64}}));
+  EXPECT_EQ(itemLine(2), "0x1188 = 0x00000111");
+  EXPECT_EQ(itemLine(3), "");
+  for (int check : {Page::IDC_CHECK_DEV_LOST, Page::IDC_CHECK_LED_PATCH}) {
+    EXPECT_TRUE(button(check)->isChecked()) << check;
+    EXPECT_FALSE(enabled(check)) << check;
+  }
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{1});
+}
+
+TEST_F(RegDumpPage, LedCustomizationOverASolutionBurnsBothItemsInTurn) {
+  qzsim("efuse 0 preset solution");
+  open();
+  click(Page::IDC_CHECK_LED_PATCH);
+  click(Page::IDC_BUTTON_LED_PATCH_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Apply LED customization successfully!", 64}}));
+  EXPECT_EQ(itemLine(1), "0x1004 = 0x00000016");
+  EXPECT_EQ(itemLine(2), "0x1188 = 0x00000111");
+  EXPECT_TRUE(button(Page::IDC_CHECK_LED_PATCH)->isChecked());
+  EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
+}
+
+TEST_F(RegDumpPage, AFailedSecondLedCustomizationBurnIsReportedAndTheViewsRenewed) {
+  qzsim("efuse 0 preset solution");
+  qzsim("fault 0 WRITE_EFUSE_PATCH --nth 2");
+  Page& page = open();
+  click(Page::IDC_CHECK_LED_PATCH);
+  click(Page::IDC_BUTTON_LED_PATCH_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Apply LED customization failed!", 16}}));
+  EXPECT_EQ(itemLine(1), "0x1004 = 0x00000016");
+  EXPECT_EQ(itemLine(2), "");
+  // The LED item that was burned shows; the solution still holds the group off.
+  EXPECT_EQ(cell(page.patchList(), 1, 1), "0x1004");
+  EXPECT_FALSE(button(Page::IDC_CHECK_LED_PATCH)->isChecked());
+  EXPECT_TRUE(enabled(Page::IDC_CHECK_LED_PATCH));
+
+  // Applying again burns only what is missing.
+  click(Page::IDC_CHECK_LED_PATCH);
+  click(Page::IDC_BUTTON_LED_PATCH_APPLY);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Apply LED customization successfully!", 64}}));
+  EXPECT_EQ(itemLine(2), "0x1188 = 0x00000111");
+  EXPECT_EQ(itemLine(3), "");
+}
+
+TEST_F(RegDumpPage, OnlyTheNewestDeviceStabilityItemCounts) {
+  qzsim("efuse 0 preset solution");
+  qzsim("efuse 0 item 1 0x1188 0x111");
+  qzsim("efuse 0 item 2 0x1004 0x16");
+  open();
+  EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
+  EXPECT_TRUE(button(Page::IDC_CHECK_LED_PATCH)->isChecked());
+  EXPECT_FALSE(enabled(Page::IDC_CHECK_LED_PATCH));
+}
+
+TEST_F(RegDumpPage, GroupRefreshesAnswerFromThePagesLastRefresh) {
+  open();
+  qzsim("efuse 0 preset configured");
+  for (const GroupIds& group : kGroups) {
+    click(group.refresh);
+    EXPECT_FALSE(button(group.check)->isChecked()) << group.name;
+  }
+  click(Page::IDC_BUTTON_REFRESH);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Refreh succeeded!", 64}}));
+  for (const GroupIds& group : kGroups) {
+    EXPECT_TRUE(button(group.check)->isChecked()) << group.name;
+    EXPECT_FALSE(enabled(group.check)) << group.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Texts, sizing and pictures
+
+TEST_F(RegDumpPage, LanguageChangesTheTableTextsAndKeepsTheFixedOnes) {
+  ThreadLanguageGuard guard;
+  Page& page = open();
+  SetThreadUILanguage(StringTable::kChineseSimplified);
+  page.UpdateLanguage();
+  EXPECT_EQ(control<QGroupBox>(Page::IDC_GROUP_MAC)->title(), QString::fromWCharArray(L"MAC 地址"));
+  EXPECT_EQ(control<QGroupBox>(Page::IDC_GROUP_DEV_LOST)->title(), QString::fromWCharArray(L"设备稳定性优化"));
+  EXPECT_EQ(button(Page::IDC_BUTTON_WOL_APPLY)->text(), QString::fromWCharArray(L"应用"));
+  EXPECT_EQ(button(Page::IDC_CHECK_ASPM)->text(), QString::fromWCharArray(L"启用"));
+  EXPECT_EQ(control<QLabel>(Page::IDC_STATIC_EFUSE_HEADING)->text(), QString::fromWCharArray(L"eFuse 寄存器"));
+  EXPECT_EQ(page.patchList()->horizontalHeaderItem(1)->text(), QString::fromWCharArray(L"地址"));
+  EXPECT_EQ(button(Page::IDC_BUTTON_REFRESH)->toolTip(), QString::fromWCharArray(L"刷新"));
+  EXPECT_EQ(control<QGroupBox>(Page::IDC_GROUP_LED_MODE)->title(), " LED ");
+  EXPECT_EQ(control<QGroupBox>(Page::IDC_GROUP_WOL)->title(), " WOL ");
+  EXPECT_EQ(control<QLabel>(Page::IDC_STATIC_REGION_A)->text(), "Region A");
+  EXPECT_EQ(control<QLabel>(Page::IDC_STATIC_SUBSYS_DEVICE)->text(), "Subsystem(Device) ID:");
+}
+
+TEST_F(RegDumpPage, GroupBoxesStretchWithThePageAndThePatchListKeepsItsBottomMargin) {
+  Page& page = open();
+  page.show();
+  QTest::qWait(0);
+  const QRect group = page.GetDlgItem(Page::IDC_GROUP_MAC)->geometry();
+  const QRect list = page.patchList()->geometry();
+  const QRect inside = page.GetDlgItem(Page::IDC_BUTTON_MAC_WRITE)->geometry();
+  const QSize size = page.size();
+  page.resize(size.width() + 100, size.height() * 2);
+  QTest::qWait(0);
+  EXPECT_EQ(page.GetDlgItem(Page::IDC_GROUP_MAC)->geometry(), group.adjusted(0, 0, 100, 0));
+  EXPECT_EQ(page.GetDlgItem(Page::IDC_BUTTON_MAC_WRITE)->geometry(), inside);
+  const QRect stretched = page.patchList()->geometry();
+  EXPECT_EQ(stretched.topLeft(), list.topLeft());
+  EXPECT_EQ(stretched.width(), list.width());
+  EXPECT_NEAR(page.height() - (stretched.y() + stretched.height()),
+              2 * (size.height() - (list.y() + list.height())), 2);
+}
+
+TEST_F(RegDumpPage, ScreenshotsInEachLanguage) {
+  ThreadLanguageGuard guard;
+  qzsim("efuse 0 preset used");
+  qzsim("efuse 0 preset configured");
+  QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
+  const std::pair<LANGID, const char*> languages[] = {
+      {StringTable::kEnglish, "en"}, {StringTable::kChineseSimplified, "zh-CN"}, {StringTable::kChineseTraditional, "zh-TW"}};
+  Page& page = open();
+  page.show();
+  for (const auto& [id, tag] : languages) {
+    SetThreadUILanguage(id);
+    page.UpdateLanguage();
+    QTest::qWait(0);
+    const QPixmap picture = page.grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral(QZ_SCREENSHOT_DIR "/efuse-page-%1.png").arg(tag))) << tag;
+  }
+}
+
+} // namespace
