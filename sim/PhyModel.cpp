@@ -56,7 +56,9 @@ LinkStatus PhyModel::link(uint64_t nowMs) const {
     status.rate = forcedRate();
     return status;
   }
-  if (m_cable == Cable::None) {
+  // External loopback listens for its own signal: only a plug gives it back.
+  const bool externalLoopback = (readExt(EXT_LOOPBACK) & EXTERNAL_LOOPBACK_BIT) != 0;
+  if (m_cable == Cable::None || (externalLoopback && m_cable != Cable::LoopbackPlug)) {
     return status;
   }
   if ((control & CONTROL_AUTONEG) == 0) {

@@ -32,10 +32,11 @@ public:
   void writeExt(uint32_t reg, uint16_t value, uint64_t nowMs);
 
   // Down while reset runs, for the link delay after a control write, a cable
-  // change or a sleep-mode change, and during a test mode; then internal
-  // loopback links at the forced speed, a loopback plug at the forced speed
-  // (or our own best advertised one), a partner at the forced speed when it
-  // can, or at the highest full-duplex speed both advertise.
+  // change, a sleep-mode or external-loopback change, and during a test
+  // mode; then internal loopback links at the forced speed, a loopback plug at
+  // the forced speed (or our own best advertised one), a partner (not in
+  // external loopback) at the forced speed when it can, or at the highest
+  // full-duplex speed both advertise.
   LinkStatus link(uint64_t nowMs) const;
   // The driver's start-up: auto-negotiation again, loopback and test modes
   // ended; advertisement and remote loopback kept.

@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"PartnerAutoNeg100", Cable::Partner, LinkRate::M100, SPEED_AUTO, false, false, 0x0F},
         LinkCase{"PartnerAutoNeg10", Cable::Partner, LinkRate::M10, SPEED_AUTO, false, false, 0x07},
         LinkCase{"PartnerForced100", Cable::Partner, LinkRate::M1000, SPEED_100M, false, false, 0x0F},
+        LinkCase{"PartnerExternalLoopback", Cable::Partner, LinkRate::M1000, SPEED_100M, false, true, 0},
         LinkCase{"PartnerTooSlowForForced1000", Cable::Partner, LinkRate::M100, SPEED_1000M, false, false, 0},
         LinkCase{"NoCable", Cable::None, LinkRate::M1000, SPEED_AUTO, false, false, 0},
         LinkCase{"NoCableExternalLoopback", Cable::None, LinkRate::M1000, SPEED_1000M, false, true, 0},
@@ -121,12 +122,14 @@ TEST_F(PhyModelTest, LinkBitFollowsTheModelWithoutLatching) {
 }
 
 TEST_F(PhyModelTest, SleepModeAndExternalLoopbackChangesDropTheLinkForTheDelay) {
+  setCable(Cable::LoopbackPlug);
+  advance(DELAY);
   using Switch = ResultCode (OstrelManager::*)(bool);
   for (Switch change : {static_cast<Switch>(&OstrelManager::setSleepMode), &OstrelManager::setExternalLoopback}) {
     ASSERT_EQ((phy.*change)(true), RESULT_OK);
     EXPECT_FALSE(phyLinkBit());
     advance(DELAY);
-    EXPECT_TRUE(phyLinkBit()) << "the partner links again";
+    EXPECT_TRUE(phyLinkBit()) << "the plug links again";
     ASSERT_EQ((phy.*change)(true), RESULT_OK);
     EXPECT_TRUE(phyLinkBit()) << "rewriting the same setting changes nothing";
     ASSERT_EQ((phy.*change)(false), RESULT_OK);
