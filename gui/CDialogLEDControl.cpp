@@ -1,7 +1,528 @@
 #include "CDialogLEDControl.h"
 
-CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {}
+#include "DeviceCatalog.h"
+#include "DialogGeometry.h"
+#include "FileDialogService.h"
+#include "KoraDeviceInterface.h"
+#include "KoraLEDManager.h"
+#include "KoraUtility.h"
+#include "StringTable.h"
+#include "UiHelpers.h"
 
-BOOL CDialogLEDControl::UpdateLanguage() { return TRUE; }
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cwchar>
+#include <limits>
 
-BOOL CDialogLEDControl::InitData() { return TRUE; }
+namespace {
+
+constexpr int kTemplateWidth = 798;
+constexpr int kTemplateHeight = 484;
+constexpr DWORD kRebindPauseMs = 1000;
+constexpr const wchar_t* kSimulationFileName = L"qz6295.cfg";
+constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
+
+// One power state's column of the template: its group box, then per register
+// (0xA00B to 0xA00F) the edit's id and top and the label's id.
+struct GroupLayout {
+  int groupId;
+  const char* groupText;
+  int x, y, cx, cy;
+  int editX;
+  int editIds[LED_REGISTERS_PER_GROUP];
+  int editTops[LED_REGISTERS_PER_GROUP];
+  int labelIds[LED_REGISTERS_PER_GROUP];
+};
+
+// In LedConfig order: S0, S3, S5, Disable.
+constexpr GroupLayout kGroups[LED_GROUP_COUNT] = {
+    {1234, "S0 / BIOS", 48, 68, 173, 160, 132, {1236, 1221, 1223, 1225, 1227}, {98, 122, 145, 169, 191},
+     {1235, 1220, 1222, 1224, 1226}},
+    {1242, "S3 / S4 / S5 (fastboot on)", 300, 69, 178, 160, 390, {1244, 1246, 1248, 1250, 1252},
+     {98, 122, 146, 170, 191}, {1243, 1245, 1247, 1249, 1251}},
+    {1253, "S5 (fastboot off)", 553, 68, 180, 160, 645, {1255, 1257, 1259, 1261, 1263}, {97, 121, 145, 169, 191},
+     {1254, 1256, 1258, 1260, 1262}},
+    {CDialogLEDControl::IDC_GROUP_DISABLE, "Disable", 613, 305, 146, 160, 671, {1266, 1268, 1270, 1272, 1274},
+     {335, 359, 382, 406, 428}, {1265, 1267, 1269, 1271, 1273}},
+};
+constexpr int kEditWidth = 61;
+constexpr int kEditHeight = 14;
+
+constexpr const char* kPowerStateLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "(LED0)  0xA00C:", "(LED1)  0xA00D:",
+                                                                    "(LED2)  0xA00E:", "0xA00F:"};
+constexpr const char* kDisableLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "0xA00C:", "0xA00D:", "0xA00E:",
+                                                                 "0xA00F:"};
+
+QRect dialogRect(int x, int y, int cx, int cy) {
+  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
+  return QRect(r.left, r.top, r.width(), r.height());
+}
+
+// An edit field's text as wcstoul reads it in base 16 into Windows' 32-bit
+// unsigned long: not a number is 0, too large is 0xFFFFFFFF.
+uint32_t editValue(const QLineEdit* edit) {
+  const std::wstring text = edit->text().toStdWString();
+  const unsigned long long value = std::wcstoull(text.c_str(), nullptr, 16);
+  if (value <= std::numeric_limits<uint32_t>::max()) {
+    return static_cast<uint32_t>(value);
+  }
+  const bool negative = text.find_first_not_of(L" \t") != std::wstring::npos &&
+                        text[text.find_first_not_of(L" \t")] == L'-';
+  return negative ? static_cast<uint32_t>(value) : std::numeric_limits<uint32_t>::max();
+}
+
+// "%s (%s), %s": the eFuse warning, the remaining writes and the question.
+std::wstring burnQuestion(unsigned remaining) {
+  const std::wstring format = StringTable::load(186);
+  std::vector<wchar_t> remainingText(format.size() + 16, L'\0');
+  std::swprintf(remainingText.data(), remainingText.size(), format.c_str(), remaining);
+  return StringTable::load(163) + L" (" + remainingText.data() + L"), " + StringTable::load(185);
+}
+
+} // namespace
+
+CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
+  BuildControls();
+}
+
+CDialogLEDControl::~CDialogLEDControl() { WaitForWorkers(); }
+
+LedConfig CDialogLEDControl::defaultValues() {
+  LedConfig values;
+  for (uint32_t group = 0; group < LED_GROUP_COUNT; ++group) {
+    values.at(group, 0) = 0xE000;
+    values.at(group, 4) = 0x0006;
+  }
+  values.at(LED_POWER_S0, 1) = 0x2600;
+  values.at(LED_POWER_S0, 2) = 0x1800;
+  return values;
+}
+
+void CDialogLEDControl::BuildControls() {
+  // The template's size; the main window then fits the page below its tab strip.
+  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
+  // Group boxes first, so that they lie below the fields they frame.
+  auto* settingGroup = new QGroupBox(QStringLiteral("LED Setting"), this);
+  settingGroup->setGeometry(dialogRect(19, 46, 746, 210));
+  m_controls[IDC_GROUP_LED_SETTING] = settingGroup;
+  for (int g = 0; g < LED_GROUP_COUNT; ++g) {
+    const GroupLayout& layout = kGroups[g];
+    auto* group = new QGroupBox(QString::fromLatin1(layout.groupText), this);
+    group->setGeometry(dialogRect(layout.x, layout.y, layout.cx, layout.cy));
+    m_controls[layout.groupId] = group;
+    if (g == LED_POWER_DISABLE) {
+      m_groupDisable = group;
+      m_disableColumn.push_back(group);
+    }
+  }
+  for (int g = 0; g < LED_GROUP_COUNT; ++g) {
+    const GroupLayout& layout = kGroups[g];
+    const char* const* labels = g == LED_POWER_DISABLE ? kDisableLabels : kPowerStateLabels;
+    for (int r = 0; r < LED_REGISTERS_PER_GROUP; ++r) {
+      auto* label = new QLabel(QString::fromLatin1(labels[r]), this);
+      const int labelX = layout.x + 6;
+      label->setGeometry(dialogRect(labelX, layout.editTops[r] + 3, layout.editX - labelX - 4, 8));
+      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      m_controls[layout.labelIds[r]] = label;
+
+      auto* edit = new QLineEdit(this);
+      edit->setGeometry(dialogRect(layout.editX, layout.editTops[r], kEditWidth, kEditHeight));
+      m_controls[layout.editIds[r]] = edit;
+      m_edits.push_back(edit);
+      const int id = layout.editIds[r];
+      connect(edit, &QLineEdit::textChanged, this, [this, id]() { OnEnChangeEditLedValue(id); });
+      if (g == LED_POWER_DISABLE) {
+        m_disableColumn.push_back(label);
+        m_disableColumn.push_back(edit);
+      }
+    }
+  }
+  AddButton(IDC_BUTTON_IMPORT, "Import", 76, 43, 39, 14);
+  AddButton(IDC_BUTTON_EXPORT, "Export", 121, 43, 39, 15);
+  m_btnCancelSimulate = AddButton(IDC_BUTTON_CANCEL_SIMULATE, "Simulate", 592, 279, 50, 14);
+  AddButton(IDC_BUTTON_SIMULATE, "Simulate", 654, 279, 50, 14);
+  AddButton(IDC_BUTTON_APPLY, "Apply", 715, 279, 50, 14);
+  m_staticStatus = new QLabel(this);
+  m_staticStatus->setGeometry(dialogRect(24, 283, 561, 8));
+  m_controls[IDC_STATIC_STATUS] = m_staticStatus;
+
+  connect(button(IDC_BUTTON_SIMULATE), &QPushButton::clicked, this,
+          &CDialogLEDControl::OnBnClickedButtonLedControlSimulate);
+  connect(m_btnCancelSimulate, &QPushButton::clicked, this,
+          &CDialogLEDControl::OnBnClickedButtonLedControlCancelSimulate);
+  connect(button(IDC_BUTTON_EXPORT), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlExport);
+  connect(button(IDC_BUTTON_IMPORT), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlImport);
+  connect(button(IDC_BUTTON_APPLY), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlApply);
+}
+
+QPushButton* CDialogLEDControl::AddButton(int controlId, const char* text, int x, int y, int cx, int cy) {
+  auto* pushButton = new QPushButton(QString::fromLatin1(text), this);
+  pushButton->setGeometry(dialogRect(x, y, cx, cy));
+  pushButton->setAutoDefault(false);
+  m_controls[controlId] = pushButton;
+  return pushButton;
+}
+
+QWidget* CDialogLEDControl::control(int controlId) const {
+  const auto it = m_controls.find(controlId);
+  return it != m_controls.end() ? it->second : nullptr;
+}
+
+QPushButton* CDialogLEDControl::button(int controlId) const { return qobject_cast<QPushButton*>(control(controlId)); }
+
+void CDialogLEDControl::InitToolTip() { CDialogBaseTab::InitToolTip(); }
+
+BOOL CDialogLEDControl::InitData() {
+  m_strSimulateCfgPath = getSystemDirectoryPath() + L"\\drivers\\" + kSimulationFileName;
+  UpdateCancelSimulateButton();
+  InitLedValues();
+  if (LoadConfigFile(nullptr) == LedConfigFile::ReadResult::Invalid) {
+    ShowValues();  // an unusable simulation file leaves the defaults
+  }
+  HideDisableColumn();
+  ShowLedState(GetLedState());
+  return TRUE;
+}
+
+BOOL CDialogLEDControl::UpdateLanguage() {
+  const std::pair<int, UINT> texts[] = {
+      {IDC_GROUP_LED_SETTING, 187}, {IDC_BUTTON_SIMULATE, 155}, {IDC_BUTTON_CANCEL_SIMULATE, 189},
+      {IDC_BUTTON_EXPORT, 156},     {IDC_BUTTON_IMPORT, 180},   {IDC_BUTTON_APPLY, 106},
+  };
+  for (const auto& [id, stringId] : texts) {
+    const QString text = loadText(stringId);
+    if (text.isEmpty()) {
+      continue;
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(control(id))) {
+      group->setTitle(text);
+    } else if (QPushButton* pushButton = button(id)) {
+      pushButton->setText(text);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CDialogLEDControl::CanExit() {
+  if (!m_bDirty) {
+    return TRUE;
+  }
+  return showMessageById(this, 142, 188, MB_ICONWARNING | MB_YESNO) == IDYES ? TRUE : FALSE;
+}
+
+void CDialogLEDControl::InitLedValues() {
+  m_bindings.clear();
+  m_values = defaultValues();
+  for (int i = 0; i < LedConfigFile::kValueCount; ++i) {
+    m_bindings.push_back({LedConfigFile::keyName(i), &m_values.values[i], m_edits[static_cast<size_t>(i)]});
+  }
+}
+
+void CDialogLEDControl::UpdateCancelSimulateButton() {
+  m_btnCancelSimulate->setVisible(GetLedState() == LED_STATE_SIMULATING);
+}
+
+void CDialogLEDControl::HideDisableColumn() {
+  // The Disable values stay in the block: read, written and burned like the others.
+  for (QWidget* widget : m_disableColumn) {
+    widget->hide();
+  }
+}
+
+LedConfigFile::ReadResult CDialogLEDControl::LoadConfigFile(const std::wstring* path) {
+  const LedConfigFile::ReadResult result = ReadConfigFile(path != nullptr ? *path : m_strSimulateCfgPath);
+  if (result == LedConfigFile::ReadResult::Invalid) {
+    return result;
+  }
+  // A missing file leaves the values as they were and still refreshes the fields.
+  ShowValues();
+  m_bDirty = false;
+  return result;
+}
+
+LedConfigFile::ReadResult CDialogLEDControl::ReadConfigFile(const std::wstring& path) {
+  LedConfig read = m_values;
+  const LedConfigFile::ReadResult result = LedConfigFile::read(path, read);
+  if (result == LedConfigFile::ReadResult::Read) {
+    for (size_t i = 0; i < m_bindings.size(); ++i) {
+      *m_bindings[i].value = read.values[i];
+    }
+  }
+  return result;
+}
+
+void CDialogLEDControl::ShowValues() {
+  for (const LedRegisterBinding& binding : m_bindings) {
+    binding.edit->setText(QString::fromStdWString(LedConfigFile::valueText(*binding.value)));
+  }
+}
+
+void CDialogLEDControl::UpdateValuesFromEdits() {
+  for (const LedRegisterBinding& binding : m_bindings) {
+    *binding.value = editValue(binding.edit);
+  }
+}
+
+BOOL CDialogLEDControl::WriteConfigFile(const std::wstring& path, const LedConfig& values) {
+  return LedConfigFile::write(path, values) ? TRUE : FALSE;
+}
+
+void CDialogLEDControl::OnEnChangeEditLedValue(int controlId) {
+  for (const LedRegisterBinding& binding : m_bindings) {
+    if (binding.edit == control(controlId)) {
+      if (editValue(binding.edit) != *binding.value) {
+        m_bDirty = true;
+      }
+      return;
+    }
+  }
+}
+
+void CDialogLEDControl::EnableControls(BOOL enable) {
+  for (QLineEdit* edit : m_edits) {
+    edit->setEnabled(enable != FALSE);
+  }
+  for (int id : {IDC_BUTTON_SIMULATE, IDC_BUTTON_CANCEL_SIMULATE, IDC_BUTTON_IMPORT, IDC_BUTTON_EXPORT,
+                 IDC_BUTTON_APPLY}) {
+    button(id)->setEnabled(enable != FALSE);
+  }
+}
+
+uint32_t CDialogLEDControl::GetLedState() {
+  KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
+  uint8_t mode = 0;
+  if (led == nullptr || led->getLedMode(&mode) != RESULT_OK) {
+    return LED_STATE_UNKNOWN;
+  }
+  if (mode != LED_MODE_CUSTOM) {
+    return LED_STATE_NOT_CUSTOM;
+  }
+  return PathFileExistsW(m_strSimulateCfgPath.c_str()) ? LED_STATE_SIMULATING : LED_STATE_CONFIGURED;
+}
+
+void CDialogLEDControl::ShowLedState(uint32_t state) {
+  UINT textId = 0;
+  switch (state) {
+  case LED_STATE_SIMULATING:
+    textId = 182;
+    break;
+  case LED_STATE_CONFIGURED:
+    textId = 183;
+    break;
+  case LED_STATE_RESTARTING:
+    textId = 181;
+    break;
+  default:
+    break;
+  }
+  m_staticStatus->setText(textId != 0 ? loadText(textId) : QString());
+}
+
+// Simulate and Cancel Simulate: the GUI thread disables the page and shows the
+// restarting state, the worker does the file and device work, and its result
+// comes back to the GUI thread, which shows it and enables the page again.
+void CDialogLEDControl::BeginWorker() {
+  EnableControls(FALSE);
+  ShowLedState(LED_STATE_RESTARTING);
+}
+
+bool CDialogLEDControl::StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t)) {
+  BeginWorker();
+  const bool started = StartWorker([this, work = std::move(work), done]() {
+    const uint32_t result = work();
+    PostToPage([this, done, result]() { (this->*done)(result); });
+  });
+  if (!started) {
+    EnableControls(TRUE);
+    ShowLedState(GetLedState());
+    showMessageById(this, 118, 170, MB_ICONERROR);
+  }
+  return started;
+}
+
+void CDialogLEDControl::OnBnClickedButtonLedControlSimulate() {
+  if (m_pKoraDeviceInterface == nullptr) {
+    return;
+  }
+  UpdateValuesFromEdits();
+  const LedConfig values = m_values;
+  StartPageWorker([this, values]() { return Simulate(values); }, &CDialogLEDControl::OnSimulateDone);
+}
+
+void CDialogLEDControl::OnBnClickedButtonLedControlCancelSimulate() {
+  StartPageWorker([this]() { return CancelSimulate(); }, &CDialogLEDControl::OnCancelSimulateDone);
+}
+
+uint32_t CDialogLEDControl::Simulate(const LedConfig& values) {
+  if (m_pKoraDeviceInterface == nullptr) {
+    return SIMULATE_NO_DEVICE;
+  }
+  if (!WriteConfigFile(m_strSimulateCfgPath, values)) {
+    return SIMULATE_FILE_NOT_WRITTEN;
+  }
+  KoraLEDManager* led = m_pKoraDeviceInterface->getLEDManager();
+  if (led == nullptr) {
+    return SIMULATE_NO_LED_MANAGER;
+  }
+  if (led->setLedModeCustom() != RESULT_OK) {
+    return SIMULATE_MODE_NOT_SET;
+  }
+  // A failed restart leaves the simulation file and the LED mode as they are.
+  return RestartDevice() ? SIMULATE_DONE : SIMULATE_RESTART_FAILED;
+}
+
+void CDialogLEDControl::OnSimulateDone(uint32_t result) {
+  // The values are saved once the simulation file holds them, whatever came after.
+  if (result != SIMULATE_NO_DEVICE && result != SIMULATE_FILE_NOT_WRITTEN) {
+    m_bDirty = false;
+  }
+  EnableControls(TRUE);
+  if (result == SIMULATE_DONE) {
+    ShowLedState(LED_STATE_SIMULATING);
+    m_btnCancelSimulate->show();
+    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    return;
+  }
+  ShowLedState(LED_STATE_UNKNOWN);
+  switch (result) {
+  case SIMULATE_FILE_NOT_WRITTEN:
+    showMessageById(this, 118, 157, MB_ICONERROR);
+    break;
+  case SIMULATE_MODE_NOT_SET:
+    showMessageById(this, 118, 145, MB_ICONERROR);
+    break;
+  case SIMULATE_RESTART_FAILED:
+    showMessageById(this, 118, 171, MB_ICONERROR);
+    break;
+  default:
+    break;
+  }
+}
+
+uint32_t CDialogLEDControl::CancelSimulate() {
+  // Restarting while the file is still there would only simulate it again.
+  if (!DeleteSimulationFile()) {
+    return CANCEL_FILE_NOT_DELETED;
+  }
+  return RestartDevice() ? CANCEL_DONE : CANCEL_RESTART_FAILED;
+}
+
+void CDialogLEDControl::OnCancelSimulateDone(uint32_t result) {
+  EnableControls(TRUE);
+  ShowLedState(LED_STATE_UNKNOWN);
+  switch (result) {
+  case CANCEL_DONE:
+    m_btnCancelSimulate->hide();
+    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    break;
+  case CANCEL_FILE_NOT_DELETED:
+    showMessageById(this, 118, 173, MB_ICONERROR);
+    break;
+  default:
+    showMessageById(this, 118, 171, MB_ICONERROR);
+    break;
+  }
+}
+
+bool CDialogLEDControl::DeleteSimulationFile() const {
+  if (!DeleteFileW(m_strSimulateCfgPath.c_str())) {
+    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
+  }
+  // A file that was not there counts as deleted.
+  return !PathFileExistsW(m_strSimulateCfgPath.c_str());
+}
+
+BOOL CDialogLEDControl::RestartDevice() {
+  if (m_pKoraDeviceInterface == nullptr) {
+    return FALSE;
+  }
+  // The page's link is closed so that the controller can be disabled.
+  m_pKoraDeviceInterface->closeDriver();
+  BOOL result = TRUE;
+  if (DeviceCatalog::current().restartDevice(m_nDeviceIndex) != 0) {
+    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device failed!");
+    result = FALSE;
+  } else {
+    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device succeed!");
+  }
+  Sleep(kRebindPauseMs);
+  if (m_pKoraDeviceInterface->openDriver() != RESULT_OK) {
+    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device failed!");
+    return FALSE;
+  }
+  OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device succeed!");
+  return result;
+}
+
+void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
+  const std::optional<std::wstring> path =
+      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter);
+  if (!path) {
+    return;
+  }
+  UpdateValuesFromEdits();
+  if (WriteConfigFile(*path, m_values)) {
+    m_bDirty = false;
+    showMessageById(this, 122, 158, MB_ICONINFORMATION);
+  } else {
+    showMessageById(this, 118, 157, MB_ICONERROR);
+  }
+}
+
+void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
+  const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
+  if (path && LoadConfigFile(&*path) == LedConfigFile::ReadResult::Invalid) {
+    showMessageById(this, 118, 133, MB_ICONERROR);
+  }
+}
+
+BOOL CDialogLEDControl::ConfirmEFuseWrite() {
+  KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
+  if (led == nullptr) {
+    return FALSE;
+  }
+  uint8_t used = 0;
+  if (led->getLedConfigWriteCount(&used) != RESULT_OK) {
+    showMessageById(this, 118, 173, MB_ICONERROR);
+    return FALSE;
+  }
+  const uint8_t max = led->getMaxLedConfigWrites();
+  if (used >= max) {
+    showMessageById(this, 118, 184, MB_ICONERROR);
+    return FALSE;
+  }
+  return showMessageWithCaptionId(this, 142, burnQuestion(static_cast<unsigned>(max - used)),
+                                  MB_ICONWARNING | MB_OKCANCEL) != IDCANCEL
+             ? TRUE
+             : FALSE;
+}
+
+void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
+  if (!ConfirmEFuseWrite()) {
+    return;
+  }
+  KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
+  if (led == nullptr) {
+    showMessageById(this, 118, 173, MB_ICONERROR);
+    return;
+  }
+  if (led->setLedModeCustom() != RESULT_OK) {
+    showMessageById(this, 118, 145, MB_ICONERROR);
+    return;
+  }
+  UpdateValuesFromEdits();
+  if (led->writeLedConfig(&m_values) != RESULT_OK) {
+    showMessageById(this, 118, 164, MB_ICONERROR);
+    return;
+  }
+  showMessageById(this, 122, 165, MB_ICONINFORMATION);
+  // The burned block is in force from now on; a simulation file left behind
+  // would still override it at the next start, so Cancel Simulate stays.
+  if (DeleteSimulationFile()) {
+    m_btnCancelSimulate->hide();
+  } else {
+    showMessageById(this, 118, 173, MB_ICONERROR);
+  }
+}

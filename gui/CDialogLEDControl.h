@@ -1,12 +1,139 @@
-// The LED Control page of the main window.
+// The LED Control page: the 20 values of the controller's LED configuration
+// block (registers 0xA00B to 0xA00F in the power states S0, S3, S5 and
+// Disable) as hexadecimal edit fields; import and export as a controller
+// configuration file; the driver's LED simulation (the values go to the
+// simulation file in the drivers folder and the controller restarts, on a
+// worker thread) and its cancellation; and the burn of the block into the eFuse.
 #pragma once
 #include "CDialogBaseTab.h"
+#include "KoraTypes.h"
+#include "LedConfigFile.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// One LED value of the page: its key in the configuration file, where the page
+// keeps it and the field that edits it.
+struct LedRegisterBinding {
+  std::wstring key;
+  uint32_t* value = nullptr;
+  QLineEdit* edit = nullptr;
+};
 
 class CDialogLEDControl : public CDialogBaseTab {
   Q_OBJECT
 public:
+  // Control ids of the page's template.
+  enum ControlId : int {
+    IDC_GROUP_LED_SETTING = 1240,
+    IDC_GROUP_DISABLE = 1264,
+    IDC_BUTTON_SIMULATE = 1237,
+    IDC_BUTTON_CANCEL_SIMULATE = 1275,
+    IDC_BUTTON_IMPORT = 1241,
+    IDC_BUTTON_EXPORT = 1238,
+    IDC_BUTTON_APPLY = 1239,
+    IDC_STATIC_STATUS = 1276,
+  };
+
+  // LED states as GetLedState computes them.
+  enum LedState : uint32_t {
+    LED_STATE_NOT_CUSTOM = 0,
+    LED_STATE_SIMULATING = 1,
+    LED_STATE_CONFIGURED = 2,
+    LED_STATE_RESTARTING = 3,
+    LED_STATE_UNKNOWN = 255,
+  };
+
+  // Results of Simulate and CancelSimulate.
+  enum SimulateResult : uint32_t {
+    SIMULATE_DONE = 0,
+    SIMULATE_NO_DEVICE = 1,
+    SIMULATE_FILE_NOT_WRITTEN = 2,
+    SIMULATE_NO_LED_MANAGER = 3,
+    SIMULATE_MODE_NOT_SET = 4,
+    SIMULATE_RESTART_FAILED = 5,
+  };
+  enum CancelResult : uint32_t {
+    CANCEL_DONE = 0,
+    CANCEL_RESTART_FAILED = 1,
+    CANCEL_FILE_NOT_DELETED = 2,
+  };
+
   CDialogLEDControl(QWidget* parent, uint8_t deviceIndex);
+  ~CDialogLEDControl() override;
 
   BOOL UpdateLanguage() override;
+  BOOL CanExit() override;
   BOOL InitData() override;
+  void InitToolTip() override;
+
+  // Worker thread: device and file work only; the GUI thread has read the
+  // editors and disabled the controls before, and shows the result after.
+  virtual uint32_t Simulate(const LedConfig& values);
+  virtual uint32_t CancelSimulate();
+  virtual BOOL RestartDevice();
+
+  virtual void InitLedValues();
+  virtual void UpdateCancelSimulateButton();
+  virtual void HideDisableColumn();
+  // Reads path (the simulation file when null) and shows the values; a file
+  // that is not usable changes nothing.
+  virtual LedConfigFile::ReadResult LoadConfigFile(const std::wstring* path);
+  virtual LedConfigFile::ReadResult ReadConfigFile(const std::wstring& path);
+  virtual void UpdateValuesFromEdits();
+  // Any thread: writes values to the file; false when the file or any key cannot be written.
+  virtual BOOL WriteConfigFile(const std::wstring& path, const LedConfig& values);
+  virtual void EnableControls(BOOL enable);
+  virtual uint32_t GetLedState();
+  virtual void ShowLedState(uint32_t state);
+  virtual BOOL ConfirmEFuseWrite();
+
+  void OnBnClickedButtonLedControlSimulate();
+  void OnBnClickedButtonLedControlCancelSimulate();
+  void OnBnClickedButtonLedControlExport();
+  void OnBnClickedButtonLedControlImport();
+  void OnBnClickedButtonLedControlApply();
+  void OnEnChangeEditLedValue(int controlId);
+
+  // What tests look at.
+  QWidget* control(int controlId) const;
+  QLineEdit* valueEdit(int valueIndex) const { return m_bindings.at(static_cast<size_t>(valueIndex)).edit; }
+  QPushButton* button(int controlId) const;
+  QLabel* statusLine() const { return m_staticStatus; }
+  const LedConfig& values() const { return m_values; }
+  bool dirty() const { return m_bDirty; }
+  const std::wstring& simulateCfgPath() const { return m_strSimulateCfgPath; }
+
+  // The values a page starts with when no simulation file gives others.
+  static LedConfig defaultValues();
+
+private:
+  void BuildControls();
+  QPushButton* AddButton(int controlId, const char* text, int x, int y, int cx, int cy);
+  void ShowValues();
+  // GUI thread, around a worker: the restarting state before, the result after.
+  void BeginWorker();
+  bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
+  void OnSimulateDone(uint32_t result);
+  void OnCancelSimulateDone(uint32_t result);
+  // Deletes the simulation file; true when it is gone (also when it was not there).
+  bool DeleteSimulationFile() const;
+
+  std::map<int, QWidget*> m_controls;
+  std::vector<QLineEdit*> m_edits;  // in LedConfig order
+  QGroupBox* m_groupDisable = nullptr;
+  std::vector<QWidget*> m_disableColumn;
+  QPushButton* m_btnCancelSimulate = nullptr;
+  QLabel* m_staticStatus = nullptr;
+
+  std::wstring m_strSimulateCfgPath;
+  LedConfig m_values;
+  std::vector<LedRegisterBinding> m_bindings;
+  bool m_bDirty = false;
 };

@@ -1,0 +1,28 @@
+// Where Netvise's file dialogs go: the Qt dialogs of a running program, or a
+// replacement that a test installs to answer them.
+#pragma once
+#include <optional>
+#include <string>
+
+class QWidget;
+
+class FileDialogService {
+public:
+  virtual ~FileDialogService() = default;
+
+  // Asks, on the GUI thread, for a file to write. filter is in Qt's form
+  // ("Config File(*.cfg)"); defaultExtension is added to a name typed without
+  // one; an existing file is only taken after the user agreed to replace it.
+  // nullopt when the user cancelled.
+  virtual std::optional<std::wstring> askSaveFileName(QWidget* owner, const std::wstring& defaultExtension,
+                                                      const std::wstring& fileName, const std::wstring& filter) = 0;
+
+  // Asks, on the GUI thread, for an existing file to read; nullopt when the user cancelled.
+  virtual std::optional<std::wstring> askOpenFileName(QWidget* owner, const std::wstring& filter) = 0;
+
+  // The service in use; the Qt dialogs unless a replacement is installed.
+  static FileDialogService& current();
+
+  // Installs a replacement (not owned); nullptr restores the Qt dialogs.
+  static void install(FileDialogService* service);
+};

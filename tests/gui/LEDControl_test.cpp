@@ -1,0 +1,669 @@
+// The LED Control page against the virtual controller, through the real device
+// manager: start-up state, edits and unsaved values, the simulation and its
+// cancellation on workers (file, LED mode, restart, values in force), the eFuse
+// burn with its question and its limit, and import and export of configuration
+// files. Restart pauses run on the model's clock.
+#include "CDialogLEDControl.h"
+#include "DeviceCatalog.h"
+#include "FakeDeviceCatalog.h"
+#include "GuiTestSupport.h"
+#include "RecordingMessageBoxService.h"
+#include "ScriptedFileDialogService.h"
+#include "StringTable.h"
+#include "TempSimRoot.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Page = CDialogLEDControl;
+
+constexpr int kButtons[] = {Page::IDC_BUTTON_SIMULATE, Page::IDC_BUTTON_CANCEL_SIMULATE, Page::IDC_BUTTON_IMPORT,
+                            Page::IDC_BUTTON_EXPORT, Page::IDC_BUTTON_APPLY};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string hex4(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
+
+// A block whose every value differs: base + index.
+LedConfig numbered(uint32_t base) {
+  LedConfig config;
+  for (uint32_t i = 0; i < 20; ++i) {
+    config.values[i] = base + i;
+  }
+  return config;
+}
+
+// The 40 bytes the eFuse holds for a block: Disable group first, S0 last, little-endian words.
+std::vector<uint8_t> blockBytes(const LedConfig& config) {
+  std::vector<uint8_t> bytes;
+  for (int group = 3; group >= 0; --group) {
+    for (uint32_t r = 0; r < 5; ++r) {
+      const uint32_t value = config.at(static_cast<uint32_t>(group), r);
+      bytes.push_back(static_cast<uint8_t>(value & 0xFF));
+      bytes.push_back(static_cast<uint8_t>(value >> 8));
+    }
+  }
+  return bytes;
+}
+
+// The [LED] section exactly as the page writes it into a new file.
+std::string ledSection(const LedConfig& config) {
+  static const char* groups[] = {"S0", "S3", "S5", "Disable"};
+  std::string text = "[LED]\n";
+  for (int i = 0; i < 20; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s-%04X=", groups[i / 5], 0xA00B + i % 5);
+    text += key + hex4(config.values[i]) + "\n";
+  }
+  return text;
+}
+
+class LedControlPage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
+    freshController();
+  }
+  void TearDown() override {
+    DeviceCatalog::current().release();
+    ::unsetenv("QZ6295_SIM_SLEEP");
+  }
+
+  // One factory-fresh controller, enumerated and bound by the device manager.
+  void freshController() {
+    DeviceCatalog::current().release();
+    qzsim("init --controllers 1 --force");
+    ASSERT_EQ(DeviceCatalog::current().initialize(), 0);
+    ASSERT_NE(DeviceCatalog::current().getDeviceInterface(0), nullptr);
+  }
+
+  std::unique_ptr<Page> openPage() {
+    auto page = std::make_unique<Page>(nullptr, 0);
+    page->Create();
+    page->UpdateLanguage();
+    return page;
+  }
+
+  std::string qzsim(const std::string& arguments) {
+    std::string out;
+    EXPECT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    return out;
+  }
+
+  int match(const std::string& pattern) {
+    std::smatch found;
+    const std::string show = qzsim("show 0");
+    return std::regex_search(show, found, std::regex(pattern)) ? std::stoi(found[1]) : -1;
+  }
+  int driverStarts() { return match(R"(driver start (\d+))"); }
+  int ledMode() { return match(R"(LED mode:\s+(\d+))"); }
+
+  // The LED registers in force, in LedConfig order.
+  LedConfig inForce() {
+    const std::string show = qzsim("show 0");
+    LedConfig config;
+    const char* groups[] = {"S0:", "S3:", "S5:", "Disable:"};
+    for (int g = 0; g < 4; ++g) {
+      std::istringstream line(show.substr(show.find(groups[g], show.find("LED registers in force")) + std::strlen(groups[g])));
+      for (int r = 0; r < 5; ++r) {
+        std::string word;
+        line >> word;
+        config.values[g * 5 + r] = static_cast<uint32_t>(std::stoul(word, nullptr, 16));
+      }
+    }
+    return config;
+  }
+
+  std::vector<uint8_t> efuse() {
+    const std::string show = qzsim("show 0");
+    std::vector<uint8_t> bytes;
+    for (int row = 0; row < 16; ++row) {
+      char label[8];
+      std::snprintf(label, sizeof label, "  %X0: ", row);
+      std::istringstream line(show.substr(show.find(label) + std::strlen(label)));
+      for (int i = 0; i < 16; ++i) {
+        std::string word;
+        line >> word;
+        bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+      }
+    }
+    return bytes;
+  }
+  std::vector<uint8_t> efuseBlock(size_t offset) {
+    const std::vector<uint8_t> all = efuse();
+    return {all.begin() + static_cast<long>(offset), all.begin() + static_cast<long>(offset) + 40};
+  }
+
+  fs::path simulationFile() const { return m_root.path() / "system32" / "drivers" / "qz6295.cfg"; }
+  // A folder where the simulation file should be: it can be neither written nor deleted.
+  void blockSimulationFile() {
+    fs::create_directories(simulationFile());
+    writeFile(simulationFile() / "keep", "x");
+  }
+
+  static void typeValues(Page& page, const LedConfig& config) {
+    for (int i = 0; i < 20; ++i) {
+      page.valueEdit(i)->setText(QString::fromStdString(hex4(config.values[i])));
+    }
+  }
+  static bool allEnabled(const Page& page, bool enabled) {
+    for (int i = 0; i < 20; ++i) {
+      if (page.valueEdit(i)->isEnabled() != enabled) {
+        return false;
+      }
+    }
+    for (int id : kButtons) {
+      if (page.button(id)->isEnabled() != enabled) {
+        return false;
+      }
+    }
+    return true;
+  }
+  static bool cancelShown(const Page& page) {
+    return page.button(Page::IDC_BUTTON_CANCEL_SIMULATE)->isVisibleTo(const_cast<Page*>(&page));
+  }
+  static std::wstring status(const Page& page) { return page.statusLine()->text().toStdWString(); }
+
+  // Clicks a worker's button: right away the page must be disabled and
+  // restarting; then the worker's result is waited for.
+  void runWorker(Page& page, int buttonId) {
+    page.button(buttonId)->click();
+    EXPECT_TRUE(allEnabled(page, false));
+    EXPECT_EQ(status(page), StringTable::load(181));  // in the GUI thread's language
+    page.WaitForWorkers();
+  }
+
+  std::vector<std::wstring> boxTexts() const {
+    std::vector<std::wstring> texts;
+    for (const auto& box : m_boxes.boxes()) {
+      texts.push_back(box.caption + L" / " + box.text);
+    }
+    return texts;
+  }
+
+  qztest::TempSimRoot m_root;
+  RecordingMessageBoxService m_boxes;
+  ScriptedFileDialogService m_files;
+};
+
+TEST_F(LedControlPage, StartsWithTheSimulationFileOrTheDefaultsAndShowsTheLedState) {
+  const LedConfig fileValues = numbered(0x0300);
+  struct Case {
+    const char* name;
+    bool custom;
+    bool file;
+    std::wstring status;
+    bool cancelShown;
+  } cases[] = {
+      {"fresh controller", false, false, L"", false},
+      {"simulating", true, true, L"LED is in simulate status", true},
+      {"configured", true, false, L"LED is in configuration state", false},
+      {"file without custom mode", false, true, L"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzsim(std::string("set 0 efuse.0 ") + (c.custom ? "0x1F" : "0"));
+    fs::remove(simulationFile());
+    if (c.file) {
+      writeFile(simulationFile(), ledSection(fileValues));
+    }
+    auto page = openPage();
+    const LedConfig expected = c.file ? fileValues : Page::defaultValues();
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(page->values().values[i], expected.values[i]) << i;
+      EXPECT_EQ(page->valueEdit(i)->text().toStdString(), hex4(expected.values[i])) << i;
+    }
+    EXPECT_EQ(status(*page), c.status);
+    EXPECT_EQ(cancelShown(*page), c.cancelShown);
+    EXPECT_FALSE(page->dirty());
+    // The Disable column is hidden but its values are in the block.
+    EXPECT_FALSE(page->control(Page::IDC_GROUP_DISABLE)->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->valueEdit(15)->isVisibleTo(page.get()));
+    EXPECT_TRUE(page->valueEdit(14)->isVisibleTo(page.get()));
+  }
+  EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+TEST_F(LedControlPage, DefaultsAndTemplateTexts) {
+  auto page = openPage();
+  const char* defaults[] = {"0xE000", "0x2600", "0x1800", "0x0000", "0x0006", "0xE000", "0x0000",
+                            "0x0000", "0x0000", "0x0006", "0xE000", "0x0000", "0x0000", "0x0000",
+                            "0x0006", "0xE000", "0x0000", "0x0000", "0x0000", "0x0006"};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(page->valueEdit(i)->text().toStdString(), defaults[i]) << i;
+  }
+  EXPECT_EQ(page->control(1236), page->valueEdit(0));
+  EXPECT_EQ(page->control(1274), page->valueEdit(19));
+  EXPECT_EQ(qobject_cast<QLabel*>(page->control(1220))->text(), "(LED0)  0xA00C:");
+  EXPECT_EQ(qobject_cast<QGroupBox*>(page->control(1242))->title(), "S3 / S4 / S5 (fastboot on)");
+  EXPECT_EQ(qobject_cast<QGroupBox*>(page->control(Page::IDC_GROUP_LED_SETTING))->title(), "LED Setting");
+  EXPECT_EQ(page->button(Page::IDC_BUTTON_CANCEL_SIMULATE)->text(), "Cancel Simulate");
+  EXPECT_EQ(page->button(Page::IDC_BUTTON_IMPORT)->text(), "Import");
+  EXPECT_EQ(page->simulateCfgPath(), (m_root.path() / "system32").wstring() + L"\\drivers\\qz6295.cfg");
+}
+
+TEST_F(LedControlPage, OnlyAnEditToADifferentValueLeavesUnsavedValues) {
+  // Defaults: value 0 is 0xE000, value 3 is 0.
+  struct Case {
+    int index;
+    const char* text;
+    bool dirty;
+  } cases[] = {
+      {0, "0xe000", false}, {0, "E000", false}, {0, " 0xE000zz", false}, {3, "zz", false}, {3, "", false},
+      {3, "0x1", true},     {0, "0xE001", true}, {19, "7", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto page = openPage();
+    page->valueEdit(c.index)->setText(c.text);
+    EXPECT_EQ(page->dirty(), c.dirty);
+    EXPECT_EQ(page->values().values[c.index], Page::defaultValues().values[c.index]);  // not stored by an edit
+  }
+}
+
+TEST_F(LedControlPage, CanExitAsksOnlyWithUnsavedValues) {
+  auto page = openPage();
+  EXPECT_TRUE(page->CanExit());
+  EXPECT_TRUE(m_boxes.boxes().empty());
+
+  page->valueEdit(2)->setText("0x1234");
+  m_boxes.answerNext(IDNO);
+  m_boxes.answerNext(IDYES);
+  EXPECT_FALSE(page->CanExit());
+  EXPECT_TRUE(page->CanExit());
+  ASSERT_EQ(m_boxes.boxes().size(), 2u);
+  EXPECT_EQ(m_boxes.boxes()[0].caption, L"Warning");
+  EXPECT_EQ(m_boxes.boxes()[0].text, L"Your setting has not been saved. Are you sure you want to exit?");
+  EXPECT_EQ(m_boxes.boxes()[0].type, 0x34u);
+  EXPECT_EQ(m_boxes.boxes()[0].owner, page.get());
+
+  // Saved by an export: no question any more.
+  m_files.answerNext((m_root.path() / "saved.cfg").wstring());
+  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  EXPECT_TRUE(page->CanExit());
+  EXPECT_EQ(m_boxes.boxes().size(), 3u);  // the export's success only
+}
+
+TEST_F(LedControlPage, SimulateWritesTheFileSetsModeCustomAndRestartsOnceThenCancelUndoesIt) {
+  auto page = openPage();
+  const LedConfig values = numbered(0x0100);
+  typeValues(*page, values);
+  ASSERT_TRUE(page->dirty());
+  const int starts = driverStarts();
+
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  EXPECT_EQ(readFile(simulationFile()), ledSection(values));
+  EXPECT_EQ(ledMode(), 31);
+  EXPECT_EQ(driverStarts(), starts + 1);
+  const LedConfig active = inForce();
+  EXPECT_TRUE(std::equal(std::begin(active.values), std::end(active.values), std::begin(values.values)));
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+  EXPECT_EQ(m_boxes.boxes()[0].type, 0x40u);
+  EXPECT_EQ(m_boxes.boxes()[0].owner, page.get());
+  EXPECT_FALSE(page->dirty());
+  EXPECT_TRUE(allEnabled(*page, true));
+  EXPECT_EQ(status(*page), L"LED is in simulate status");
+  EXPECT_TRUE(cancelShown(*page));
+  EXPECT_EQ(page->GetLedState(), Page::LED_STATE_SIMULATING);  // the link is bound again
+
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_FALSE(fs::exists(simulationFile()));
+  EXPECT_EQ(ledMode(), 31);
+  EXPECT_EQ(driverStarts(), starts + 2);
+  EXPECT_EQ(m_boxes.boxes().size(), 2u);
+  EXPECT_EQ(boxTexts().back(), L"Success / Operation successfully!");
+  EXPECT_TRUE(allEnabled(*page, true));
+  EXPECT_EQ(status(*page), L"");
+  EXPECT_FALSE(cancelShown(*page));
+  EXPECT_EQ(page->GetLedState(), Page::LED_STATE_CONFIGURED);
+}
+
+TEST_F(LedControlPage, CancelSimulatePutsTheBurnedBlockBackInForce) {
+  auto page = openPage();
+  const LedConfig burned = numbered(0x0400);
+  typeValues(*page, burned);
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  typeValues(*page, numbered(0x0500));
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  EXPECT_EQ(inForce().values[7], 0x0507u);
+
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  const LedConfig active = inForce();
+  EXPECT_TRUE(std::equal(std::begin(active.values), std::end(active.values), std::begin(burned.values)));
+}
+
+TEST_F(LedControlPage, CancelSimulateWithoutAFileStillRestartsAndReportsSuccess) {
+  auto page = openPage();
+  const int starts = driverStarts();
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(driverStarts(), starts + 1);
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+}
+
+TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable) {
+  qzsim("set 0 efuse.0 0x1F");
+  blockSimulationFile();
+  auto page = openPage();
+  ASSERT_TRUE(cancelShown(*page));
+  const int starts = driverStarts();
+
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(driverStarts(), starts);  // restarting would only simulate the same file again
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Operation failed!"});
+  EXPECT_EQ(m_boxes.boxes()[0].type, 0x10u);
+  EXPECT_TRUE(cancelShown(*page));
+  EXPECT_TRUE(allEnabled(*page, true));
+  EXPECT_EQ(status(*page), L"");
+
+  // Apply burns, says so, then reports the file it could not remove.
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts().size(), 4u);
+  EXPECT_EQ(boxTexts()[2], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(boxTexts()[3], L"Error / Operation failed!");
+  EXPECT_TRUE(cancelShown(*page));
+  EXPECT_TRUE(fs::exists(simulationFile()));
+}
+
+TEST_F(LedControlPage, FailedSimulationsReportTheStepAndGoNoFurther) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::wstring box;
+    bool fileWritten;
+    int mode;
+    bool restarted;
+  } cases[] = {
+      {"file not written", [this]() { blockSimulationFile(); }, L"Error / Write to config file failed!",
+       false, 0, false},
+      {"LED mode not set", [this]() { qzsim("fault 0 WRITE_LED_MODE"); },
+       L"Error / Write LED mode failed!", true, 0, false},
+      {"restart failed", [this]() { qzsim("fault 0 enable"); }, L"Error / Restart device failed!", true,
+       31, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshController();
+    fs::remove_all(simulationFile());
+    c.setUp();
+    const size_t boxesBefore = m_boxes.boxes().size();
+    auto page = openPage();
+    page->valueEdit(0)->setText("0x0001");
+    const int starts = driverStarts();
+
+    runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+    ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(boxTexts().back(), c.box);
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+    EXPECT_EQ(fs::is_regular_file(simulationFile()), c.fileWritten);
+    EXPECT_EQ(ledMode(), c.mode);
+    EXPECT_EQ(driverStarts() > starts, c.restarted);
+    // Unsaved until the simulation file holds the values.
+    EXPECT_EQ(page->dirty(), !c.fileWritten);
+    EXPECT_TRUE(allEnabled(*page, true));
+    EXPECT_EQ(status(*page), L"");
+    EXPECT_FALSE(cancelShown(*page));
+    qzsim("fault clear");
+  }
+}
+
+TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLimit) {
+  auto page = openPage();
+  const LedConfig first = numbered(0x0600);
+  const LedConfig second = numbered(0x0700);
+  const std::vector<uint8_t> blank(40, 0);
+  typeValues(*page, first);
+
+  // Cancelled at the question: nothing burned.
+  m_boxes.answerNext(IDCANCEL);
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), 1u);
+  EXPECT_EQ(m_boxes.boxes()[0].caption, L"Warning");
+  EXPECT_EQ(m_boxes.boxes()[0].text, L"This operation will consume a lot of eFuse space (Remaining writable 2 times), "
+                                     L"Are you sure you want to continue?");
+  EXPECT_EQ(m_boxes.boxes()[0].type, 0x31u);
+  EXPECT_EQ(efuseBlock(0xD8), blank);
+  EXPECT_EQ(ledMode(), 0);
+
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), 3u);
+  EXPECT_EQ(boxTexts()[2], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(m_boxes.boxes()[2].type, 0x40u);
+  EXPECT_EQ(efuseBlock(0xD8), blockBytes(first));
+  EXPECT_EQ(ledMode(), 31);
+  EXPECT_TRUE(page->dirty());  // a burn is not a saved file
+
+  // A simulation in force, then the second burn: the file goes, Cancel Simulate too.
+  typeValues(*page, second);
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  ASSERT_TRUE(cancelShown(*page));
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), 6u);
+  EXPECT_EQ(m_boxes.boxes()[4].text, L"This operation will consume a lot of eFuse space (Remaining writable 1 times), "
+                                     L"Are you sure you want to continue?");
+  EXPECT_EQ(boxTexts()[5], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(efuseBlock(0xAA), blockBytes(second));
+  EXPECT_EQ(efuseBlock(0xD8), blockBytes(first));
+  EXPECT_FALSE(fs::exists(simulationFile()));
+  EXPECT_FALSE(cancelShown(*page));
+
+  // At the limit: refused before anything is written.
+  const std::vector<uint8_t> before = efuse();
+  typeValues(*page, numbered(0x0800));
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), 7u);
+  EXPECT_EQ(boxTexts()[6], L"Error / eFuse storage space is insufficient!");
+  EXPECT_EQ(m_boxes.boxes()[6].type, 0x10u);
+  EXPECT_EQ(efuse(), before);
+}
+
+TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
+  auto page = openPage();
+  qzsim("fault 0 WRITE_LED_MODE");
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts().back(), L"Error / Write LED mode failed!");
+  EXPECT_EQ(ledMode(), 0);
+  qzsim("fault clear");
+  qzsim("fault 0 WRITE_LED_CONFIG");
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+  EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+}
+
+TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
+  const fs::path file = m_root.path() / "board.cfg";
+  writeFile(file, "[Device]\nBus=0x03\n[LED]\nS5-A00F=0x0001\n[PHY Template]\nPHYExt40=0x1234\n");
+  auto page = openPage();
+  const LedConfig values = numbered(0x0A00);
+  typeValues(*page, values);
+
+  m_files.answerNext(file.wstring());
+  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  ASSERT_EQ(m_files.requests.size(), 1u);
+  EXPECT_TRUE(m_files.requests[0].save);
+  EXPECT_EQ(m_files.requests[0].defaultExtension, L"cfg");
+  EXPECT_EQ(m_files.requests[0].fileName, L"qz6295");
+  EXPECT_EQ(m_files.requests[0].filter, L"Config File(*.cfg)");
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Write to config file successfully!"});
+  EXPECT_FALSE(page->dirty());
+  const std::string written = readFile(file);
+  EXPECT_EQ(written.find("[Device]\nBus=0x03\n"), 0u) << written;
+  EXPECT_NE(written.find("[PHY Template]\nPHYExt40=0x1234"), std::string::npos) << written;
+  EXPECT_NE(written.find("S5-A00F=0x0A0E"), std::string::npos) << written;  // replaced where it stood
+  EXPECT_NE(written.find("Disable-A00F=0x0A13"), std::string::npos) << written;
+
+  typeValues(*page, numbered(0x0B00));
+  m_files.answerNext(file.wstring());
+  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  EXPECT_FALSE(m_files.requests[1].save);
+  EXPECT_EQ(m_files.requests[1].filter, L"Config File(*.cfg)");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(page->values().values[i], values.values[i]) << i;
+    EXPECT_EQ(page->valueEdit(i)->text().toStdString(), hex4(values.values[i])) << i;
+  }
+  EXPECT_FALSE(page->dirty());
+  EXPECT_EQ(m_boxes.boxes().size(), 1u);  // an import says nothing
+
+  // Cancelled dialogs do nothing.
+  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  EXPECT_EQ(m_boxes.boxes().size(), 1u);
+}
+
+TEST_F(LedControlPage, AnExportThatCannotBeWrittenIsReportedAndStaysUnsaved) {
+  auto page = openPage();
+  page->valueEdit(4)->setText("0x0007");
+  m_files.answerNext((m_root.path() / "no such folder" / "led.cfg").wstring());
+  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Write to config file failed!"});
+  EXPECT_EQ(m_boxes.boxes()[0].type, 0x10u);
+  EXPECT_TRUE(page->dirty());
+}
+
+TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool accepted;
+  } cases[] = {
+      {"missing keys and other spellings", "[led]\nS0-A00B= e000 \ns3-a00c=0X1f\nS5-A00F=\n", true},
+      {"no LED section", "[Device]\nBus=0x03\n", false},
+      {"not hexadecimal", "[LED]\nS0-A00B=0x12G4\n", false},
+      {"two numbers", "[LED]\nS3-A00D=12 34\n", false},
+      {"above 16 bits", "[LED]\nDisable-A00B=0x10000\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = m_root.path() / "import.cfg";
+    writeFile(file, c.text);
+    auto page = openPage();
+    page->valueEdit(9)->setText("0x0042");  // unsaved: kept by a refused import
+    const size_t boxesBefore = m_boxes.boxes().size();
+    m_files.answerNext(file.wstring());
+    page->button(Page::IDC_BUTTON_IMPORT)->click();
+    if (c.accepted) {
+      LedConfig expected;
+      expected.values[0] = 0xE000;
+      expected.values[6] = 0x1F;
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(page->values().values[i], expected.values[i]) << i;
+      }
+      EXPECT_EQ(page->valueEdit(9)->text(), "0x0000");
+      EXPECT_FALSE(page->dirty());
+      EXPECT_EQ(m_boxes.boxes().size(), boxesBefore);
+    } else {
+      ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
+      EXPECT_EQ(boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(page->values().values[i], Page::defaultValues().values[i]) << i;
+      }
+      EXPECT_EQ(page->valueEdit(9)->text(), "0x0042");
+      EXPECT_TRUE(page->dirty());
+    }
+  }
+}
+
+TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextApplyBurns) {
+  auto page = openPage();
+  const LedConfig first = numbered(0x0C00);  // Disable values non-zero
+  typeValues(*page, first);
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(efuseBlock(0xD8), blockBytes(first));
+
+  const fs::path file = m_root.path() / "fuseforge.cfg";
+  std::string out;
+  ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/fuseforge -index 0 -ledexp -file " + file.string(), out, true), 0) << out;
+  ASSERT_EQ(readFile(file).find("Disable"), std::string::npos);
+
+  typeValues(*page, numbered(0x0D00));
+  m_files.answerNext(file.wstring());
+  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  LedConfig expected = first;
+  for (int i = 15; i < 20; ++i) {
+    expected.values[i] = 0;
+    EXPECT_EQ(page->values().values[i], 0u) << i;
+  }
+  EXPECT_EQ(page->values().values[7], first.values[7]);
+
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts().back(), L"Success / Apply LED config successfully!");
+  EXPECT_EQ(efuseBlock(0xAA), blockBytes(expected));
+}
+
+TEST_F(LedControlPage, WorkerResultsComeInTheLanguageTheUserChose) {
+  ThreadLanguageGuard language;
+  SetThreadUILanguage(StringTable::kChineseSimplified);
+  auto page = openPage();
+  EXPECT_EQ(page->button(Page::IDC_BUTTON_SIMULATE)->text().toStdWString(), L"模拟");
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  ASSERT_EQ(m_boxes.boxes().size(), 1u);
+  EXPECT_EQ(m_boxes.boxes()[0].caption, L"成功");
+  EXPECT_EQ(m_boxes.boxes()[0].text, L"操作成功！");
+  EXPECT_EQ(m_boxes.boxes()[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(status(*page), L"LED 处于模拟状态");
+}
+
+TEST_F(LedControlPage, APageWithoutADeviceStillWorksAsFarAsItCan) {
+  DeviceCatalog::current().release();
+  FakeDeviceCatalog catalog(1);
+  auto page = openPage();
+  EXPECT_EQ(status(*page), L"");
+  EXPECT_FALSE(cancelShown(*page));
+  EXPECT_EQ(page->valueEdit(0)->text(), "0xE000");
+
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->button(Page::IDC_BUTTON_SIMULATE)->click();
+  EXPECT_FALSE(page->HasRunningWorkers());
+  EXPECT_TRUE(m_boxes.boxes().empty());
+
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Restart device failed!"});
+  EXPECT_EQ(catalog.restartCalls, 0);
+  EXPECT_TRUE(allEnabled(*page, true));
+}
+
+TEST_F(LedControlPage, ScreenshotsInEachLanguage) {
+  ThreadLanguageGuard language;
+  qzsim("set 0 efuse.0 0x1F");
+  writeFile(simulationFile(), ledSection(numbered(0x0100)));
+  auto page = openPage();
+  QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
+  const std::pair<LANGID, const char*> languages[] = {
+      {StringTable::kEnglish, "en"}, {StringTable::kChineseSimplified, "zh-CN"}, {StringTable::kChineseTraditional, "zh-TW"}};
+  for (const auto& [id, tag] : languages) {
+    SetThreadUILanguage(id);
+    page->UpdateLanguage();
+    page->ShowLedState(page->GetLedState());
+    const QPixmap picture = page->grab();
+    EXPECT_FALSE(picture.isNull()) << tag;
+    EXPECT_TRUE(picture.save(QStringLiteral(QZ_SCREENSHOT_DIR "/led-control-%1.png").arg(tag))) << tag;
+  }
+}
+
+} // namespace
