@@ -47,7 +47,7 @@ LinkRate PhyModel::forcedRate() const {
 LinkStatus PhyModel::link(uint64_t nowMs) const {
   LinkStatus status;
   const uint16_t control = m_mii[0];
-  // Sleep mode (energy detect) only wakes the link anew when it changes.
+  // Sleep mode (energy detect) leaves a link alone; switching it restarts the link.
   if (m_testMode.active() || nowMs < m_linkUpAtMs || nowMs < m_resetUntilMs) {
     return status;
   }
@@ -113,11 +113,11 @@ void PhyModel::writeMii(uint32_t reg, uint16_t value, uint64_t nowMs) {
     writeControl(value, nowMs);
     break;
   case MII_1000T_CONTROL:
-    m_mii[reg] = value;
     if ((value & TEST_MODE_BITS) != 0) {
       endTestMode();
       m_testMode.enter(PhyTestMode::Kind::Test1000M, value >> 13);
     }
+    m_mii[reg] = value;
     break;
   case MII_10:
     m_mii[reg] = value;

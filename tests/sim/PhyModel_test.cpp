@@ -245,6 +245,21 @@ TEST_F(PhyModelTest, ForcingHundredWithoutTheTestBitIsNoTestMode) {
   EXPECT_EQ(macLink(), 0x0Fu);
 }
 
+TEST_F(PhyModelTest, ANewTestModeReplacesTheRunningOne) {
+  setExt(0x0A, 0x3A08);
+  ASSERT_EQ(phy.writeExtReg(0x0A, 0x0209), RESULT_OK);
+  ASSERT_EQ(phy.writeExtReg(0x0A, 0x020C), RESULT_OK);
+  EXPECT_EQ(state().phy.testMode().describe(), "10M signal 4");
+  ASSERT_EQ(phy.writeReg(0x09, 0x2200), RESULT_OK);
+  EXPECT_EQ(ext(0x0A), 0x3A08u) << "the 10 Mb/s signal ended";
+  ASSERT_EQ(phy.writeReg(0x09, 0x5A00), RESULT_OK);
+  EXPECT_EQ(mii(0x09), 0x5A00u);
+  EXPECT_EQ(state().phy.testMode().describe(), "1000M mode 2");
+  ASSERT_EQ(phy.restartPhy(), RESULT_OK);
+  EXPECT_EQ(mii(0x09), 0x1A00u);
+  EXPECT_EQ(ext(0x0A), 0x3A08u);
+}
+
 TEST_F(PhyModelTest, WriteLogKeepsTheExactSequenceAndIsBounded) {
   clearWrites();
   ASSERT_EQ(phy.startTestMode1000M(2), RESULT_OK);
