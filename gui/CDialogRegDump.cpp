@@ -79,7 +79,31 @@ bool isHexDigit(wchar_t c) {
 class CellColourDelegate : public QStyledItemDelegate {
 public:
   using Colours = std::function<CDialogRegDump::DrawColours(int, int)>;
-  CellColourDelegate(QObject* parent, Colours colours) : QStyledItemDelegate(parent), m_colours(std::move(colours)) {}
+  CellColourDelegate(QObject* parent, Colours colours, bool borderSelection = false)
+      : QStyledItemDelegate(parent), m_colours(std::move(colours)), m_borderSelection(borderSelection) {}
+
+  // With border selection a selected row keeps its colours and gets a frame.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!m_borderSelection || !option.state.testFlag(QStyle::State_Selected)) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, plain, index);
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Highlight));
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if (index.column() == 0) {
+      painter->drawLine(r.topLeft(), r.bottomLeft());
+    }
+    if (index.column() == index.model()->columnCount() - 1) {
+      painter->drawLine(r.topRight(), r.bottomRight());
+    }
+    painter->restore();
+  }
 
 protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -96,6 +120,7 @@ protected:
 
 private:
   Colours m_colours;
+  bool m_borderSelection;
 };
 
 } // namespace
@@ -274,7 +299,8 @@ void CDialogRegDump::ConnectHandlers() {
   onClick(m_btnLedPatchApply, &CDialogRegDump::OnBnClickedButtonLedPatchApply);
   connect(m_listPatch, &QTableWidget::cellDoubleClicked, this, [this]() { OnNMDblclkListPatch(); });
   m_listEFuse->setItemDelegate(
-      new CellColourDelegate(m_listEFuse, [this](int row, int column) { return OnNMCustomdrawListEFuse(row, column); }));
+      new CellColourDelegate(m_listEFuse, [this](int row, int column) { return OnNMCustomdrawListEFuse(row, column); },
+                             true));
   m_listPatch->setItemDelegate(
       new CellColourDelegate(m_listPatch, [this](int row, int column) { return OnNMCustomdrawListPatch(row, column); }));
 }

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <tuple>
@@ -241,13 +243,82 @@ TEST_F(RegDumpPage, RefreshRenewsTheViewsAndReportsTheTableReadOnly) {
   EXPECT_FALSE(enabled(Page::IDC_BUTTON_WOL_APPLY));
   EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
 
-  for (const char* fault : {"READ_EFUSE_PATCH --index 20", "READ_EFUSE_BYTE --offset 0x80"}) {
+  const std::pair<const char*, const char*> failures[] = {
+      {"READ_EFUSE_PATCH --index 20", "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadEFusePatchItems failed!"},
+      {"READ_EFUSE_BYTE --offset 0x80",
+       "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadAllRegValuefromEFuse failed!"},
+  };
+  const std::filesystem::path log = m_root.path() / "debug.log";
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  for (const auto& [fault, line] : failures) {
     SCOPED_TRACE(fault);
     qzsim("fault clear");
     qzsim(std::string("fault 0 ") + fault);
+    std::filesystem::remove(log);
     click(Page::IDC_BUTTON_REFRESH);
     EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Refreh failed!", 64}}));
+    // The page's line comes last, after the library's own.
+    std::ifstream written(log);
+    std::string last;
+    for (std::string next; std::getline(written, next);) {
+      last = next;
+    }
+    EXPECT_EQ(last, line);
   }
+  ::unsetenv("QZ6295_DEBUG_LOG");
+}
+
+TEST_F(RegDumpPage, AFailedItemReadLeavesTheRowsButForgetsTheItems) {
+  Page& page = open();
+  EXPECT_TRUE(page.OnNMCustomdrawListPatch(10, 0).custom);
+  qzsim("efuse 0 item 3 0x1188 0x111");
+  qzsim("fault 0 READ_EFUSE_PATCH --index 30");
+  click(Page::IDC_BUTTON_REFRESH);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Refreh failed!", 64}}));
+  // The rows stay as they were, without their grey; the lookups find nothing.
+  EXPECT_EQ(page.patchList()->rowCount(), 39);
+  EXPECT_EQ(cell(page.patchList(), 3, 1), "0x0000");
+  EXPECT_FALSE(page.OnNMCustomdrawListPatch(10, 0).custom);
+  EXPECT_TRUE(page.patchItems().empty());
+  EXPECT_FALSE(page.HasFreePatchItem());
+}
+
+TEST_F(RegDumpPage, MacItemsAreTheNewestUsedOnesOfTheirRegisters) {
+  qzsim("efuse 0 item 3 0x1520 0x11223344");
+  qzsim("efuse 0 item 4 0x1524 0x5566");
+  qzsim("efuse 0 item 10 0x1520 0x0A0B0C0D");
+  {
+    Page& page = open();
+    uint32_t first = 0;
+    uint32_t second = 0;
+    EXPECT_TRUE(page.FindMacPatchItems(&first, &second));
+    EXPECT_EQ(first, 10u);
+    EXPECT_EQ(second, 4u);
+  }
+  qzsim("init --force");
+  qzsim("efuse 0 item 3 0x1520 0x11223344");
+  Page& page = open();
+  uint32_t first = 0;
+  uint32_t second = 0;
+  EXPECT_FALSE(page.FindMacPatchItems(&first, &second));
+  EXPECT_EQ(second, 0xFFFFFFFFu);
+}
+
+TEST_F(RegDumpPage, AnItemWithoutARowIsLeftOutOfTheSelection) {
+  qzsim("efuse 0 item 2 0x1188 0x111");
+  qzsim("efuse 0 item 30 0x1004 0x16");
+  qzsim("set 0 efuse.0 31");
+  Page& page = open();
+  ASSERT_EQ(page.patchList()->rowCount(), 24);
+  page.patchList()->selectRow(5);
+  click(Page::IDC_BUTTON_LED_PATCH_REFRESH);
+  EXPECT_TRUE(selectedPatchRows().empty());
+  click(Page::IDC_BUTTON_DEV_LOST_REFRESH);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{2});
+  // Nothing found: the selection stays.
+  click(Page::IDC_BUTTON_ASPM_REFRESH);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{2});
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(RegDumpPage, APageWithoutDeviceShowsEmptyViewsAndRefusesEveryAction) {
