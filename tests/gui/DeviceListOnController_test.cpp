@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(DeviceListOnController, NoControllerEndsWithTheErrorAndOne) {
-  setUp("init --controllers 0 --force");
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 0 --force"));
   CDialogDeviceList list;
   EXPECT_EQ(list.Run(), 1);
   ASSERT_EQ(m_boxes.boxes().size(), 1u);
@@ -34,7 +34,7 @@ TEST_F(DeviceListOnController, NoControllerEndsWithTheErrorAndOne) {
 }
 
 TEST_F(DeviceListOnController, TheSingleControllersPagesAreBoundToIt) {
-  setUp("init --controllers 1 --force");
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 1 --force"));
   CDialogDeviceList list;
   std::vector<bool> bound;
   QString header;
@@ -55,8 +55,8 @@ TEST_F(DeviceListOnController, TheSingleControllersPagesAreBoundToIt) {
 }
 
 TEST_F(DeviceListOnController, UnboundControllersHaveDisabledButtonsAndTheOthersOpenTheirWindow) {
-  setUp("init --controllers 1 --force");
-  setUp("devices mixed --force");
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 1 --force"));
+  ASSERT_NO_FATAL_FAILURE(setUp("devices mixed --force"));
   CDialogDeviceList list;
   std::vector<uint8_t> opened;
   QObject::connect(&list, &CDialogDeviceList::mainWindowOpened, &list, [&](QDialog* dialog) {

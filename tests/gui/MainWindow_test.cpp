@@ -112,13 +112,14 @@ TEST_F(MainWindowTest, ConstructionWritesItsDebugLine) {
 
 TEST_F(MainWindowTest, HeaderShowsTheControllerAndTheLogoComesFromTheWorkingDirectory) {
   const QString previous = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(m_root.path().string())); // no res/ here
   {
     TestMainWindow window(1, TRUE, config(kAllPages));
     window.OnInitDialog();
     EXPECT_EQ(window.deviceHeader()->text().toStdWString(),
               L" Kelvarine QZ6295 PCIe GbE Controller #2\n Driver Version=1.0.3.11\n PCI bus 4, device 0, function "
               L"0\n PCI\\VEN_C4E7&DEV_6295&SUBSYS_62951D17&REV_01\n");
-    EXPECT_TRUE(window.logo()->pixmap().isNull()); // no res/ here: no picture, no message
+    EXPECT_TRUE(window.logo()->pixmap().isNull()); // no picture, and no message
   }
   QDir::setCurrent(QStringLiteral(QZ_BIN_DIR));
   {

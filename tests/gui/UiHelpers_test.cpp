@@ -2,7 +2,12 @@
 #include "StringTable.h"
 #include "UiHelpers.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -75,6 +80,58 @@ TEST(UiHelpers, BoxesLoadTheirTextsAndABoxFromAWorkerIsShownByTheGuiThread) {
   delete shortLived;
   QTest::qWait(0);
   EXPECT_EQ(boxes.boxes().size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+// The real boxes: caption, text, icon and buttons from the style, the buttons
+// in the GUI thread's language.
+TEST(QtMessageBoxes, ShowTheStyleAndAnswerInTheChosenLanguage) {
+  struct Case {
+    LANGID language;
+    UINT type;
+    int press; // the button the user presses
+    int answer;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {StringTable::kEnglish, MB_ICONERROR, QMessageBox::Ok, IDOK, QMessageBox::Critical, {"OK"}},
+      {StringTable::kEnglish, MB_ICONWARNING | MB_YESNO, QMessageBox::No, IDNO, QMessageBox::Warning, {"&Yes", "&No"}},
+      {StringTable::kChineseSimplified, MB_ICONWARNING | MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL,
+       QMessageBox::Warning, {QString::fromUtf8("确定"), QString::fromUtf8("取消")}},
+      {StringTable::kChineseTraditional, MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information,
+       {QString::fromUtf8("確定")}},
+  };
+  for (const Case& c : cases) {
+    SetThreadUILanguage(c.language);
+    QStringList seenButtons;
+    QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+    QString seenCaption;
+    QTimer::singleShot(0, [&]() {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seenIcon = box->icon();
+      seenCaption = box->windowTitle();
+      for (QAbstractButton* button : box->buttons()) {
+        seenButtons << button->text();
+      }
+      box->button(static_cast<QMessageBox::StandardButton>(c.press))->click();
+    });
+    EXPECT_EQ(showMessageById(nullptr, 142, 185, c.type), c.answer);
+    EXPECT_EQ(seenIcon, c.icon);
+    EXPECT_EQ(seenCaption, QString::fromStdWString(StringTable::load(142)));
+    seenButtons.sort();
+    QStringList expected = c.buttons;
+    expected.sort();
+    if (c.language == StringTable::kEnglish || QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                                             "/qtbase_zh_CN.qm")) {
+      EXPECT_EQ(seenButtons, expected) << std::hex << c.language;
+    }
+  }
+  SetThreadUILanguage(0);
 }
 
 } // namespace
