@@ -648,6 +648,59 @@ TEST_F(LedControlPage, APageWithoutADeviceStillWorksAsFarAsItCan) {
   EXPECT_TRUE(allEnabled(*page, true));
 }
 
+// In the main window: closing asks while values are unsaved, and a closing
+// window waits for a running simulation, whose result still arrives.
+TEST_F(LedControlPage, TheMainWindowAsksBeforeLosingValuesAndWaitsForASimulation) {
+  TestMainWindow window(0, FALSE, writeConfig(m_root.path(), "[TAB]\ntab1=LED Control\n"), false);
+  window.OnInitDialog();
+  window.show();
+  auto* page = dynamic_cast<Page*>(window.tabPages()[0].second);
+  ASSERT_NE(page, nullptr);
+  page->valueEdit(0)->setText("0x0001");
+  m_boxes.answerNext(IDNO);
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{
+                            L"Warning / Your setting has not been saved. Are you sure you want to exit?"});
+
+  // The values count as saved once the simulation's result is in: closing
+  // before that asks again; agreed, it waits for the simulation to end.
+  const int starts = driverStarts();
+  page->button(Page::IDC_BUTTON_SIMULATE)->click();
+  m_boxes.answerNext(IDYES);
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), IDCANCEL);
+  EXPECT_EQ(driverStarts(), starts + 1);
+  EXPECT_EQ(readFile(simulationFile()).find("[LED]\nS0-A00B=0x0001\n"), 0u);
+  ASSERT_EQ(m_boxes.boxes().size(), 3u);
+  EXPECT_EQ(boxTexts()[1], boxTexts()[0]);
+  EXPECT_EQ(boxTexts()[2], L"Success / Operation successfully!");
+}
+
+TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
+  struct Case {
+    const wchar_t* text;
+    bool accepted;
+    uint32_t value;
+  } cases[] = {
+      {L"", true, 0},          {L"  ", true, 0},        {L"0xFFFF", true, 0xFFFF}, {L" 0X1f\t", true, 0x1F},
+      {L"e000", true, 0xE000}, {L"0x0", true, 0},       {L"0x", false, 0},         {L"0x10000", false, 0},
+      {L"FFFF0", false, 0},    {L"-1", false, 0},       {L"+1", false, 0},         {L"1 2", false, 0},
+      {L"0x12G4", false, 0},   {L"0x00000001", true, 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t value = 0xDEAD;
+    EXPECT_EQ(LedConfigFile::parseValue(c.text, value), c.accepted) << QString::fromWCharArray(c.text).toStdString();
+    EXPECT_EQ(value, c.accepted ? c.value : 0xDEADu) << QString::fromWCharArray(c.text).toStdString();
+  }
+  EXPECT_EQ(LedConfigFile::keyName(0), L"S0-A00B");
+  EXPECT_EQ(LedConfigFile::keyName(7), L"S3-A00D");
+  EXPECT_EQ(LedConfigFile::keyName(19), L"Disable-A00F");
+  EXPECT_EQ(LedConfigFile::valueText(6), L"0x0006");
+  EXPECT_EQ(LedConfigFile::valueText(0x12345), L"0x12345");
+}
+
 TEST_F(LedControlPage, ScreenshotsInEachLanguage) {
   ThreadLanguageGuard language;
   qzsim("set 0 efuse.0 0x1F");
