@@ -246,6 +246,11 @@ TEST_F(LedControlPage, StartsWithTheSimulationFileOrTheDefaultsAndShowsTheLedSta
     EXPECT_FALSE(page->valueEdit(15)->isVisibleTo(page.get()));
     EXPECT_TRUE(page->valueEdit(14)->isVisibleTo(page.get()));
   }
+  // A simulation file the page cannot use (here not hexadecimal) leaves the defaults, silently.
+  writeFile(simulationFile(), "[LED]\nS0-A00B=0xE00Z\n");
+  auto page = openPage();
+  EXPECT_EQ(page->valueEdit(0)->text(), "0xE000");
+  EXPECT_EQ(page->valueEdit(1)->text(), "0x2600");
   EXPECT_TRUE(m_boxes.boxes().empty());
 }
 
@@ -699,6 +704,43 @@ TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
   EXPECT_EQ(LedConfigFile::keyName(19), L"Disable-A00F");
   EXPECT_EQ(LedConfigFile::valueText(6), L"0x0006");
   EXPECT_EQ(LedConfigFile::valueText(0x12345), L"0x12345");
+}
+
+TEST_F(LedControlPage, RestartsAndDeletionsWriteTheirDebugLines) {
+  const fs::path log = m_root.path() / "debug.log";
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  auto page = openPage();
+  const auto pageLines = [&log]() {
+    std::vector<std::string> lines;
+    std::istringstream text(readFile(log));
+    for (std::string line; std::getline(text, line);) {
+      if (line.find("[CDialogLEDControl]") != std::string::npos) {
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  };
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  EXPECT_EQ(pageLines(), (std::vector<std::string>{
+                             "[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device succeed!",
+                             "[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device succeed!"}));
+
+  // The controller does not come back: both steps fail; the file was deleted before.
+  qzsim("fault 0 enable");
+  fs::remove(log);
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(pageLines(), (std::vector<std::string>{
+                             "[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device failed!",
+                             "[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device failed!"}));
+  EXPECT_FALSE(fs::exists(simulationFile()));
+  EXPECT_EQ(boxTexts().back(), L"Error / Restart device failed!");
+  EXPECT_TRUE(cancelShown(*page));  // hidden only after a cancel that worked
+
+  fs::remove(log);
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(pageLines().front(),
+            "[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
+  ::unsetenv("QZ6295_DEBUG_LOG");
 }
 
 TEST_F(LedControlPage, ScreenshotsInEachLanguage) {
