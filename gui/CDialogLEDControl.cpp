@@ -518,11 +518,12 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     return;
   }
   showMessageById(this, 122, 165, MB_ICONINFORMATION);
-  // The burned block is in force from now on; a simulation file left behind
-  // would still override it at the next start, so Cancel Simulate stays.
+  // A simulation file left behind would still override the burned block at
+  // the next start: Cancel Simulate stays at hand to remove it.
   if (DeleteSimulationFile()) {
     m_btnCancelSimulate->hide();
   } else {
+    m_btnCancelSimulate->show();
     showMessageById(this, 118, 173, MB_ICONERROR);
   }
 }

@@ -394,6 +394,16 @@ TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable
   EXPECT_TRUE(fs::exists(simulationFile()));
 }
 
+TEST_F(LedControlPage, ABurnThatLeavesTheSimulationFileOffersCancelSimulate) {
+  blockSimulationFile();  // LED mode 0: no simulation shown at start
+  auto page = openPage();
+  ASSERT_FALSE(cancelShown(*page));
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{boxTexts().front(), L"Success / Apply LED config successfully!",
+                                                   L"Error / Operation failed!"}));
+  EXPECT_TRUE(cancelShown(*page));
+}
+
 TEST_F(LedControlPage, FailedSimulationsReportTheStepAndGoNoFurther) {
   struct Case {
     const char* name;
@@ -497,6 +507,13 @@ TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   page->button(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+  EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+
+  // A typed value that no LED register can hold is not burned cut down.
+  qzsim("fault clear");
+  page->valueEdit(2)->setText("0x12345");
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
 }
 
