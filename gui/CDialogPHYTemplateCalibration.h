@@ -1,0 +1,128 @@
+// "PHY Template Calibration": the PHY's transmit template of one controller
+// as decimal values that change only through their up-down controls, within
+// the ranges the PHY manager reports. Refresh reads the template, Apply
+// writes it, Export and Import move its registers to and from the
+// "PHY Template" section of a controller configuration file.
+#pragma once
+#include "CDialogBaseTab.h"
+#include "PhyTemplate.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class OstrelManager;
+class UpDownControl;
+
+// The controls of one rise/fall time step row.
+struct RiseFallStepControls {
+  QLabel* label = nullptr;
+  QLineEdit* edit = nullptr;
+  UpDownControl* upDown = nullptr;
+};
+
+class CDialogPHYTemplateCalibration : public CDialogBaseTab {
+  Q_OBJECT
+public:
+  // Control ids of the dialog's template.
+  enum ControlId : int {
+    IDC_GROUP_CONFIGURATION = 1279,
+    IDC_BUTTON_IMPORT = 1280,
+    IDC_BUTTON_EXPORT = 1281,
+    IDC_GROUP_OUTPUT_AMPLITUDE = 1301,
+    IDC_GROUP_RISE_FALL = 1291,
+    IDC_CHECK_RISE_FALL = 1293,
+    IDC_PICTURE_DRIVER_CURRENT = 1278,
+    IDC_PICTURE_OUTPUT_AMPLITUDE = 1287,
+    IDC_PICTURE_RISE_FALL_NOTE = 1295,
+    IDC_PICTURE_RISE_FALL_ARROW = 1300,
+    IDC_PICTURE_ARROW = 1289,
+    IDC_PICTURE_LOW_PASS = 1288,
+    IDC_STATIC_AMPLITUDE_HINT = 1296,
+    IDC_STATIC_RISE_FALL_HINT = 1299,
+    IDC_STATIC_LOW_PASS_HINT = 1297,
+    IDC_BUTTON_APPLY = 1298,
+    IDC_BUTTON_REFRESH = 1294,
+    IDC_EDIT_DRIVER_CURRENT = 1307,
+    IDC_SPIN_DRIVER_CURRENT = 1308,
+    IDC_EDIT_COARSE_1000M = 1286,
+    IDC_SPIN_COARSE_1000M = 1290,
+    IDC_EDIT_FINE_1000M = 1310,
+    IDC_SPIN_FINE_1000M = 1311,
+    IDC_EDIT_COARSE_100M = 1313,
+    IDC_SPIN_COARSE_100M = 1314,
+    IDC_EDIT_FINE_100M = 1316,
+    IDC_SPIN_FINE_100M = 1317,
+    IDC_EDIT_COARSE_10M = 1319,
+    IDC_SPIN_COARSE_10M = 1320,
+    IDC_EDIT_FINE_10M = 1322,
+    IDC_SPIN_FINE_10M = 1323,
+    IDC_EDIT_OUTPUT_IMPEDANCE = 1332,
+    IDC_SPIN_OUTPUT_IMPEDANCE = 1326,
+    IDC_EDIT_LOW_PASS = 1359,
+    IDC_SPIN_LOW_PASS = 1360,
+  };
+
+  // The edit and up-down ids of steps 1 to 8.
+  static constexpr int kStepEditIds[8] = {1344, 1341, 1338, 1335, 1356, 1353, 1350, 1347};
+  static constexpr int kStepSpinIds[8] = {1345, 1342, 1339, 1336, 1357, 1354, 1351, 1348};
+
+  explicit CDialogPHYTemplateCalibration(uint8_t deviceIndex);
+
+  BOOL UpdateLanguage() override;
+  BOOL InitData() override;
+
+  virtual BOOL ReadTemplateFromPhy();
+  virtual void ShowTemplate(const PhyTemplate& tpl);
+  virtual BOOL InitDriverCurrent();
+  virtual void ShowDriverCurrent(const PhyTemplate& tpl);
+  virtual BOOL ReadDriverCurrent();
+  virtual BOOL InitOutputAmplitude();
+  virtual void ShowOutputAmplitude(const PhyTemplate& tpl);
+  virtual BOOL ReadOutputAmplitude();
+  virtual BOOL InitRiseFallSteps();
+  virtual void ShowRiseFallSteps(const PhyTemplate& tpl);
+  virtual BOOL ReadRiseFallSteps();
+  virtual void EnableRiseFallSteps(BOOL enable);
+  virtual BOOL InitLowPassFilter();
+  virtual void ShowLowPassFilter(const PhyTemplate& tpl);
+  virtual BOOL ReadLowPassFilter();
+  virtual void UpdateTemplateFromEdits();
+  virtual BOOL ApplyTemplate();
+  virtual BOOL ExportTemplate(const std::wstring& path);
+  virtual BOOL ImportTemplate(const std::wstring& path);
+
+  QWidget* control(int controlId) const;
+  const PhyTemplate& phyTemplate() const { return m_phyTemplate; }
+  const std::vector<RiseFallStepControls>& riseFallSteps() const { return m_riseFallSteps; }
+
+  // Message handlers (public so that tests can drive them like clicks).
+  void OnBnClickedCancel();
+  void OnBnClickedButtonCalibrationApply();
+  void OnBnClickedCheckRiseFallStep();
+  void OnBnClickedButtonCalibrationRefresh();
+  void OnBnClickedButtonCalibrationExport();
+  void OnBnClickedButtonCalibrationImport();
+
+private:
+  void BuildControls();
+  template <typename T>
+  T* Add(int id, T* widget, int x, int y, int cx, int cy);
+  QPushButton* AddButton(int id, const char* text, int x, int y, int cx);
+  void AddValueRow(int labelId, const char* label, int editId, int spinId, int x, int y, int labelWidth);
+  QLineEdit* edit(int id) const;
+  UpDownControl* upDown(int id) const;
+  OstrelManager* phyManager() const;
+  void SetEditValue(int editId, uint32_t value);
+  // Loads a picture file relative to the working directory; a file that is
+  // missing or cannot be decoded leaves the picture empty.
+  void LoadPicture(int pictureId, const char* path, bool takeImageSize);
+
+  PhyTemplate m_phyTemplate;
+  std::map<int, QWidget*> m_controls;
+  std::vector<RiseFallStepControls> m_riseFallSteps;
+};
