@@ -1,7 +1,451 @@
 #include "CDialogLoopback.h"
 
-CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {}
+#include "DialogGeometry.h"
+#include "KoraDeviceInterface.h"
+#include "KoraDriverInterface_Win.h"
+#include "KoraLoopbackTester.h"
+#include "KoraTypes.h"
+#include "SpinButtonControl.h"
+#include "StringTable.h"
+#include "UiHelpers.h"
 
-BOOL CDialogLoopback::UpdateLanguage() { return TRUE; }
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <cwchar>
+#include <string>
 
-BOOL CDialogLoopback::InitData() { return TRUE; }
+namespace {
+
+constexpr int kCountMin = 1;
+constexpr int kCountMax = 32767;
+constexpr uint32_t kFramesPerSpeed = 200;
+
+// The speeds a test runs, in the order it runs them, with the result of a failure there.
+struct SpeedStep {
+  uint8_t LoopbackTestParams::*ticked;
+  uint32_t speed;
+  uint32_t failure;
+};
+constexpr SpeedStep kSpeedSteps[] = {
+    {&LoopbackTestParams::use1000M, SPEED_1000M, 1000},
+    {&LoopbackTestParams::use100M, SPEED_100M, 100},
+    {&LoopbackTestParams::use10M, SPEED_10M, 10},
+};
+
+void debugLine(const wchar_t* test, const wchar_t* text) {
+  const std::wstring line = std::wstring(L"[Kelvarine] [Netvise] [CDialogLoopback] [") + test + L"] " + text;
+  OutputDebugStringW(line.c_str());
+}
+
+// One frame test: the driver's diagnostic state around the rounds, and the PHY
+// back to auto-negotiation afterwards.
+uint32_t runFrameTest(KoraLoopbackTester* tester, const LoopbackTestParams& params, bool external,
+                      const wchar_t* test) {
+  if (tester == nullptr) {
+    return CDialogLoopback::kResultNoTester;
+  }
+  if (tester->NotifyDriverLoopbackStatus(true) != 0) {
+    debugLine(test, L"NotifyDriverLoopbackStatus true failed");
+    return CDialogLoopback::kResultDiagnosticRefused;
+  }
+  uint32_t result = CDialogLoopback::kResultPassed;
+  for (uint32_t round = 1; round <= params.testCount && result == CDialogLoopback::kResultPassed; ++round) {
+    wchar_t line[64];
+    std::swprintf(line, std::size(line), L"Test loopback count=%u", round);
+    debugLine(test, line);
+    for (const SpeedStep& step : kSpeedSteps) {
+      if (params.*step.ticked == 0) {
+        continue;
+      }
+      const int32_t code = external ? tester->externalLoopbackAtSpeed(step.speed, kFramesPerSpeed, false)
+                                    : tester->internalLoopbackAtSpeed(step.speed, kFramesPerSpeed, false);
+      if (code != 0) {
+        result = step.failure;
+        break;
+      }
+    }
+  }
+  if (tester->NotifyDriverLoopbackStatus(false) != 0) {
+    debugLine(test, L"NotifyDriverLoopbackStatus false failed");
+  }
+  if (tester->setAutoNegotiation(false) != 0) {
+    debugLine(test, L"setAutoNegotiation failed");
+  }
+  return result;
+}
+
+const wchar_t* speedText(uint32_t result) {
+  switch (result) {
+  case 1000:
+    return L"1000Mbps";
+  case 100:
+    return L"100Mbps";
+  case 10:
+    return L"10Mbps";
+  default:
+    return L"";
+  }
+}
+
+} // namespace
+
+CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
+  const DialogGeometry::Rect size = DialogGeometry::dialogRect(0, 0, 784, 485);
+  resize(size.width(), size.height());
+  QFont dialogFont = font();
+  dialogFont.setPointSize(8);
+  setFont(dialogFont);
+  CreateControls();
+  ConnectHandlers();
+}
+
+CDialogLoopback::~CDialogLoopback() {
+  // A test still running uses the tester: it ends first, and its report still arrives.
+  WaitForWorkers();
+  DestroyLoopbackTester();
+}
+
+void CDialogLoopback::CreateControls() {
+  const auto place = [this](int id, auto* control, int x, int y, int cx, int cy) {
+    const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
+    control->setGeometry(r.left, r.top, r.width(), r.height());
+    control->setObjectName(QString::number(id));
+    m_controls[id] = control;
+    return control;
+  };
+  const auto group = [&](int id, const char* text, int x, int y, int cx, int cy) {
+    place(id, new QGroupBox(QString::fromLatin1(text), this), x, y, cx, cy);
+  };
+  const auto check = [&](int id, const char* text, int x, int y) {
+    return place(id, new QCheckBox(QString::fromLatin1(text), this), x, y, 70, 10);
+  };
+  const auto radio = [&](int id, const char* text, int x, int y) {
+    return place(id, new QRadioButton(QString::fromLatin1(text), this), x, y, 70, 10);
+  };
+  const auto button = [&](int id, const char* text, int x, int y) {
+    return place(id, new QPushButton(QString::fromLatin1(text), this), x, y, 70, 16);
+  };
+  const auto countField = [&](int labelId, int editId, int spinId, int x, int y, QLineEdit*& edit,
+                              SpinButtonControl*& spin) {
+    place(labelId, new QLabel(QStringLiteral("Test Count"), this), x, y + 2, 50, 10);
+    edit = place(editId, new QLineEdit(this), x + 55, y, 60, 14);
+    spin = place(spinId, new SpinButtonControl(this), x + 115, y, 11, 14);
+    spin->setBuddy(edit);
+  };
+
+  // Group boxes first: the controls inside them are their siblings, drawn above.
+  group(IDC_GROUP_CABLE, "Cable Loopback", 10, 10, 370, 130);
+  group(IDC_GROUP_CABLE_SPEED, "Speed Select", 20, 25, 150, 100);
+  group(IDC_GROUP_PHY, "PHY Loopback", 400, 10, 370, 130);
+  group(IDC_GROUP_PHY_SPEED, "Speed Select", 410, 25, 150, 100);
+  group(IDC_GROUP_REMOTE, "Remote Loopback", 10, 150, 370, 130);
+  group(IDC_GROUP_REMOTE_SPEED, "Speed Select", 20, 165, 150, 100);
+
+  m_checkCable10M = check(IDC_CHECK_CABLE_10M, "10 Mbps", 35, 45);
+  m_checkCable100M = check(IDC_CHECK_CABLE_100M, "100 Mbps", 35, 70);
+  m_checkCable1000M = check(IDC_CHECK_CABLE_1000M, "1000 Mbps", 35, 95);
+  countField(IDC_STATIC_CABLE_COUNT, IDC_EDIT_CABLE_COUNT, IDC_SPIN_CABLE_COUNT, 190, 45, m_editCableCount,
+             m_spinCableCount);
+  m_buttonCableStart = button(IDC_BUTTON_CABLE_START, "Start", 245, 95);
+
+  m_checkPhy10M = check(IDC_CHECK_PHY_10M, "10 Mbps", 425, 45);
+  m_checkPhy100M = check(IDC_CHECK_PHY_100M, "100 Mbps", 425, 70);
+  m_checkPhy1000M = check(IDC_CHECK_PHY_1000M, "1000 Mbps", 425, 95);
+  countField(IDC_STATIC_PHY_COUNT, IDC_EDIT_PHY_COUNT, IDC_SPIN_PHY_COUNT, 580, 45, m_editPhyCount, m_spinPhyCount);
+  m_buttonPhyStart = button(IDC_BUTTON_PHY_START, "Start", 635, 95);
+
+  m_radioRemote10M = radio(IDC_RADIO_REMOTE_10M, "10 Mbps", 35, 185);
+  m_radioRemote100M = radio(IDC_RADIO_REMOTE_100M, "100 Mbps", 35, 210);
+  m_radioRemote1000M = radio(IDC_RADIO_REMOTE_1000M, "1000 Mbps", 35, 235);
+  m_buttonRemoteEnable = button(IDC_BUTTON_REMOTE_ENABLE, "Enable", 245, 185);
+  m_buttonRemoteDisable = button(IDC_BUTTON_REMOTE_DISABLE, "Disable", 245, 215);
+}
+
+void CDialogLoopback::ConnectHandlers() {
+  connect(m_buttonCableStart, &QPushButton::clicked, this, [this]() { OnBnClickedButtonCableLoopbackStart(); });
+  connect(m_buttonPhyStart, &QPushButton::clicked, this, [this]() { OnBnClickedButtonPhyLoopbackStart(); });
+  connect(m_buttonRemoteEnable, &QPushButton::clicked, this, [this]() { OnBnClickedButtonRemoteLoopbackEnable(); });
+  connect(m_buttonRemoteDisable, &QPushButton::clicked, this, [this]() { OnBnClickedButtonRemoteLoopbackDisable(); });
+}
+
+QWidget* CDialogLoopback::GetDlgItem(int id) const {
+  const auto found = m_controls.find(id);
+  return found == m_controls.end() ? nullptr : found->second;
+}
+
+BOOL CDialogLoopback::OnInitDialog() {
+  // The page has no tool tips of its own.
+  InitData();
+  return TRUE;
+}
+
+BOOL CDialogLoopback::InitData() {
+  const bool created = CreateLoopbackTester() == TRUE;
+  const bool cable = InitCableTestCount() == TRUE;
+  const bool phy = InitPhyTestCount() == TRUE;
+  const bool remote = ShowRemoteLoopbackStatus() == TRUE;
+  return created && cable && phy && remote ? TRUE : FALSE;
+}
+
+BOOL CDialogLoopback::UpdateLanguage() {
+  const auto setText = [](QAbstractButton* control, UINT id) {
+    const QString text = loadText(id);
+    if (control != nullptr && !text.isEmpty()) {
+      control->setText(text);
+    }
+  };
+  setText(m_buttonCableStart, 131);
+  setText(m_buttonPhyStart, 131);
+  setText(m_buttonRemoteEnable, 116);
+  setText(m_buttonRemoteDisable, 117);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// The tester
+
+KoraLoopbackTester* CDialogLoopback::NewLoopbackTester() { return new KoraLoopbackTester(); }
+
+int32_t CDialogLoopback::CreateLoopbackTester() {
+  DestroyLoopbackTester();
+  if (m_pKoraDeviceInterface == nullptr) {
+    return -1;
+  }
+  KoraDriverInterface_Win* driver = m_pKoraDeviceInterface->getDriverInterface();
+  if (driver == nullptr) {
+    return -2;
+  }
+  // The adapter key is the friendly name in 8 bits. A name that cannot be
+  // narrowed leaves the key empty, which the tester reports as an adapter it
+  // cannot find rather than testing whichever adapter comes first.
+  char adapterName[256] = {};
+  if (std::snprintf(adapterName, sizeof(adapterName), "%ls", m_strDeviceName.c_str()) < 0) {
+    adapterName[0] = '\0';
+  }
+  m_pKoraLoopbackTester = NewLoopbackTester();
+  return m_pKoraLoopbackTester->initialize(driver, adapterName) == 0 ? TRUE : FALSE;
+}
+
+void CDialogLoopback::DestroyLoopbackTester() {
+  if (m_pKoraLoopbackTester != nullptr) {
+    m_pKoraLoopbackTester->release();
+    delete m_pKoraLoopbackTester;
+    m_pKoraLoopbackTester = nullptr;
+  }
+}
+
+KoraLoopbackTester* CDialogLoopback::GetLoopbackTester() { return m_pKoraLoopbackTester; }
+
+// ---------------------------------------------------------------------------
+// Controls and their states
+
+BOOL CDialogLoopback::InitTestCount(SpinButtonControl* spin, QLineEdit* edit) {
+  spin->setRange(kCountMin, kCountMax);
+  edit->setText(QStringLiteral("1"));
+  return TRUE;
+}
+
+BOOL CDialogLoopback::InitCableTestCount() { return InitTestCount(m_spinCableCount, m_editCableCount); }
+
+BOOL CDialogLoopback::InitPhyTestCount() { return InitTestCount(m_spinPhyCount, m_editPhyCount); }
+
+int32_t CDialogLoopback::ReadTestParams(QCheckBox* c10, QCheckBox* c100, QCheckBox* c1000, QLineEdit* edit,
+                                        LoopbackTestParams* params) {
+  params->use10M = c10->isChecked() ? 1 : 0;
+  params->use100M = c100->isChecked() ? 1 : 0;
+  params->use1000M = c1000->isChecked() ? 1 : 0;
+  params->testCount = SpinButtonControl::lowWordOfText(edit->text());
+  if (params->testCount == 0) {
+    params->testCount = 1;
+    edit->setText(QStringLiteral("1"));
+  }
+  return 0;
+}
+
+int32_t CDialogLoopback::ReadCableTestParams(LoopbackTestParams* params) {
+  return ReadTestParams(m_checkCable10M, m_checkCable100M, m_checkCable1000M, m_editCableCount, params);
+}
+
+int32_t CDialogLoopback::ReadPhyTestParams(LoopbackTestParams* params) {
+  return ReadTestParams(m_checkPhy10M, m_checkPhy100M, m_checkPhy1000M, m_editPhyCount, params);
+}
+
+BOOL CDialogLoopback::ShowRemoteLoopbackStatus() {
+  KoraLoopbackTester* tester = GetLoopbackTester();
+  if (tester == nullptr) {
+    return FALSE;
+  }
+  bool on = false;
+  uint32_t speed = 0;
+  if (tester->getRemoteLoopback(&on, &speed) != 0) {
+    return FALSE;
+  }
+  m_buttonRemoteEnable->setEnabled(!on);
+  m_buttonRemoteDisable->setEnabled(on);
+  if (speed == SPEED_1000M) {
+    m_radioRemote1000M->setChecked(true);
+  } else if (speed == SPEED_100M) {
+    m_radioRemote100M->setChecked(true);
+  } else if (speed == SPEED_10M) {
+    m_radioRemote10M->setChecked(true);
+  }
+  return TRUE;
+}
+
+void CDialogLoopback::EnableControls(std::initializer_list<QWidget*> controls, BOOL enable) {
+  for (QWidget* control : controls) {
+    control->setEnabled(enable != FALSE);
+  }
+}
+
+void CDialogLoopback::EnableCableGroup(BOOL enable) {
+  EnableControls({m_checkCable10M, m_checkCable100M, m_checkCable1000M, m_spinCableCount, m_editCableCount,
+                  m_buttonCableStart},
+                 enable);
+}
+
+void CDialogLoopback::EnablePhyGroup(BOOL enable) {
+  EnableControls(
+      {m_checkPhy10M, m_checkPhy100M, m_checkPhy1000M, m_spinPhyCount, m_editPhyCount, m_buttonPhyStart}, enable);
+}
+
+void CDialogLoopback::EnableRemoteGroup(BOOL enable) {
+  EnableControls({m_radioRemote10M, m_radioRemote100M, m_radioRemote1000M, m_buttonRemoteEnable,
+                  m_buttonRemoteDisable},
+                 enable);
+}
+
+void CDialogLoopback::BeginCableTest() {
+  EnableCableGroup(FALSE);
+  EnablePhyGroup(FALSE);
+  EnableRemoteGroup(FALSE);
+}
+
+void CDialogLoopback::BeginPhyTest() { BeginCableTest(); }
+
+void CDialogLoopback::OnRemoteLoopbackEnabled() {
+  EnablePhyGroup(FALSE);
+  EnableCableGroup(FALSE);
+  EnableRemoteGroup(FALSE);
+  m_buttonRemoteDisable->setEnabled(true);
+}
+
+void CDialogLoopback::OnRemoteLoopbackDisabled(int32_t result) {
+  if (result != 0) {
+    return;
+  }
+  EnablePhyGroup(TRUE);
+  EnableCableGroup(TRUE);
+  EnableRemoteGroup(TRUE);
+  m_buttonRemoteDisable->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Frame tests
+
+void CDialogLoopback::ReportTestResult(uint32_t result) {
+  if (result == kResultPassed) {
+    showMessageById(this, 122, 138, MB_ICONINFORMATION);
+  } else {
+    wchar_t text[256];
+    std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(140).c_str());
+    showMessageWithCaptionId(this, 118, text, MB_ICONERROR);
+  }
+  EnableCableGroup(TRUE);
+  EnablePhyGroup(TRUE);
+  EnableRemoteGroup(TRUE);
+}
+
+void CDialogLoopback::ReportCableTestResult(uint32_t result) { ReportTestResult(result); }
+
+void CDialogLoopback::ReportPhyTestResult(uint32_t result) { ReportTestResult(result); }
+
+uint32_t CDialogLoopback::DoCableLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
+  return runFrameTest(page->GetLoopbackTester(), params, true, L"DoCableLoopbackTest");
+}
+
+uint32_t CDialogLoopback::DoPHYLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
+  return runFrameTest(page->GetLoopbackTester(), params, false, L"DoPHYLoopbackTest");
+}
+
+bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {
+  return StartWorker([this, cable, params]() {
+    const uint32_t result = cable ? DoCableLoopbackTest(this, params) : DoPHYLoopbackTest(this, params);
+    PostToPage([this, cable, result]() {
+      if (cable) {
+        ReportCableTestResult(result);
+      } else {
+        ReportPhyTestResult(result);
+      }
+    });
+  });
+}
+
+void CDialogLoopback::OnBnClickedButtonCableLoopbackStart() {
+  if (!m_checkCable10M->isChecked() && !m_checkCable100M->isChecked() && !m_checkCable1000M->isChecked()) {
+    showMessageById(this, 142, 139, MB_ICONWARNING);
+    return;
+  }
+  // The worker never reads a control: what it needs is read here, first.
+  LoopbackTestParams params{0, 0, 0, 1};
+  ReadCableTestParams(&params);
+  BeginCableTest();
+  if (!StartTestWorker(true, params)) {
+    ReportCableTestResult(kResultThreadFailed);
+  }
+}
+
+void CDialogLoopback::OnBnClickedButtonPhyLoopbackStart() {
+  if (!m_checkPhy10M->isChecked() && !m_checkPhy100M->isChecked() && !m_checkPhy1000M->isChecked()) {
+    showMessageById(this, 142, 139, MB_ICONWARNING);
+    return;
+  }
+  LoopbackTestParams params{0, 0, 0, 1};
+  ReadPhyTestParams(&params);
+  BeginPhyTest();
+  if (!StartTestWorker(false, params)) {
+    showMessageById(this, 118, 170, MB_ICONERROR);
+    EnableCableGroup(TRUE);
+    EnablePhyGroup(TRUE);
+    EnableRemoteGroup(TRUE);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Remote loopback
+
+void CDialogLoopback::OnBnClickedButtonRemoteLoopbackEnable() {
+  uint32_t speed = 0;
+  if (m_radioRemote1000M->isChecked()) {
+    speed = SPEED_1000M;
+  } else if (m_radioRemote100M->isChecked()) {
+    speed = SPEED_100M;
+  } else if (m_radioRemote10M->isChecked()) {
+    speed = SPEED_10M;
+  } else {
+    showMessageById(this, 142, 139, MB_ICONWARNING);
+    return;
+  }
+  KoraLoopbackTester* tester = GetLoopbackTester();
+  if (tester != nullptr && tester->setRemoteLoopback(true, speed) == 0) {
+    OnRemoteLoopbackEnabled();
+    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+  } else {
+    showMessageById(this, 118, 173, MB_ICONERROR);
+  }
+}
+
+void CDialogLoopback::OnBnClickedButtonRemoteLoopbackDisable() {
+  KoraLoopbackTester* tester = GetLoopbackTester();
+  if (tester != nullptr && tester->setRemoteLoopback(false, SPEED_AUTO) == 0) {
+    OnRemoteLoopbackDisabled(0);
+    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+  } else {
+    showMessageById(this, 118, 173, MB_ICONERROR);
+  }
+}

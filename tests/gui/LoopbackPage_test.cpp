@@ -1,0 +1,706 @@
+// The Loopback Test page: what its buttons ask of the loopback tester, the
+// boxes they end in and the controls they leave usable, first with a scripted
+// tester (exact calls, any result), then with the real tester on the virtual
+// controller and, as root, on the virtual wire.
+#include "CDialogLoopback.h"
+#include "DeviceCatalog.h"
+#include "FakeDeviceCatalog.h"
+#include "GuiTestSupport.h"
+#include "KoraLoopbackTester.h"
+#include "KoraTypes.h"
+#include "RecordingMessageBoxService.h"
+#include "SpinButtonControl.h"
+#include "StringTable.h"
+#include "TempSimRoot.h"
+#include "../loopback/WireFixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Page = CDialogLoopback;
+using Box = std::tuple<std::wstring, std::wstring, UINT>;
+
+const Box kPassBox{L"Success", L"Loopback test successfully!", MB_ICONINFORMATION};
+const Box kSelectBox{L"Warning", L"Please select at least one item!", MB_ICONWARNING};
+const Box kOperationDone{L"Success", L"Operation successfully!", MB_ICONINFORMATION};
+const Box kOperationFailed{L"Error", L"Operation failed!", MB_ICONERROR};
+Box failureBox(const std::wstring& speed) { return {L"Error", speed + L" Loopback test failed!", MB_ICONERROR}; }
+
+// What a scripted tester answers, and the calls it saw (from any thread).
+struct TesterScript {
+  int32_t initializeResult = 0;
+  int32_t enterResult = 0;
+  int32_t leaveResult = 0;
+  int32_t autoNegotiationResult = 0;
+  std::map<uint32_t, int> failOnCall;  // speed -> the call at that speed that fails (1 = first)
+  int32_t getRemoteResult = 0;
+  bool remoteOn = false;
+  uint32_t remoteSpeed = SPEED_AUTO;
+  int32_t setRemoteResult = 0;
+
+  std::string adapterName;
+  bool gotDriver = false;
+  int releases = 0;
+
+  void record(std::string call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    calls.push_back(std::move(call));
+  }
+  std::vector<std::string> takeCalls() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(calls, {});
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> calls;
+  std::map<uint32_t, int> callsAtSpeed;
+};
+
+class ScriptedTester : public KoraLoopbackTester {
+public:
+  explicit ScriptedTester(std::shared_ptr<TesterScript> script) : m_script(std::move(script)) {}
+
+  int32_t initialize(KoraDriverInterface* driver, const char* adapterName) override {
+    m_script->gotDriver = driver != nullptr;
+    m_script->adapterName = adapterName;
+    return m_script->initializeResult;
+  }
+  void release() override { ++m_script->releases; }
+  int32_t NotifyDriverLoopbackStatus(bool started) override {
+    m_script->record(started ? "enter" : "leave");
+    return started ? m_script->enterResult : m_script->leaveResult;
+  }
+  int32_t externalLoopbackAtSpeed(uint32_t speed, uint32_t packets, bool verbose) override {
+    return frames("external", speed, packets, verbose);
+  }
+  int32_t internalLoopbackAtSpeed(uint32_t speed, uint32_t packets, bool verbose) override {
+    return frames("internal", speed, packets, verbose);
+  }
+  int32_t setAutoNegotiation(bool verbose) override {
+    m_script->record(std::string("autoneg") + (verbose ? " verbose" : ""));
+    return m_script->autoNegotiationResult;
+  }
+  int32_t getRemoteLoopback(bool* enabled, uint32_t* speed) override {
+    *enabled = m_script->remoteOn;
+    *speed = m_script->remoteSpeed;
+    return m_script->getRemoteResult;
+  }
+  int32_t setRemoteLoopback(bool enable, uint32_t speed) override {
+    m_script->record("remote " + std::to_string(enable) + " " + std::to_string(speed));
+    return m_script->setRemoteResult;
+  }
+
+private:
+  int32_t frames(const char* kind, uint32_t speed, uint32_t packets, bool verbose) {
+    m_script->record(std::string(kind) + " " + std::to_string(speed) + " " + std::to_string(packets) +
+                     (verbose ? " verbose" : ""));
+    const int call = ++m_script->callsAtSpeed[speed];
+    const auto failure = m_script->failOnCall.find(speed);
+    return failure != m_script->failOnCall.end() && failure->second == call ? -1 : 0;
+  }
+  std::shared_ptr<TesterScript> m_script;
+};
+
+class ScriptedPage : public CDialogLoopback {
+public:
+  ScriptedPage(std::shared_ptr<TesterScript> script, bool threadsStart)
+      : CDialogLoopback(nullptr, 0), m_script(std::move(script)), m_threadsStart(threadsStart) {}
+  ~ScriptedPage() override = default;
+
+  std::thread::id workerThread;
+
+protected:
+  KoraLoopbackTester* NewLoopbackTester() override { return new ScriptedTester(m_script); }
+  bool StartTestWorker(bool cable, LoopbackTestParams params) override {
+    return m_threadsStart && CDialogLoopback::StartTestWorker(cable, params);
+  }
+
+private:
+  std::shared_ptr<TesterScript> m_script;
+  bool m_threadsStart;
+};
+
+// The page's controls by id, its boxes and its waits, for any page of this class.
+class PageDriver {
+public:
+  Page* page = nullptr;
+  RecordingMessageBoxService boxService;
+
+  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(page->GetDlgItem(id)); }
+  QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
+  QLineEdit* edit(int id) { return control<QLineEdit>(id); }
+  bool enabled(int id) { return page->GetDlgItem(id)->isEnabled(); }
+  void tick(std::initializer_list<int> ids) {
+    for (int id : ids) {
+      button(id)->setChecked(true);
+    }
+  }
+  void click(int id) {
+    ASSERT_TRUE(button(id)->isEnabled()) << id;
+    button(id)->click();
+  }
+  // Clicks a Start button and waits for the test's report.
+  void runTest(int startId) {
+    click(startId);
+    page->WaitForWorkers();
+  }
+  std::vector<Box> boxes() {
+    std::vector<Box> result;
+    const auto all = boxService.boxes();
+    for (size_t i = m_seen; i < all.size(); ++i) {
+      result.emplace_back(all[i].caption, all[i].text, all[i].type);
+    }
+    m_seen = all.size();
+    return result;
+  }
+  // Ids of the three groups' controls that are enabled, in id order.
+  std::vector<int> enabledControls() {
+    std::vector<int> ids;
+    for (int id : kGroupControls) {
+      if (enabled(id)) {
+        ids.push_back(id);
+      }
+    }
+    return ids;
+  }
+  static std::vector<int> allBut(std::initializer_list<int> excluded) {
+    std::vector<int> ids;
+    for (int id : kGroupControls) {
+      if (std::find(excluded.begin(), excluded.end(), id) == excluded.end()) {
+        ids.push_back(id);
+      }
+    }
+    return ids;
+  }
+
+  static constexpr int kGroupControls[] = {
+      Page::IDC_RADIO_REMOTE_10M,   Page::IDC_RADIO_REMOTE_100M,  Page::IDC_RADIO_REMOTE_1000M,
+      Page::IDC_CHECK_CABLE_10M,    Page::IDC_CHECK_CABLE_100M,   Page::IDC_CHECK_CABLE_1000M,
+      Page::IDC_EDIT_CABLE_COUNT,   Page::IDC_SPIN_CABLE_COUNT,   Page::IDC_BUTTON_CABLE_START,
+      Page::IDC_CHECK_PHY_10M,      Page::IDC_CHECK_PHY_100M,     Page::IDC_CHECK_PHY_1000M,
+      Page::IDC_EDIT_PHY_COUNT,     Page::IDC_SPIN_PHY_COUNT,     Page::IDC_BUTTON_PHY_START,
+      Page::IDC_BUTTON_REMOTE_ENABLE, Page::IDC_BUTTON_REMOTE_DISABLE};
+
+private:
+  size_t m_seen = 0;
+};
+
+// A bound virtual controller, so the page has a device and a driver link.
+class ScriptedLoopbackPage : public ::testing::Test, public PageDriver {
+protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim init --force", out, true), 0) << out;
+    DeviceCatalog::current().initialize();
+  }
+  void TearDown() override {
+    m_page.reset();
+    DeviceCatalog::current().release();
+  }
+  ScriptedPage& open(bool threadsStart = true) {
+    m_page = std::make_unique<ScriptedPage>(script, threadsStart);
+    m_page->Create();
+    m_page->UpdateLanguage();
+    page = m_page.get();
+    return *m_page;
+  }
+
+  qztest::TempSimRoot m_root;
+  std::shared_ptr<TesterScript> script = std::make_shared<TesterScript>();
+  std::unique_ptr<ScriptedPage> m_page;
+};
+
+struct TestKind {
+  const char* name;
+  int start;
+  int c10, c100, c1000, countEdit;
+  const char* frames;
+};
+const TestKind kCable{"cable", Page::IDC_BUTTON_CABLE_START, Page::IDC_CHECK_CABLE_10M, Page::IDC_CHECK_CABLE_100M,
+                      Page::IDC_CHECK_CABLE_1000M, Page::IDC_EDIT_CABLE_COUNT, "external"};
+const TestKind kPhy{"PHY", Page::IDC_BUTTON_PHY_START, Page::IDC_CHECK_PHY_10M, Page::IDC_CHECK_PHY_100M,
+                    Page::IDC_CHECK_PHY_1000M, Page::IDC_EDIT_PHY_COUNT, "internal"};
+
+// ---------------------------------------------------------------------------
+// Creation, texts, counts
+
+TEST_F(ScriptedLoopbackPage, CreatesItsTesterWithTheFriendlyNameAndReleasesItWhenItGoes) {
+  open();
+  EXPECT_TRUE(script->gotDriver);
+  EXPECT_EQ(script->adapterName, "Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller");
+  EXPECT_EQ(edit(Page::IDC_EDIT_CABLE_COUNT)->text(), "1");
+  EXPECT_EQ(edit(Page::IDC_EDIT_PHY_COUNT)->text(), "1");
+  EXPECT_EQ(button(Page::IDC_BUTTON_CABLE_START)->text(), "Start");
+  EXPECT_EQ(button(Page::IDC_BUTTON_REMOTE_ENABLE)->text(), "Enable");
+  EXPECT_EQ(button(Page::IDC_BUTTON_REMOTE_DISABLE)->text(), "Disable");
+  EXPECT_EQ(script->releases, 0);
+  m_page.reset();
+  EXPECT_EQ(script->releases, 1);
+}
+
+TEST_F(ScriptedLoopbackPage, ButtonTextsFollowTheLanguageAndOtherTextsStayEnglish) {
+  ThreadLanguageGuard guard;
+  open();
+  SetThreadUILanguage(StringTable::kChineseSimplified);
+  page->UpdateLanguage();
+  EXPECT_EQ(button(Page::IDC_BUTTON_PHY_START)->text().toStdWString(), StringTable::load(131));
+  EXPECT_EQ(button(Page::IDC_BUTTON_REMOTE_DISABLE)->text().toStdWString(), StringTable::load(117));
+  EXPECT_EQ(button(Page::IDC_CHECK_CABLE_1000M)->text(), "1000 Mbps");
+}
+
+TEST_F(ScriptedLoopbackPage, NoSpeedTickedWarnsAndStartsNothing) {
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    click(kind.start);
+    page->WaitForWorkers();
+    EXPECT_EQ(boxes(), std::vector<Box>{kSelectBox}) << kind.name;
+    EXPECT_TRUE(script->takeCalls().empty()) << kind.name;
+    EXPECT_EQ(enabledControls(), allBut({Page::IDC_BUTTON_REMOTE_DISABLE})) << kind.name;
+  }
+}
+
+// The count is read on the GUI thread before the worker starts; what the worker
+// runs is the number of rounds.
+TEST_F(ScriptedLoopbackPage, CountIsReadAsItsLowSixteenBitsAndZeroBecomesOne) {
+  open();
+  const struct {
+    const char* typed;
+    int rounds;
+    const char* shown;
+  } cases[] = {{"0", 1, "1"}, {"", 1, "1"}, {"65536", 1, "1"}, {"70000", 4464, "70000"},
+               {"  12abc", 12, "  12abc"}, {"3", 3, "3"}};
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c10});
+    for (const auto& c : cases) {
+      edit(kind.countEdit)->setText(c.typed);
+      click(kind.start);
+      // Read and written back before the worker reports.
+      EXPECT_EQ(edit(kind.countEdit)->text(), c.shown) << kind.name << " " << c.typed;
+      EXPECT_FALSE(enabled(kind.start));
+      page->WaitForWorkers();
+      const std::vector<std::string> calls = script->takeCalls();
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string(kind.frames) + " 1 200"), c.rounds)
+          << kind.name << " " << c.typed;
+      EXPECT_EQ(boxes(), std::vector<Box>{kPassBox});
+    }
+  }
+}
+
+TEST_F(ScriptedLoopbackPage, ArrowsStepTheCountWithinOneTo32767) {
+  open();
+  auto* spin = control<SpinButtonControl>(Page::IDC_SPIN_CABLE_COUNT);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->lower(), 1);
+  EXPECT_EQ(spin->upper(), 32767);
+  QLineEdit* count = edit(Page::IDC_EDIT_CABLE_COUNT);
+  spin->step(-1);
+  EXPECT_EQ(count->text(), "1");
+  spin->step(1);
+  EXPECT_EQ(count->text(), "2");
+  count->setText("32767");
+  spin->step(1);
+  EXPECT_EQ(count->text(), "32767");
+  QTest::keyClick(count, Qt::Key_Down);
+  EXPECT_EQ(count->text(), "32766");
+}
+
+// ---------------------------------------------------------------------------
+// Frame tests
+
+TEST_F(ScriptedLoopbackPage, PassRunsTheTickedSpeedsFastestFirstInsideTheDiagnosticState) {
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c10, kind.c100, kind.c1000});
+    edit(kind.countEdit)->setText("2");
+    runTest(kind.start);
+    const std::string f = kind.frames;
+    EXPECT_EQ(script->takeCalls(),
+              (std::vector<std::string>{"enter", f + " 3 200", f + " 2 200", f + " 1 200", f + " 3 200",
+                                        f + " 2 200", f + " 1 200", "leave", "autoneg"}))
+        << kind.name;
+    EXPECT_EQ(boxes(), std::vector<Box>{kPassBox}) << kind.name;
+    EXPECT_EQ(enabledControls(), allBut({})) << kind.name;
+  }
+}
+
+TEST_F(ScriptedLoopbackPage, FirstFailureEndsEveryRoundAndNamesItsSpeed) {
+  const struct {
+    uint32_t speed;
+    int failingCall;
+    std::vector<std::string> frames;  // after "enter", before "leave", "autoneg"
+    const wchar_t* text;
+  } cases[] = {
+      {SPEED_1000M, 1, {"3"}, L"1000Mbps"},
+      {SPEED_100M, 1, {"3", "2"}, L"100Mbps"},
+      {SPEED_10M, 2, {"3", "2", "1", "3", "2", "1"}, L"10Mbps"},
+  };
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c10, kind.c100, kind.c1000});
+    edit(kind.countEdit)->setText("5");
+    for (const auto& c : cases) {
+      script->callsAtSpeed.clear();
+      script->failOnCall = {{c.speed, c.failingCall}};
+      runTest(kind.start);
+      std::vector<std::string> expected{"enter"};
+      for (const std::string& speed : c.frames) {
+        expected.push_back(std::string(kind.frames) + " " + speed + " 200");
+      }
+      expected.insert(expected.end(), {"leave", "autoneg"});
+      EXPECT_EQ(script->takeCalls(), expected) << kind.name << " " << c.speed;
+      EXPECT_EQ(boxes(), std::vector<Box>{failureBox(c.text)}) << kind.name;
+    }
+  }
+}
+
+TEST_F(ScriptedLoopbackPage, RefusedDiagnosticStateFailsWithoutSpeedAndRestoresNothing) {
+  script->enterResult = 7;
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c1000});
+    runTest(kind.start);
+    EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"enter"}) << kind.name;
+    EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"")}) << kind.name;
+    EXPECT_EQ(enabledControls(), allBut({})) << kind.name;
+  }
+}
+
+TEST_F(ScriptedLoopbackPage, FailedLeaveAndRestoreKeepTheResult) {
+  script->leaveResult = 1;
+  script->autoNegotiationResult = 1;
+  open();
+  tick({Page::IDC_CHECK_CABLE_100M});
+  runTest(Page::IDC_BUTTON_CABLE_START);
+  EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "external 2 200", "leave", "autoneg"}));
+  EXPECT_EQ(boxes(), std::vector<Box>{kPassBox});
+}
+
+TEST_F(ScriptedLoopbackPage, ReportComesOnTheGuiThreadOwnedByThePage) {
+  open();
+  tick({Page::IDC_CHECK_PHY_10M});
+  runTest(Page::IDC_BUTTON_PHY_START);
+  const auto all = boxService.boxes();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(all[0].owner.data(), page);
+}
+
+TEST_F(ScriptedLoopbackPage, WorkerThatCannotStartIsReported) {
+  open(false);
+  tick({Page::IDC_CHECK_CABLE_10M, Page::IDC_CHECK_PHY_10M});
+  click(Page::IDC_BUTTON_CABLE_START);
+  EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"")});
+  EXPECT_EQ(enabledControls(), allBut({}));
+  click(Page::IDC_BUTTON_PHY_START);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{L"Error", L"Failed to create thread!", MB_ICONERROR}}));
+  EXPECT_EQ(enabledControls(), allBut({}));
+  EXPECT_TRUE(script->takeCalls().empty());
+}
+
+TEST(LoopbackPageWithoutDevice, EveryTestAndRemoteActionFails) {
+  RecordingMessageBoxService boxService;
+  FakeDeviceCatalog catalog(1);
+  CDialogLoopback page(nullptr, 0);
+  page.Create();
+  EXPECT_EQ(page.GetLoopbackTester(), nullptr);
+  EXPECT_EQ(page.CreateLoopbackTester(), -1);
+  qobject_cast<QCheckBox*>(page.GetDlgItem(Page::IDC_CHECK_CABLE_10M))->setChecked(true);
+  qobject_cast<QRadioButton*>(page.GetDlgItem(Page::IDC_RADIO_REMOTE_100M))->setChecked(true);
+  qobject_cast<QPushButton*>(page.GetDlgItem(Page::IDC_BUTTON_CABLE_START))->click();
+  page.WaitForWorkers();
+  page.OnBnClickedButtonRemoteLoopbackEnable();
+  page.OnBnClickedButtonRemoteLoopbackDisable();
+  const auto all = boxService.boxes();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].text, L" Loopback test failed!");
+  EXPECT_EQ(all[1].text, L"Operation failed!");
+  EXPECT_EQ(all[2].text, L"Operation failed!");
+}
+
+// ---------------------------------------------------------------------------
+// Remote loopback
+
+TEST_F(ScriptedLoopbackPage, RemoteLoopbackStateAtStartSetsButtonsAndSpeed) {
+  const struct {
+    bool on;
+    uint32_t speed;
+    int32_t result;
+    bool enableUsable, disableUsable;
+    int ticked;  // 0: none
+  } cases[] = {
+      {false, SPEED_AUTO, 0, true, false, 0},
+      {true, SPEED_100M, 0, false, true, Page::IDC_RADIO_REMOTE_100M},
+      {false, SPEED_1000M, 0, true, false, Page::IDC_RADIO_REMOTE_1000M},
+      {true, SPEED_10M, 0, false, true, Page::IDC_RADIO_REMOTE_10M},
+      {true, SPEED_100M, -1, true, true, 0},  // unreadable: the template's states
+  };
+  for (const auto& c : cases) {
+    script->remoteOn = c.on;
+    script->remoteSpeed = c.speed;
+    script->getRemoteResult = c.result;
+    open();
+    EXPECT_EQ(enabled(Page::IDC_BUTTON_REMOTE_ENABLE), c.enableUsable) << c.speed;
+    EXPECT_EQ(enabled(Page::IDC_BUTTON_REMOTE_DISABLE), c.disableUsable) << c.speed;
+    for (int id : {Page::IDC_RADIO_REMOTE_10M, Page::IDC_RADIO_REMOTE_100M, Page::IDC_RADIO_REMOTE_1000M}) {
+      EXPECT_EQ(button(id)->isChecked(), id == c.ticked) << c.speed << " " << id;
+    }
+    // The frame tests stay usable even while remote loopback is on.
+    EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START));
+    EXPECT_TRUE(enabled(Page::IDC_BUTTON_PHY_START));
+  }
+}
+
+TEST_F(ScriptedLoopbackPage, RemoteEnableAndDisableSwitchTheControls) {
+  open();
+  click(Page::IDC_BUTTON_REMOTE_ENABLE);
+  EXPECT_EQ(boxes(), std::vector<Box>{kSelectBox});
+  EXPECT_TRUE(script->takeCalls().empty());
+
+  tick({Page::IDC_RADIO_REMOTE_100M});
+  click(Page::IDC_BUTTON_REMOTE_ENABLE);
+  EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"remote 1 2"});
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationDone});
+  EXPECT_EQ(enabledControls(), std::vector<int>{Page::IDC_BUTTON_REMOTE_DISABLE});
+
+  click(Page::IDC_BUTTON_REMOTE_DISABLE);
+  EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"remote 0 0"});
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationDone});
+  EXPECT_EQ(enabledControls(), allBut({Page::IDC_BUTTON_REMOTE_DISABLE}));
+
+  // After a test report every control is usable again, both remote buttons included.
+  tick({Page::IDC_CHECK_CABLE_10M});
+  runTest(Page::IDC_BUTTON_CABLE_START);
+  EXPECT_EQ(enabledControls(), allBut({}));
+}
+
+TEST_F(ScriptedLoopbackPage, RefusedRemoteActionsLeaveTheControlsAlone) {
+  script->setRemoteResult = 5;
+  open();
+  tick({Page::IDC_RADIO_REMOTE_1000M});
+  const std::vector<int> before = enabledControls();
+  click(Page::IDC_BUTTON_REMOTE_ENABLE);
+  EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"remote 1 3"});
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationFailed});
+  EXPECT_EQ(enabledControls(), before);
+  page->OnBnClickedButtonRemoteLoopbackDisable();
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationFailed});
+  EXPECT_EQ(enabledControls(), before);
+}
+
+// ---------------------------------------------------------------------------
+// The real tester on the virtual controller
+
+class LoopbackPageOnController : public ::testing::Test, public PageDriver {
+protected:
+  void SetUp() override {
+    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
+    sim("init --force");
+    sim("set 0 link-delay 0");
+  }
+  void TearDown() override {
+    m_page.reset();
+    DeviceCatalog::current().release();
+    ::unsetenv("QZ6295_SIM_SLEEP");
+  }
+  void sim(const std::string& arguments) {
+    std::string out;
+    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+  }
+  Page& open() {
+    DeviceCatalog::current().initialize();
+    m_page = std::make_unique<Page>(nullptr, 0);
+    m_page->Create();
+    m_page->UpdateLanguage();
+    page = m_page.get();
+    return *m_page;
+  }
+  qzsim::ControllerState controller() {
+    qzsim::StateStore store{qzsim::SimRoot(m_root.path())};
+    auto session = store.open();
+    qzsim::ControllerState state;
+    EXPECT_TRUE(session.load(0, state)) << session.error();
+    return state;
+  }
+  // The last value written to PHY register 0 since the log was cleared.
+  int lastControlWrite() {
+    int last = -1;
+    for (const qzsim::PhyWrite& write : controller().phy.writeLog().writes()) {
+      if (write.reg == 0) {
+        last = write.value;
+      }
+    }
+    return last;
+  }
+
+  qztest::TempSimRoot m_root;
+  std::unique_ptr<Page> m_page;
+};
+
+TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) {
+  EXPECT_FALSE(controller().driver.diagnostic);
+  open();
+  EXPECT_TRUE(controller().driver.diagnostic);
+  m_page.reset();
+  EXPECT_FALSE(controller().driver.diagnostic);
+}
+
+TEST_F(LoopbackPageOnController, RefusedDiagnosticStateLeavesThePhyAlone) {
+  open();
+  sim("fault 0 DIAG_START --nth 1");
+  sim("set 0 phy-log clear");
+  tick({Page::IDC_CHECK_PHY_1000M});
+  runTest(Page::IDC_BUTTON_PHY_START);
+  EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"")});
+  EXPECT_TRUE(controller().phy.writeLog().writes().empty());
+}
+
+// Off the wire no adapter answers: the frames fail at the first speed, after
+// which the driver leaves its diagnostic state and the PHY auto-negotiates again.
+TEST_F(LoopbackPageOnController, FailedFrameTestLeavesDiagnosticStateAndRestoresAutoNegotiation) {
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    sim(std::string("set 0 cable ") + (kind.start == Page::IDC_BUTTON_CABLE_START ? "loopback" : "none"));
+    sim("set 0 phy-log clear");
+    tick({kind.c1000, kind.c10});
+    runTest(kind.start);
+    EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"1000Mbps")}) << kind.name;
+    EXPECT_FALSE(controller().driver.diagnostic) << kind.name;
+    const int control = lastControlWrite();
+    EXPECT_EQ(control & 0x9000, 0x9000) << kind.name << " reset with auto-negotiation, got " << control;
+  }
+}
+
+TEST_F(LoopbackPageOnController, RemoteLoopbackReachesThePhy) {
+  open();
+  tick({Page::IDC_RADIO_REMOTE_100M});
+  click(Page::IDC_BUTTON_REMOTE_ENABLE);
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationDone});
+  // A second page reads the state back from the controller.
+  m_page.reset();
+  open();
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_REMOTE_ENABLE));
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_REMOTE_DISABLE));
+  EXPECT_TRUE(button(Page::IDC_RADIO_REMOTE_100M)->isChecked());
+  click(Page::IDC_BUTTON_REMOTE_DISABLE);
+  EXPECT_EQ(boxes(), std::vector<Box>{kOperationDone});
+  m_page.reset();
+  open();
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_REMOTE_ENABLE));
+  EXPECT_FALSE(enabled(Page::IDC_BUTTON_REMOTE_DISABLE));
+}
+
+// ---------------------------------------------------------------------------
+// On the virtual wire (root)
+
+class LoopbackPageOnWire : public qztest::WireFixture, public PageDriver {
+protected:
+  void SetUp() override {
+    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
+    WireFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    sim("set 0 link-delay 0");
+    sim("set 0 cable loopback");
+  }
+  void TearDown() override {
+    m_page.reset();
+    DeviceCatalog::current().release();
+    WireFixture::TearDown();
+    ::unsetenv("QZ6295_SIM_SLEEP");
+  }
+  Page& open() {
+    DeviceCatalog::current().initialize();
+    m_page = std::make_unique<Page>(nullptr, 0);
+    m_page->Create();
+    m_page->UpdateLanguage();
+    page = m_page.get();
+    return *m_page;
+  }
+  std::unique_ptr<Page> m_page;
+};
+
+TEST_F(LoopbackPageOnWire, CableAndPhyTestsPassAtEverySpeed) {
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c10, kind.c100, kind.c1000});
+    runTest(kind.start);
+    EXPECT_EQ(boxes(), std::vector<Box>{kPassBox}) << kind.name;
+  }
+  EXPECT_GE(wireStatus().framesReflected, 2u * 3u * 200u);
+}
+
+TEST_F(LoopbackPageOnWire, LostFramesFailAt1000AndTheSlowerSpeedsDoNotRun) {
+  open();
+  sim("wire open");
+  tick({Page::IDC_CHECK_CABLE_10M, Page::IDC_CHECK_CABLE_100M, Page::IDC_CHECK_CABLE_1000M});
+  runTest(Page::IDC_BUTTON_CABLE_START);
+  EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"1000Mbps")});
+  // The PHY was never forced below 1000 Mb/s.
+  for (const qzsim::PhyWrite& write : [&] {
+         qzsim::StateStore store{qzsim::SimRoot(root.path())};
+         auto session = store.open();
+         qzsim::ControllerState state;
+         EXPECT_TRUE(session.load(0, state));
+         return state.phy.writeLog().writes();
+       }()) {
+    if (write.reg == 0 && (write.value & 0x1000) == 0) {
+      EXPECT_EQ(write.value & 0x2040, 0x0040) << std::hex << write.value;
+    }
+  }
+}
+
+// A controller without a friendly name gives no adapter key: the test reports
+// the adapter as missing instead of testing whichever adapter comes first.
+TEST_F(LoopbackPageOnWire, ControllerWithoutFriendlyNameTestsNoAdapter) {
+  sim("set 0 friendly-name --none");
+  open();
+  sim("wire reset");
+  tick({Page::IDC_CHECK_PHY_1000M});
+  runTest(Page::IDC_BUTTON_PHY_START);
+  EXPECT_EQ(boxes(), std::vector<Box>{failureBox(L"1000Mbps")});
+  EXPECT_EQ(wireStatus().framesIn, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+TEST_F(ScriptedLoopbackPage, ScreenshotsInEachLanguage) {
+  ThreadLanguageGuard guard;
+  script->remoteOn = true;
+  script->remoteSpeed = SPEED_1000M;
+  open();
+  tick({Page::IDC_CHECK_CABLE_1000M, Page::IDC_CHECK_CABLE_100M, Page::IDC_CHECK_PHY_10M});
+  const std::pair<LANGID, const char*> languages[] = {{StringTable::kEnglish, "en"},
+                                                      {StringTable::kChineseSimplified, "zh-CN"},
+                                                      {StringTable::kChineseTraditional, "zh-TW"}};
+  QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
+  for (const auto& [language, tag] : languages) {
+    SetThreadUILanguage(language);
+    page->UpdateLanguage();
+    page->show();
+    QTest::qWait(0);
+    const QPixmap picture = page->grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QStringLiteral(QZ_SCREENSHOT_DIR "/loopback-test-%1.png").arg(tag))) << tag;
+  }
+}
+
+} // namespace
