@@ -18,7 +18,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,9 +158,17 @@ TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
   EXPECT_EQ(window.maximumSize(), CQZWinDialogDlg::maximumSizeFor(screen->logicalDotsPerInchX(),
                                                                    screen->logicalDotsPerInchY(),
                                                                    screen->devicePixelRatio()));
+  // At 96 DPI, and on a 125 % display (the scaled run of this test), which is 120 DPI.
   if (screen->logicalDotsPerInchX() == 96 && screen->devicePixelRatio() == 1.0) {
     EXPECT_EQ(window.maximumSize(), QSize(1226, 989));
     EXPECT_EQ(window.minimumSize(), QSize(480, 480));
+  }
+  if (screen->logicalDotsPerInchX() == 96 && screen->devicePixelRatio() == 1.25) {
+    EXPECT_EQ(window.maximumSize(), QSize(1226, 989)); // 1532 x 1236 physical pixels
+    EXPECT_EQ(window.minimumSize(), QSize(384, 384));
+  }
+  if (const char* scale = std::getenv("QT_SCALE_FACTOR"); scale != nullptr && std::string(scale) == "1.25") {
+    EXPECT_EQ(screen->devicePixelRatio(), 1.25);
   }
   EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(96, 96, 1.0), QSize(1226, 989));
   EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(120, 120, 1.0), QSize(1532, 1236));
