@@ -83,6 +83,10 @@ double timeChild(const char* role, benchmark::State& state) {
   char byte = 0;
   const bool painted = spawned == 0 && ::read(fds[0], &byte, 1) == 1;
   const auto end = std::chrono::steady_clock::now();
+  // Whatever else the child writes is read too, so that it never meets a closed pipe.
+  char rest[4096];
+  while (::read(fds[0], rest, sizeof rest) > 0) {
+  }
   ::close(fds[0]);
   int status = 0;
   if (spawned == 0) {
