@@ -443,11 +443,28 @@ BOOL CDialogRegDump::UpdateLanguage() {
       SetTextById(id, stringId);
     }
   }
+  FitButtonTexts();
   SetToolTipById(m_btnRefresh, 107);
   setListColumnTextById(m_listPatch, 0, 128);
   setListColumnTextById(m_listPatch, 1, 129);
   setListColumnTextById(m_listPatch, 2, 130);
   return TRUE;
+}
+
+void CDialogRegDump::FitButtonTexts() {
+  // The template's widths suit the 8-point dialog font; where this platform's
+  // font needs more, a radio button or check box grows into the free space to
+  // its right (up to its neighbour) rather than cutting its text.
+  const std::pair<QAbstractButton*, QWidget*> buttons[] = {{m_radioWolEnable, m_radioWolDisable},
+                                                           {m_radioWolDisable, m_btnWolRefresh},
+                                                           {m_checkDevLost, m_btnDevLostRefresh},
+                                                           {m_checkAspm, m_btnAspmRefresh},
+                                                           {m_checkLedPatch, m_btnLedPatchRefresh}};
+  for (const auto& [button, neighbour] : buttons) {
+    const int templateWidth = m_templateWidths.try_emplace(button, button->width()).first->second;
+    const int room = neighbour->x() - button->x() - 2;
+    button->resize(std::max(templateWidth, std::min(button->sizeHint().width(), room)), button->height());
+  }
 }
 
 void CDialogRegDump::resizeEvent(QResizeEvent* event) {

@@ -216,10 +216,12 @@ private:
   int ShowBox(UINT captionId, UINT textId, UINT type);
   void SetWolRadios(bool enableChecked, bool disableChecked);
   void SetTextById(int id, UINT stringId);
+  void FitButtonTexts();
   BOOL SelectPatchRows(const std::vector<int32_t>& rows);
 
   DialogLayoutResizer m_layoutResizer;
   std::map<int, QWidget*> m_controls;
+  std::map<const QWidget*, int> m_templateWidths;
 
   // Bound controls.
   QTableWidget* m_listPatch = nullptr;
