@@ -7,6 +7,7 @@
 #include "DriverStartup.h"
 #include "RequestDispatcher.h"
 #include "StateStore.h"
+#include "WireTraffic.h"
 
 namespace qzsim {
 
@@ -131,6 +132,10 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
     case HookAnswer::Serve:
       break;
     }
+  }
+  if (code == code::READ_PACKAGE_COUNTERS || code == code::SET_PHY_UTP_CHECKER) {
+    // Kept in the state even when the request is refused: the frames were carried.
+    foldWireTraffic(session.root().path(), binding.controller, state);
   }
   const RequestContext context{session.clock().nowMs()};
   const bool served = RequestDispatcher::serve(state, code, record, context);

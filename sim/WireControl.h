@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "WireTraffic.h"
+
 namespace qzsim {
 
 enum class WireMode : uint32_t {
@@ -35,6 +37,7 @@ struct WireControl {
   char netns[64];
   char controllerInterface[16];
   char farInterface[16];
+  WireTraffic traffic;  // what the wire carried, until the driver counts it
 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free,

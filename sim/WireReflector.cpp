@@ -105,6 +105,7 @@ bool WireReflector::run() {
 void WireReflector::handleFrame(unsigned char* frame, int length) {
   WireControl& c = *m_control;
   ++c.framesIn;
+  c.traffic.countSent(frame, length);
   if (m_linkProbe && !m_linkProbe()) {
     ++c.framesLinkDown;
     return;
@@ -116,6 +117,7 @@ void WireReflector::handleFrame(unsigned char* frame, int length) {
     for (uint32_t i = 0; i < foreign; ++i) {
       if (::send(m_socket, other, sizeof(other), 0) == static_cast<ssize_t>(sizeof(other))) {
         ++c.framesForeign;
+        c.traffic.countReceived(other, FOREIGN_FRAME_LENGTH, false);
       }
     }
   }
@@ -124,16 +126,19 @@ void WireReflector::handleFrame(unsigned char* frame, int length) {
     ++c.framesDropped;
     return;
   }
+  bool damaged = false;
   if (takeOne(c.corruptNext) || c.mode.load() == static_cast<uint32_t>(WireMode::Corrupt)) {
     const int32_t offset = c.corruptOffset.load();
     const int at = offset == WireControl::LAST_BYTE ? length - 1 : offset;
     if (at >= 0 && at < length) {
       frame[at] ^= 0xFF;
       ++c.framesCorrupted;
+      damaged = true;
     }
   }
   if (::send(m_socket, frame, static_cast<size_t>(length), 0) == length) {
     ++c.framesReflected;
+    c.traffic.countReceived(frame, length, damaged);
   }
 }
 

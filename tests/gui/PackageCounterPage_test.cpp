@@ -1,6 +1,7 @@
 // The Package Counter page against the virtual controller: every counter from
 // its own offset of a crafted block, Refresh and the checker it switches off,
 // auto refresh and its controls, and the boxes of each failure.
+#include "CDialogLoopback.h"
 #include "CDialogPackageCounter.h"
 #include "DeviceCatalog.h"
 #include "FakeDeviceCatalog.h"
@@ -12,6 +13,7 @@
 #include "StateStore.h"
 #include "StringTable.h"
 #include "TempSimRoot.h"
+#include "../loopback/WireFixture.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -346,6 +349,86 @@ TEST_F(PackageCounterPage, TextsFollowTheLanguageWhereTheTableHasThem) {
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QStringLiteral(QZ_SCREENSHOT_DIR "/package-counter-%1.png").arg(tag))) << tag;
   }
+}
+
+// ---------------------------------------------------------------------------
+// On the virtual wire (root): the counters follow the frames it carried
+
+class PackageCounterOnWire : public qztest::WireFixture {
+protected:
+  void SetUp() override {
+    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
+    WireFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    sim("set 0 link-delay 0");
+    sim("set 0 cable loopback");
+    DeviceCatalog::current().initialize();
+    counters = std::make_unique<Page>(nullptr, 0);
+    counters->Create();
+    loopback = std::make_unique<CDialogLoopback>(nullptr, 0);
+    loopback->Create();
+  }
+  void TearDown() override {
+    loopback.reset();
+    counters.reset();
+    DeviceCatalog::current().release();
+    WireFixture::TearDown();
+    ::unsetenv("QZ6295_SIM_SLEEP");
+  }
+  void runPhyTest() {
+    qobject_cast<QAbstractButton*>(loopback->GetDlgItem(CDialogLoopback::IDC_CHECK_PHY_1000M))->setChecked(true);
+    qobject_cast<QAbstractButton*>(loopback->GetDlgItem(CDialogLoopback::IDC_BUTTON_PHY_START))->click();
+    loopback->WaitForWorkers();
+    const auto all = m_boxes.boxes();
+    ASSERT_FALSE(all.empty());
+    ASSERT_EQ(all.back().text, L"Loopback test successfully!");
+  }
+  uint64_t shown(int id) {
+    return qobject_cast<QLineEdit*>(counters->GetDlgItem(id))->text().toULongLong();
+  }
+  uint64_t sum(std::initializer_list<int> ids) {
+    uint64_t total = 0;
+    for (int id : ids) {
+      total += shown(id);
+    }
+    return total;
+  }
+  void refresh() {
+    qobject_cast<QAbstractButton*>(counters->GetDlgItem(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH))->click();
+  }
+
+  RecordingMessageBoxService m_boxes;
+  std::unique_ptr<Page> counters;
+  std::unique_ptr<CDialogLoopback> loopback;
+};
+
+TEST_F(PackageCounterOnWire, DriverAndMacCountEveryFrameAndTheCheckerOnlyWhileOn) {
+  qobject_cast<QAbstractButton*>(counters->GetDlgItem(Page::IDC_CHECK_PHY_UTP_COUNTER))->click();
+  runPhyTest();
+  refresh();
+  const qzsim::WireStatus first = wireStatus();
+  ASSERT_GE(first.framesIn, 200u);
+  EXPECT_EQ(sum({1230, 1236, 1238}), first.framesIn);         // driver TX packages
+  EXPECT_EQ(sum({1212, 1214, 1228}), first.framesReflected);  // driver RX packages
+  EXPECT_GE(sum({1231, 1237, 1239}), 60 * first.framesIn);    // driver TX bytes
+  EXPECT_EQ(shown(1134), first.framesIn);                     // MAC good TX
+  EXPECT_EQ(sum({1136, 1138, 1149}), first.framesReflected);  // MAC good RX
+  EXPECT_EQ(sum({1144, 1146, 1148}), first.framesIn);         // UTP TX good
+  EXPECT_EQ(sum({1128, 1130, 1132}), first.framesReflected);  // UTP RX good
+  EXPECT_EQ(shown(1162), 0u);
+
+  // The refresh switched the checker off: the next frames reach the driver's
+  // and the MAC's counters only.
+  const uint64_t utpTx = sum({1144, 1146, 1148});
+  runPhyTest();
+  refresh();
+  const qzsim::WireStatus second = wireStatus();
+  EXPECT_GT(second.framesIn, first.framesIn);
+  EXPECT_EQ(sum({1230, 1236, 1238}), second.framesIn);
+  EXPECT_EQ(shown(1134), second.framesIn);
+  EXPECT_EQ(sum({1144, 1146, 1148}), utpTx);
 }
 
 } // namespace
