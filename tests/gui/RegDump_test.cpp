@@ -500,19 +500,26 @@ TEST_F(RegDumpPage, PciIdsAreReadWrittenAndConfirmed) {
   click(Page::IDC_BUTTON_PCI_WRITE);
   EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"The same value has been detected. Do you still want to continue?", 17}}));
   EXPECT_EQ(show(), before);
+  // OK burns them again, into the next item.
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{{kWarning, L"The same value has been detected. Do you still want to continue?", 17},
+                                       {kSuccess, L"Write PCI Information successfully!", 64}}));
+  EXPECT_EQ(itemLine(1), "0x002C = 0x1234ABCD");
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{1});
+  const std::string burned = show();
 
   // An ID beyond 16 bits is passed on whole; the controller refuses it and
   // nothing is burned.
   control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x12345");
   click(Page::IDC_BUTTON_PCI_WRITE);
   EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
-  EXPECT_EQ(show(), before);
+  EXPECT_EQ(show(), burned);
 
   qzsim("fault 0 WRITE_PCI_INFO");
   control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x4321");
   click(Page::IDC_BUTTON_PCI_WRITE);
   EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
-  EXPECT_EQ(show(), before);
+  EXPECT_EQ(show(), burned);
 }
 
 TEST_F(RegDumpPage, PciReadSelectsTheNewestIdItemOrReportsAFailure) {
