@@ -82,18 +82,18 @@ void CDialogPHYTemplateCalibration::BuildControls() {
 
   // Frames first, so that they lie below the controls they hold.
   Add(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
-  Add(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 292, 270);
-  Add(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 420, 100, 150, 206);
-  Add(0, new QGroupBox(this), 616, 100, 148, 206);
+  Add(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 306, 270);
+  Add(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
+  Add(0, new QGroupBox(this), 620, 100, 144, 206);
 
   AddButton(IDC_BUTTON_IMPORT, "Import", 14, 18, 50);
   AddButton(IDC_BUTTON_EXPORT, "Export", 70, 18, 50);
 
   Add(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
-  AddValueRow(1306, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 54);
+  AddValueRow(1306, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
 
-  Add(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 276, 150)->setAlignment(Qt::AlignCenter);
-  auto* amplitudeHint = Add(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 276, 20);
+  Add(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
+  auto* amplitudeHint = Add(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
   amplitudeHint->setAlignment(Qt::AlignCenter);
   const struct {
     int coarseLabel, coarseEdit, coarseSpin, fineLabel, fineEdit, fineSpin, y;
@@ -103,28 +103,28 @@ void CDialogPHYTemplateCalibration::BuildControls() {
       {1318, IDC_EDIT_COARSE_10M, IDC_SPIN_COARSE_10M, 1321, IDC_EDIT_FINE_10M, IDC_SPIN_FINE_10M, 272},
   };
   for (const auto& row : amplitudeRows) {
-    AddValueRow(row.coarseLabel, "Coarse Tuning:", row.coarseEdit, row.coarseSpin, 124, row.y, 52);
-    AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 218, row.y, 46);
+    AddValueRow(row.coarseLabel, "Coarse Tuning:", row.coarseEdit, row.coarseSpin, 124, row.y, 58);
+    AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 226, row.y, 48);
   }
-  AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 316, 272, 54);
+  AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 322, 272, 62);
 
   // The check box sits on the group's caption line, in front of its text.
-  auto* check = Add(IDC_CHECK_RISE_FALL, new QCheckBox(this), 426, 100, 10, 10);
+  auto* check = Add(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);
   connect(check, &QCheckBox::clicked, this, &CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep);
   for (int step = 0; step < 8; ++step) {
     const std::string label = "Step " + std::to_string(step + 1) + ":";
-    AddValueRow(kStepLabelIds[step], label.c_str(), kStepEditIds[step], kStepSpinIds[step], 426,
+    AddValueRow(kStepLabelIds[step], label.c_str(), kStepEditIds[step], kStepSpinIds[step], 440,
                 kStepTop + (7 - step) * kStepPitch, 32);
   }
-  Add(IDC_PICTURE_RISE_FALL_NOTE, new QLabel(this), 420, 22, 150, 70);
-  Add(IDC_PICTURE_RISE_FALL_ARROW, new QLabel(this), 522, kStepTop, 20, 168);
-  auto* riseFallHint = Add(IDC_STATIC_RISE_FALL_HINT, new QLabel(this), 590, 22, 172, 60);
+  Add(IDC_PICTURE_RISE_FALL_NOTE, new QLabel(this), 434, 22, 150, 70);
+  Add(IDC_PICTURE_RISE_FALL_ARROW, new QLabel(this), 540, kStepTop, 20, 168);
+  auto* riseFallHint = Add(IDC_STATIC_RISE_FALL_HINT, new QLabel(this), 596, 22, 166, 60);
   riseFallHint->setWordWrap(true);
 
-  Add(IDC_PICTURE_ARROW, new QLabel(this), 574, 190, 40, 20)->setAlignment(Qt::AlignCenter);
-  Add(IDC_PICTURE_LOW_PASS, new QLabel(this), 622, 114, 136, 120)->setAlignment(Qt::AlignCenter);
-  AddValueRow(1358, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 618, 244, 66);
-  auto* lowPassHint = Add(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 622, 264, 136, 36);
+  Add(IDC_PICTURE_ARROW, new QLabel(this), 582, 190, 38, 20)->setAlignment(Qt::AlignCenter);
+  Add(IDC_PICTURE_LOW_PASS, new QLabel(this), 624, 114, 136, 120)->setAlignment(Qt::AlignCenter);
+  AddValueRow(1358, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 622, 244, 66);
+  auto* lowPassHint = Add(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 626, 264, 134, 36);
   lowPassHint->setWordWrap(true);
 
   for (QLabel* hint : {amplitudeHint, riseFallHint, lowPassHint}) {

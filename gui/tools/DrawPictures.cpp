@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -115,104 +116,168 @@ void drawLogo(QPainter& p, int w, int h) {
   p.drawText(QRectF(43, h * 0.62, w - 43, h * 0.32), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Netvise"));
 }
 
+QFont pictureFont(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// The line driver's output stage: a current source feeding the transmit pair,
+// the current I marked; its setting scales the current that drives the line.
 void drawDriverCurrent(QPainter& p, int w, int h) {
+  const double cx = w / 2.0;
   p.setPen(QPen(kInk, 2));
-  p.drawLine(w / 2, 8, w / 2, 30);
-  p.drawEllipse(QPointF(w / 2.0, 48), 18, 18);
-  p.drawLine(w / 2, 66, w / 2, h - 12);
-  p.drawLine(w / 2 - 14, h - 12, w / 2 + 14, h - 12);
-  p.setPen(QPen(kRed, 2));
-  p.drawLine(QPointF(w / 2.0, 60), QPointF(w / 2.0, 38));
-  arrowHead(p, QPointF(w / 2.0, 34), QPointF(w / 2.0, 60), 8);
+  p.drawLine(QPointF(cx, 16), QPointF(cx, 70));              // from the supply
+  p.drawLine(QPointF(cx - 26, 16), QPointF(cx + 26, 16));    // supply rail
+  p.drawEllipse(QPointF(cx, 98), 26, 26);                    // current source
+  p.drawLine(QPointF(cx, 124), QPointF(cx, 150));
+  p.drawLine(QPointF(cx - 40, 150), QPointF(cx + 40, 150));  // to the pair
+  p.drawLine(QPointF(cx - 40, 150), QPointF(cx - 40, 176));
+  p.drawLine(QPointF(cx + 40, 150), QPointF(cx + 40, 176));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(cx - 52, 176, 24, 14));                   // the line's load
+  p.drawRect(QRectF(cx + 28, 176, 24, 14));
+  p.setPen(QPen(kRed, 3));
+  p.drawLine(QPointF(cx, 116), QPointF(cx, 86));
+  arrowHead(p, QPointF(cx, 78), QPointF(cx, 116), 11);
   p.setPen(kInk);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(14);
-  font.setItalic(true);
-  p.setFont(font);
-  p.drawText(QRectF(w / 2.0 + 22, 36, 40, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("I"));
+  p.setFont(pictureFont(18, true));
+  p.drawText(QRectF(cx + 32, 84, 30, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("I"));
+  p.setFont(pictureFont(11));
+  p.drawText(QRectF(0, 0, w, 14), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("VDD"));
+  p.drawText(QRectF(0, h - 22, w, 20), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("TX+ / TX-"));
 }
 
+// One transmit pulse at its present amplitude, and the outlines one coarse
+// step (about +25%) and one fine step (about +6%) higher.
 void drawOutputAmplitude(QPainter& p, int w, int h) {
-  p.setPen(QPen(kInk.lighter(180), 1, Qt::DashLine));
-  p.drawLine(10, h / 2, w - 10, h / 2);
-  p.setPen(QPen(kBlue, 2));
-  QPainterPath path;
-  const double top = 18, bottom = h - 18;
-  path.moveTo(10, bottom);
-  double x = 10;
-  for (int i = 0; i < 3; ++i) {
-    path.lineTo(x + 12, bottom);
-    path.lineTo(x + 20, top);
-    path.lineTo(x + 38, top);
-    path.lineTo(x + 46, bottom);
-    x += 46;
-  }
-  path.lineTo(w - 40, bottom);
-  p.drawPath(path);
-  p.setPen(QPen(kRed, 2));
-  const double ax = w - 22;
-  p.drawLine(QPointF(ax, top + 6), QPointF(ax, bottom - 6));
-  arrowHead(p, QPointF(ax, top), QPointF(ax, bottom), 7);
-  arrowHead(p, QPointF(ax, bottom), QPointF(ax, top), 7);
-}
+  const double base = h - 30;
+  const double left = 40, right = w - 110;
+  auto pulse = [&](double height) {
+    QPainterPath path;
+    path.moveTo(left, base);
+    path.lineTo(left + 30, base);
+    path.lineTo(left + 50, base - height);
+    path.lineTo(right - 50, base - height);
+    path.lineTo(right - 30, base);
+    path.lineTo(right, base);
+    return path;
+  };
+  const double amplitude = (h - 70) / 1.25;
+  p.setPen(QPen(kInk.lighter(170), 1));
+  p.drawLine(QPointF(20, base), QPointF(w - 10, base));
+  p.setPen(QPen(kTeal, 2, Qt::DashLine));
+  p.drawPath(pulse(amplitude * 1.25));
+  p.setPen(QPen(kBlue.lighter(150), 2, Qt::DotLine));
+  p.drawPath(pulse(amplitude * 1.06));
+  p.setPen(QPen(kBlue, 3));
+  p.drawPath(pulse(amplitude));
 
-void drawRiseFallNote(QPainter& p, int w, int h) {
-  p.setPen(QPen(kBlue, 2));
-  QPainterPath stairs;
-  const double stepW = (w - 40) / 8.0, stepH = (h - 24) / 8.0;
-  stairs.moveTo(10, h - 10);
-  double x = 20, y = h - 10;
-  stairs.lineTo(x, y);
-  for (int i = 0; i < 8; ++i) {
-    y -= stepH;
-    stairs.lineTo(x, y);
-    x += stepW;
-    stairs.lineTo(x, y);
-  }
-  stairs.lineTo(w - 8, y);
-  p.drawPath(stairs);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(9);
-  p.setFont(font);
+  // The amplitude and the two steps, measured at the right.
+  const double ax = right + 14;
+  p.setPen(QPen(kRed, 2));
+  p.drawLine(QPointF(ax, base - 4), QPointF(ax, base - amplitude + 4));
+  arrowHead(p, QPointF(ax, base - amplitude), QPointF(ax, base), 8);
+  arrowHead(p, QPointF(ax, base), QPointF(ax, base - amplitude), 8);
+  p.setFont(pictureFont(12, true));
+  p.setPen(kTeal.darker(120));
+  p.drawText(QRectF(ax + 6, base - amplitude * 1.25 - 9, 90, 18), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("coarse +25%"));
+  p.setPen(kBlue);
+  p.drawText(QRectF(ax + 6, base - amplitude * 1.06 - 2, 90, 18), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("fine +6%"));
+  p.setPen(kRed);
+  p.drawText(QRectF(ax + 6, base - amplitude / 2 - 9, 90, 18), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("amplitude"));
   p.setPen(kInk);
+  p.setFont(pictureFont(11));
+  p.drawText(QRectF(0, h - 24, w, 20), Qt::AlignCenter, QStringLiteral("1000 / 100 / 10 Mbps: coarse and fine tuning"));
+}
+
+// An eye graph whose rising and falling edges are cut into eight steps,
+// step 1 at the bottom and step 8 at the top, as the rows below list them.
+void drawRiseFallNote(QPainter& p, int w, int h) {
+  const double top = 10, bottom = h - 10;
+  const double rise0 = 44, rise1 = 100;
+  const double fall0 = w - 80, fall1 = w - 24;
+  p.setBrush(Qt::NoBrush);
+  // The other trace of the eye, drawn light.
+  p.setPen(QPen(kBlue.lighter(170), 2, Qt::DashLine));
+  QPainterPath other;
+  other.moveTo(30, top);
+  other.lineTo(rise0, top);
+  other.lineTo(rise1, bottom);
+  other.lineTo(fall0, bottom);
+  other.lineTo(fall1, top);
+  other.lineTo(w - 4, top);
+  p.drawPath(other);
+  p.setPen(QPen(kBlue, 2));
+  p.drawLine(QPointF(30, bottom), QPointF(rise0, bottom));
+  p.drawLine(QPointF(rise1, top), QPointF(fall0, top));
+  p.drawLine(QPointF(fall1, bottom), QPointF(w - 4, bottom));
+  // Both edges in eight segments, alternately coloured; the numbers at the left.
+  p.setFont(pictureFont(10, true));
   for (int i = 0; i < 8; ++i) {
-    const double sx = 20 + i * stepW;
-    const double sy = h - 10 - (i + 1) * stepH;
-    p.drawText(QRectF(sx + 1, sy + 1, stepW, stepH), Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
+    const double y0 = bottom - (bottom - top) * i / 8.0;
+    const double y1 = bottom - (bottom - top) * (i + 1) / 8.0;
+    const double rx0 = rise0 + (rise1 - rise0) * i / 8.0, rx1 = rise0 + (rise1 - rise0) * (i + 1) / 8.0;
+    const double fx0 = fall1 - (fall1 - fall0) * i / 8.0, fx1 = fall1 - (fall1 - fall0) * (i + 1) / 8.0;
+    p.setPen(QPen(kInk.lighter(200), 1, Qt::DotLine));
+    p.drawLine(QPointF(16, y1), QPointF(rx1, y1));
+    p.setPen(QPen(i % 2 == 0 ? kRed : kTeal, 3));
+    p.drawLine(QPointF(rx0, y0), QPointF(rx1, y1));
+    p.drawLine(QPointF(fx0, y0), QPointF(fx1, y1));
+    p.setPen(kInk);
+    p.drawText(QRectF(2, (y0 + y1) / 2 - 6, 14, 12), Qt::AlignCenter, QString::number(i + 1));
   }
 }
 
+// Beside the step rows: from step 1 at the bottom up to step 8 at the top.
 void drawVerticalArrow(QPainter& p, int w, int h) {
-  p.setPen(QPen(kRed, 2));
-  p.drawLine(QPointF(w / 2.0, h - 6), QPointF(w / 2.0, 12));
-  arrowHead(p, QPointF(w / 2.0, 4), QPointF(w / 2.0, h - 6), 8);
+  p.setPen(QPen(kRed, 3));
+  p.drawLine(QPointF(w / 2.0, h - 4), QPointF(w / 2.0, 16));
+  arrowHead(p, QPointF(w / 2.0, 4), QPointF(w / 2.0, h - 4), 11);
 }
 
+// From the edge the steps shape to the filter that smooths it.
 void drawRightArrow(QPainter& p, int w, int h) {
-  p.setPen(QPen(kRed, 2));
-  p.drawLine(QPointF(4, h / 2.0), QPointF(w - 10, h / 2.0));
-  arrowHead(p, QPointF(w - 3, h / 2.0), QPointF(4, h / 2.0), 8);
+  p.setPen(QPen(kRed, 3));
+  p.drawLine(QPointF(4, h / 2.0), QPointF(w - 14, h / 2.0));
+  arrowHead(p, QPointF(w - 3, h / 2.0), QPointF(4, h / 2.0), 11);
 }
 
+// The filter's four settings as the edge they let through: 0 keeps the
+// sharpest edge, 3 rounds it most.
 void drawLowPassFilter(QPainter& p, int w, int h) {
+  const double left = 26, bottom = h - 26, top = 16, right = w - 12;
   p.setPen(QPen(kInk, 1));
-  p.drawLine(16, h - 16, w - 8, h - 16);
-  p.drawLine(16, h - 16, 16, 8);
-  arrowHead(p, QPointF(w - 4, h - 16), QPointF(16, h - 16), 6);
-  arrowHead(p, QPointF(16, 4), QPointF(16, h - 16), 6);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(10);
-  p.setFont(font);
-  p.drawText(QRectF(w - 20, h - 15, 18, 14), Qt::AlignCenter, QStringLiteral("f"));
-  const QColor shades[] = {kBlue, kTeal, kBlue.lighter(140), kTeal.lighter(140)};
-  for (int i = 0; i < 4; ++i) {
-    p.setPen(QPen(shades[i], 2));
-    const double corner = 40 + i * 22;
-    QPainterPath curve;
-    curve.moveTo(18, 24);
-    curve.lineTo(corner - 10, 24);
-    curve.cubicTo(corner + 6, 24, corner + 4, h - 40, corner + 30, h - 20);
-    p.drawPath(curve);
+  p.drawLine(QPointF(left, bottom), QPointF(right, bottom));
+  p.drawLine(QPointF(left, bottom), QPointF(left, top - 6));
+  arrowHead(p, QPointF(right + 4, bottom), QPointF(left, bottom), 7);
+  arrowHead(p, QPointF(left, top - 10), QPointF(left, bottom), 7);
+  p.setFont(pictureFont(10));
+  p.drawText(QRectF(right - 20, bottom + 4, 30, 16), Qt::AlignCenter, QStringLiteral("t"));
+  p.drawText(QRectF(2, top - 10, 22, 16), Qt::AlignCenter, QStringLiteral("V"));
+  const QColor shades[] = {kRed, kBlue, kTeal, kInk.lighter(150)};
+  const double start = left + 14;
+  p.setBrush(Qt::NoBrush);
+  for (int setting = 0; setting < 4; ++setting) {
+    const double tau = 2 + setting * 11.0;  // wider rounding for larger settings
+    QPainterPath edge;
+    edge.moveTo(left, bottom - 4);
+    edge.lineTo(start, bottom - 4);
+    for (double x = start; x <= right - 8; x += 1) {
+      const double t = x - start;
+      edge.lineTo(x, bottom - 4 - (bottom - 4 - top) * (1 - std::exp(-t / tau)));
+    }
+    p.setPen(QPen(shades[setting], 2));
+    p.drawPath(edge);
+    // Each curve's setting just right of the curve, where it has risen by two thirds.
+    const double labelX = start + tau * 1.1 + 4;
+    const double labelY = bottom - 4 - (bottom - 4 - top) * (1 - std::exp(-1.1)) + 2;
+    p.setFont(pictureFont(12, true));
+    p.drawText(QRectF(labelX, labelY, 14, 16), Qt::AlignCenter, QString::number(setting));
   }
 }
 
@@ -227,11 +292,12 @@ int main(int argc, char** argv) {
   ok &= save(root + "/builtin/refresh.png", 32, 32, [](QPainter& p) { drawRefresh(p, 32); });
   ok &= save(root + "/logo.png", 150, 56, [](QPainter& p) { drawLogo(p, 150, 56); });
   const QString phy = root + "/PHY_Template/";
-  ok &= save(phy + "driver_current.png", 120, 100, [](QPainter& p) { drawDriverCurrent(p, 120, 100); });
-  ok &= save(phy + "output_amplitude.png", 220, 100, [](QPainter& p) { drawOutputAmplitude(p, 220, 100); });
-  ok &= save(phy + "rise_fall_time_step_note.png", 240, 90, [](QPainter& p) { drawRiseFallNote(p, 240, 90); });
-  ok &= save(phy + "rise_fall_time_step_arrow.png", 20, 170, [](QPainter& p) { drawVerticalArrow(p, 20, 170); });
-  ok &= save(phy + "arrow.png", 40, 20, [](QPainter& p) { drawRightArrow(p, 40, 20); });
-  ok &= save(phy + "low_pass_filter.png", 170, 110, [](QPainter& p) { drawLowPassFilter(p, 170, 110); });
+  // Sizes fit the picture controls of the calibration dialog.
+  ok &= save(phy + "driver_current.png", 140, 230, [](QPainter& p) { drawDriverCurrent(p, 140, 230); });
+  ok &= save(phy + "output_amplitude.png", 400, 230, [](QPainter& p) { drawOutputAmplitude(p, 400, 230); });
+  ok &= save(phy + "rise_fall_time_step_note.png", 225, 105, [](QPainter& p) { drawRiseFallNote(p, 225, 105); });
+  ok &= save(phy + "rise_fall_time_step_arrow.png", 24, 272, [](QPainter& p) { drawVerticalArrow(p, 24, 272); });
+  ok &= save(phy + "arrow.png", 56, 26, [](QPainter& p) { drawRightArrow(p, 56, 26); });
+  ok &= save(phy + "low_pass_filter.png", 200, 180, [](QPainter& p) { drawLowPassFilter(p, 200, 180); });
   return ok ? 0 : 1;
 }

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
+#include <QPixmap>
+#include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -395,6 +398,43 @@ TEST_F(PhyTemplatePage, AdvanceReReadsTheRegistersTheDialogChanged) {
   EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
   EXPECT_EQ(edit(*page, Page::IDC_EDIT_REG51)->text(), QStringLiteral("0x1020"));
   EXPECT_EQ(extRegister(0x51), 0x1020u);
+}
+
+// Pictures of the page (with a test running and a log) and of the calibration
+// dialog in each language, written to the build folder for people to look at.
+TEST_F(PhyTemplatePage, ScreenshotsInEachLanguage) {
+  ThreadLanguageGuard language;
+  setExt(0x51, 0xFB95);
+  setExt(0x57, 0xD5AC);
+  setExt(0x4A, 0x0080);
+  for (uint32_t reg = 0x40; reg <= 0x47; ++reg) {
+    setExt(reg, reg - 0x3C);
+  }
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QStringLiteral(QZ_BIN_DIR));  // where res/ lies, as when Netvise is started
+  QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
+  const std::pair<LANGID, const char*> languages[] = {
+      {StringTable::kEnglish, "en"}, {StringTable::kChineseSimplified, "zh-CN"}, {StringTable::kChineseTraditional, "zh-TW"}};
+  for (const auto& [id, tag] : languages) {
+    SetThreadUILanguage(id);
+    auto page = openPage();
+    radio(*page, Page::IDC_RADIO_SPEED_1000M)->click();
+    radio(*page, Page::IDC_RADIO_1000M_JITTER_MASTER)->click();
+    button(*page, Page::IDC_BUTTON_1000M_START)->click();
+    page->show();
+    QTest::qWait(0);
+    const QString pagePath = QStringLiteral(QZ_SCREENSHOT_DIR "/phy-template-%1.png").arg(tag);
+    EXPECT_TRUE(page->grab().save(pagePath)) << tag;
+    button(*page, Page::IDC_BUTTON_1000M_STOP)->click();
+
+    CDialogPHYTemplateCalibration dialog(0);
+    dialog.Create();
+    dialog.show();
+    QTest::qWait(0);
+    const QString dialogPath = QStringLiteral(QZ_SCREENSHOT_DIR "/phy-template-calibration-%1.png").arg(tag);
+    EXPECT_TRUE(dialog.grab().save(dialogPath)) << tag;
+  }
+  QDir::setCurrent(previous);
 }
 
 } // namespace
