@@ -52,11 +52,12 @@ std::wstring formatWide(const wchar_t* format, va_list args) {
     va_copy(copy, args);
     const int n = std::vswprintf(buffer.data(), buffer.size(), format, copy);
     va_end(copy);
-    if (n >= 0) {
+    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) {
       return std::wstring(buffer.data(), static_cast<size_t>(n));
     }
-    // vswprintf reports a short buffer only as a failure; give up on a format
-    // that fails for another reason long before memory becomes a concern.
+    // A short buffer is a failure for C99's vswprintf and the full length for
+    // MinGW's (as for snprintf); give up on a format that fails for another
+    // reason long before memory becomes a concern.
     if (buffer.size() >= (1u << 20)) {
       return std::wstring();
     }

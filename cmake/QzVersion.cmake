@@ -1,12 +1,13 @@
 # qz_attach_version(<target> <product name>): gives a program its version block
 # (product and file version = the project version, translation 0409/04B0), which
-# GetFileVersionInfoW / VerQueryValueW read from the program file.
+# GetFileVersionInfoW / VerQueryValueW read from the program file. Windows
+# programs carry it as a version resource, with the manifest that asks for
+# administrator rights; POSIX programs as the stand-ins' embedded block.
 set(QZ_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/QzVersion.cpp.in)
+set(QZ_VERSION_RC_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/QzVersion.rc.in)
+set(QZ_MANIFEST_FILE ${CMAKE_CURRENT_LIST_DIR}/QzProgram.manifest)
 
 function(qz_attach_version target product)
-  if(WIN32)
-    return()  # the Windows build carries a version resource of its own
-  endif()
   set(QZ_VERSION_PRODUCT "${product}")
   foreach(_part MAJOR MINOR PATCH TWEAK)
     set(QZ_VERSION_${_part} "${qz6295_VERSION_${_part}}")
@@ -15,6 +16,13 @@ function(qz_attach_version target product)
     endif()
   endforeach()
   set(QZ_VERSION_TEXT "${QZ_VERSION_MAJOR}.${QZ_VERSION_MINOR}.${QZ_VERSION_PATCH}.${QZ_VERSION_TWEAK}")
+  if(WIN32)
+    set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${QZ_VERSION_RC_TEMPLATE} ${_out} @ONLY)
+    set_source_files_properties(${_out} PROPERTIES OBJECT_DEPENDS ${QZ_MANIFEST_FILE})
+    target_sources(${target} PRIVATE ${_out})
+    return()
+  endif()
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.cpp)
   configure_file(${QZ_VERSION_TEMPLATE} ${_out} @ONLY)
   target_sources(${target} PRIVATE ${_out})

@@ -235,8 +235,9 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
   if (GetPrivateProfileStringW(section, key, L"", buffer, 64, fileName) == 0) {
     return static_cast<UINT>(defaultValue);
   }
-  // Read like Windows' integer conversion: optional sign, then 0x (hex),
-  // 0o (octal) or 0b (binary) prefixes, else decimal; up to the first other character.
+  // Read like Windows' integer conversion: optional sign, then the prefixes
+  // 0x (hex), 0o (octal) or 0b (binary), in lower case only, else decimal; up
+  // to the first other character ("0X10" is 0).
   const wchar_t* p = buffer;
   while (*p == L' ' || *p == L'\t') {
     ++p;
@@ -247,13 +248,13 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
     ++p;
   }
   unsigned base = 10;
-  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X')) {
+  if (p[0] == L'0' && p[1] == L'x') {
     base = 16;
     p += 2;
-  } else if (p[0] == L'0' && (p[1] == L'o' || p[1] == L'O')) {
+  } else if (p[0] == L'0' && p[1] == L'o') {
     base = 8;
     p += 2;
-  } else if (p[0] == L'0' && (p[1] == L'b' || p[1] == L'B')) {
+  } else if (p[0] == L'0' && p[1] == L'b') {
     base = 2;
     p += 2;
   }

@@ -1,6 +1,7 @@
 // The INI helper: opening and creating files, strings of any length through
 // the growing read buffer, integers, writes and their failures.
 #include "IniHelper_Win.h"
+#include "../common/Platform.h"
 #include "../common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ using qztest::TempDir;
 using qztest::writeBytes;
 
 TEST(IniHelperOpen, CreatesAMissingFileOnRequest) {
+  if (qztest::underWine()) {
+    GTEST_SKIP() << "Wine's profile functions make no file for an empty section without key and value; Windows' do";
+  }
   TempDir dir;
   IniHelper_Win ini;
   EXPECT_FALSE(ini.isOpen());
@@ -115,7 +119,8 @@ TEST_F(IniHelperFile, WritesKeepTheRestOfTheFile) {
   EXPECT_EQ(m_ini.writeString(L"LED", L"S0-A00C", L"0xE000"), 0);
   EXPECT_EQ(m_ini.writeString(L"LED", L"S0-A00B", L"0x0007"), 0);
   EXPECT_EQ(m_ini.flush(), 0);
-  EXPECT_EQ(readBytes(m_dir.path() / "t.ini"), "[PHY Template]\nPHYExt40=0x1234\n[LED]\nS0-A00B=0x0007\nS0-A00C=0xE000\n");
+  EXPECT_EQ(readBytes(m_dir.path() / "t.ini"),
+            qztest::profileLines("[PHY Template]\nPHYExt40=0x1234\n[LED]\nS0-A00B=0x0007\nS0-A00C=0xE000\n"));
 }
 
 TEST_F(IniHelperFile, FailedWriteGivesMinusOne) {

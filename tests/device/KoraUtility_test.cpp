@@ -1,4 +1,5 @@
-// Debug trace, the program's product version and the path helpers.
+// Debug trace, the program's product version and the system and program paths
+// (path text alone: PathUtilities_test.cpp).
 #include "KoraUtility.h"
 #include "qz/win32.h"
 #include "../common/TempDir.h"
@@ -12,20 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-TEST(DirectoryOfPath, KeepsUpToTheLastSeparator) {
-  const struct {
-    const wchar_t* path;
-    const wchar_t* directory;
-  } cases[] = {
-      {L"C:\\a\\b.exe", L"C:\\a\\"}, {L"C:/a/b.exe", L"C:/a/"}, {L"a\\b/c", L"a\\"},  // the backslash wins
-      {L"b.exe", L"b.exe"},          {L"", L""},                {L"C:\\a\\", L"C:\\a\\"},
-      {L"/usr/bin/fuseforge", L"/usr/bin/"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(getDirectoryOfPath(c.path), c.directory) << c.path;
-  }
-}
 
 class DebugTrace : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The profile functions as the INI helper and the programs rely on them.
 #include "qz/win32.h"
+#include "../common/Platform.h"
 #include "../common/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,22 @@ using qztest::writeBytes;
 
 const wchar_t* orNull(const std::optional<std::wstring>& text) { return text ? text->c_str() : nullptr; }
 
+// Where Windows' own profile functions give another result than the POSIX
+// stand-ins, by design or under Wine.
+enum class Differs {
+  No,
+  AnsiCodePage,  // an 8-bit file is UTF-8 on POSIX, the ANSI code page on Windows
+  UnderWine,     // Wine departs from Windows here; the expectation is Windows'
+};
+
+// Skips a case that this platform answers differently; true when skipped.
+bool skipWhere(Differs differs) {
+  if (differs == Differs::AnsiCodePage && qztest::onWindows()) {
+    return true;
+  }
+  return differs == Differs::UnderWine && qztest::underWine();
+}
+
 struct ReadCase {
   const char* name;
   std::optional<std::string> file;  // nullopt: no file
@@ -26,6 +43,7 @@ struct ReadCase {
   DWORD size;
   DWORD expectedResult;
   std::wstring expectedBuffer;  // the first expectedBuffer.size() characters, NULs included
+  Differs differs = Differs::No;
 };
 
 const ReadCase kReadCases[] = {
@@ -46,13 +64,15 @@ const ReadCase kReadCases[] = {
     {"CRLF line ends", "[a]\r\nk=v\r\n", L"a", L"k", L"", 64, 1, {L"v\0", 2}},
     {"last line without line end", "[a]\nk=v", L"a", L"k", L"", 64, 1, {L"v\0", 2}},
     {"keys before the first section belong to none", "k=1\n[a]\nj=2\n", L"a", L"k", L"no", 64, 2, {L"no\0", 3}},
-    {"UTF-8 text", "[a]\nname=Gr\xC3\xBC\xC3\x9F" "e\n", L"a", L"name", L"", 64, 5, {L"Gr\u00FC\u00DFe\0", 6}},
+    {"UTF-8 text", "[a]\nname=Gr\xC3\xBC\xC3\x9F" "e\n", L"a", L"name", L"", 64, 5, {L"Gr\u00FC\u00DFe\0", 6},
+     Differs::AnsiCodePage},
     {"UTF-8 byte-order mark", "\xEF\xBB\xBF[a]\nk=v\n", L"a", L"k", L"", 64, 1, {L"v\0", 2}},
     {"UTF-16LE with byte-order mark", std::string("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xFC\0\r\0\n\0", 22), L"a", L"k", L"", 64, 1,
      {L"\u00FC\0", 2}},
     {"section names", "[a]\nx=1\n[b]\n\n[c]\n", std::nullopt, std::nullopt, L"", 64, 6, {L"a\0b\0c\0\0", 7}},
     {"section names cut to size - 2", "[a]\nx=1\n[bb]\n[c]\n", std::nullopt, std::nullopt, L"", 5, 3, {L"a\0b\0\0", 5}},
-    {"section names of a missing file", std::nullopt, std::nullopt, std::nullopt, L"", 64, 0, {L"\0\0", 2}},
+    // Wine ends the empty list with one NUL.
+    {"section names of a missing file", std::nullopt, std::nullopt, std::nullopt, L"", 64, 0, {L"\0\0", 2}, Differs::UnderWine},
     {"key names skip comments and blank lines", "[a]\nx=1\n; note\n\ny=2\n[b]\nz=3\n", L"A", std::nullopt, L"", 64, 4,
      {L"x\0y\0\0", 5}},
     {"key names cut to size - 2", "[a]\nxyz=1\nw=2\n", L"a", std::nullopt, L"", 4, 2, {L"xy\0\0", 4}},
@@ -63,6 +83,9 @@ class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, GivesValueAndResult) {
   const ReadCase& c = GetParam();
+  if (skipWhere(c.differs)) {
+    GTEST_SKIP();
+  }
   TempDir dir;
   const std::wstring file = dir.file("t.ini");
   if (c.file) {
@@ -91,7 +114,7 @@ struct IntCase {
 
 TEST(ProfileInt, ReadsNumbersLikeWindows) {
   const IntCase cases[] = {
-      {"42", 42}, {" 17 ", 17}, {"0x1F", 31}, {"0X10", 16}, {"-1", 0xFFFFFFFFu}, {"12abc", 12}, {"abc", 0}, {"+8", 8},
+      {"42", 42}, {" 17 ", 17}, {"0x1F", 31}, {"0X10", 0}, {"0o17", 15}, {"0b101", 5}, {"-1", 0xFFFFFFFFu}, {"12abc", 12}, {"abc", 0}, {"+8", 8},
   };
   TempDir dir;
   for (const IntCase& c : cases) {
@@ -111,31 +134,44 @@ struct WriteCase {
   std::optional<std::wstring> key;
   std::optional<std::wstring> value;
   std::string after;
+  Differs differs = Differs::No;
+  // What Windows leaves where it is not `after` with CRLF line ends: it
+  // rewrites a file it changes with CRLF throughout and leaves one it does not change alone.
+  std::optional<std::string> windowsAfter = std::nullopt;
 };
 
 const WriteCase kWriteCases[] = {
     {"replaces in place", "[a]\nk=1\nj=2\n", L"a", L"k", L"9", "[a]\nk=9\nj=2\n"},
     {"keeps the key's spelling", "[Sec]\n  Key = 1\n", L"SEC", L"key", L"2", "[Sec]\nKey=2\n"},
-    {"appends to its section before blank lines", "[a]\nk=1\n\n[b]\nx=1\n", L"a", L"j", L"2", "[a]\nk=1\nj=2\n\n[b]\nx=1\n"},
+        // Wine drops the blank line.
+    {"appends to its section before blank lines", "[a]\nk=1\n\n[b]\nx=1\n", L"a", L"j", L"2", "[a]\nk=1\nj=2\n\n[b]\nx=1\n",
+     Differs::UnderWine},
     {"appends a missing section", "[a]\nk=1\n", L"b", L"x", L"y", "[a]\nk=1\n[b]\nx=y\n"},
     {"creates a missing file", std::nullopt, L"LED", L"S0-A00B", L"0x0006", "[LED]\nS0-A00B=0x0006\n"},
     {"keeps every other line", "; top\n[a]\n; note\nflag\nk=1\n[b]\n", L"a", L"k", L"2", "; top\n[a]\n; note\nflag\nk=2\n[b]\n"},
     {"deletes a key", "[a]\nk=1\nj=2\n", L"a", L"K", std::nullopt, "[a]\nj=2\n"},
     {"deletes a section", "[a]\nk=1\n[b]\nx=1\n", L"A", std::nullopt, std::nullopt, "[b]\nx=1\n"},
-    {"deleting nothing changes nothing", "[a]\nk=1\n", L"a", L"x", std::nullopt, "[a]\nk=1\n"},
+    {"deleting nothing changes nothing", "[a]\nk=1\n", L"a", L"x", std::nullopt, "[a]\nk=1\n", Differs::No, "[a]\nk=1\n"},
     {"keeps CRLF line ends", "[a]\r\nk=1\r\n", L"a", L"j", L"2", "[a]\r\nk=1\r\nj=2\r\n"},
-    {"empty section, no key, no value makes an empty file", std::nullopt, L"", std::nullopt, std::nullopt, ""},
-    {"empty section, no key, no value leaves a file alone", "[a]\nk=1", L"", std::nullopt, std::nullopt, "[a]\nk=1"},
+    // Wine makes no file here, and rewrites the file of the next case.
+    {"empty section, no key, no value makes an empty file", std::nullopt, L"", std::nullopt, std::nullopt, "",
+     Differs::UnderWine},
+    {"empty section, no key, no value leaves a file alone", "[a]\nk=1", L"", std::nullopt, std::nullopt, "[a]\nk=1",
+     Differs::UnderWine, "[a]\nk=1"},
     {"keeps bytes of lines it does not touch", "[a]\nname=\xE9t\xE9\nk=1\n", L"a", L"k", L"2", "[a]\nname=\xE9t\xE9\nk=2\n"},
-    {"writes UTF-8", "[a]\n", L"a", L"name", L"Gr\u00FC\u00DFe", "[a]\nname=Gr\xC3\xBC\xC3\x9F" "e\n"},
+    {"writes UTF-8", "[a]\n", L"a", L"name", L"Gr\u00FC\u00DFe", "[a]\nname=Gr\xC3\xBC\xC3\x9F" "e\n", Differs::AnsiCodePage},
     {"keeps UTF-16LE", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), L"a", L"k", L"\u00FC",
-     std::string("\xFF\xFE[\0a\0]\0\n\0k\0=\0\xFC\0\n\0", 18)},
+     std::string("\xFF\xFE[\0a\0]\0\n\0k\0=\0\xFC\0\n\0", 18), Differs::No,
+     std::string("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xFC\0\r\0\n\0", 22)},
 };
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProfileWrite, LeavesFileAsExpected) {
   const WriteCase& c = GetParam();
+  if (skipWhere(c.differs)) {
+    GTEST_SKIP();
+  }
   TempDir dir;
   const auto path = dir.path() / "w.ini";
   if (c.before) {
@@ -143,7 +179,7 @@ TEST_P(ProfileWrite, LeavesFileAsExpected) {
   }
   EXPECT_TRUE(WritePrivateProfileStringW(orNull(c.section), orNull(c.key), orNull(c.value), path.wstring().c_str()));
   ASSERT_TRUE(std::filesystem::exists(path));
-  EXPECT_EQ(readBytes(path), c.after);
+  EXPECT_EQ(readBytes(path), qztest::onWindows() && c.windowsAfter ? *c.windowsAfter : qztest::profileLines(c.after));
   // The replacement leaves no temporary file behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
@@ -156,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases), 
   return name;
 });
 
+// The stand-ins refuse what Windows would write as given, breaking the file's lines.
 TEST(ProfileWriteFailure, RefusesTextThatWouldBreakTheFile) {
+  if (qztest::onWindows()) {
+    GTEST_SKIP() << "Windows writes such text as given";
+  }
   TempDir dir;
   const auto path = dir.path() / "w.ini";
   writeBytes(path, "[a]\nk=1\n");
@@ -187,13 +227,16 @@ TEST(ProfilePaths, BackslashesSeparateFolders) {
   std::filesystem::create_directory(dir.path() / "sub");
   std::wstring file = dir.path().wstring() + L"\\sub\\b.ini";
   ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"k", L"v", file.c_str()));
-  EXPECT_EQ(readBytes(dir.path() / "sub" / "b.ini"), "[s]\nk=v\n");
+  EXPECT_EQ(readBytes(dir.path() / "sub" / "b.ini"), qztest::profileLines("[s]\nk=v\n"));
   wchar_t buffer[16] = {};
   EXPECT_EQ(GetPrivateProfileStringW(L"s", L"k", L"", buffer, 16, file.c_str()), 1u);
   EXPECT_STREQ(buffer, L"v");
 }
 
 TEST(ProfileReplacement, KeepsTheFilesModeAndSymbolicLinks) {
+  if (qztest::onWindows()) {
+    GTEST_SKIP() << "POSIX file modes and symbolic links";
+  }
   TempDir dir;
   const auto target = dir.path() / "real.ini";
   const auto link = dir.path() / "link.ini";

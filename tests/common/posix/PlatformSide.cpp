@@ -1,0 +1,9 @@
+#include "Platform.h"
+
+namespace qztest {
+
+bool onWindows() { return false; }
+
+bool underWine() { return false; }
+
+} // namespace qztest
