@@ -137,6 +137,12 @@ TEST_F(PhyTemplateCalibration, UpDownControlsOfferTheRangesThePhyManagerReports)
     control->stepBy(-40);
     EXPECT_EQ(control->buddy()->text(), QStringLiteral("0"));
   }
+  // The arrow keys in a value field step it as well.
+  QLineEdit* lowPass = edit(*dialog, Dialog::IDC_EDIT_LOW_PASS);
+  QTest::keyClick(lowPass, Qt::Key_Up);
+  QTest::keyClick(lowPass, Qt::Key_Up);
+  QTest::keyClick(lowPass, Qt::Key_Down);
+  EXPECT_EQ(lowPass->text(), QStringLiteral("1"));
   EXPECT_EQ(phyWrites().find("1F="), std::string::npos);  // nothing is written by stepping
 }
 

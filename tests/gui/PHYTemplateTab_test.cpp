@@ -206,6 +206,24 @@ TEST_F(PhyTemplatePage, WhileTestingTheWindowMayNotCloseAndAdvanceStillOpensTheD
   EXPECT_TRUE(page->CanExit());
 }
 
+// In the main window: while a test started on the page runs, closing the
+// window is refused with the warning; after Stop it closes.
+TEST_F(PhyTemplatePage, TheMainWindowStaysOpenWhileATestRuns) {
+  TestMainWindow window(0, FALSE, writeConfig(m_root.path(), "[TAB]\ntab1=PHY Template\n"), false);
+  window.OnInitDialog();
+  window.show();
+  Page* page = window.findChild<Page*>();
+  ASSERT_NE(page, nullptr);
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  window.close();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Warning / The tool is in test mode, please stop testing first!"});
+  button(*page, Page::IDC_BUTTON_10M_STOP)->click();
+  window.close();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(normalMode(), 1);
+}
+
 TEST_F(PhyTemplatePage, LogLinesAreTimeStampedOnePerLineInEnglishInEveryLanguage) {
   ThreadLanguageGuard language;
   SetThreadUILanguage(StringTable::kChineseSimplified);
