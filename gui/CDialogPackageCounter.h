@@ -68,6 +68,8 @@ public:
   const PackageCounterRecord& packageCounterRecord() const { return m_packageCounterRecord; }
   bool autoRefreshActive() const { return m_autoRefreshTimer.isActive(); }
   int autoRefreshIntervalMs() const { return m_autoRefreshIntervalMs; }
+  // The Qt timer behind timer 1001 (0 while auto refresh is off).
+  int autoRefreshQtTimerId() const { return m_autoRefreshTimer.timerId(); }
 
   virtual BOOL InitAutoRefresh();
   virtual BOOL InitPhyUtpCounters();

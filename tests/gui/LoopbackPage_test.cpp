@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -382,14 +385,41 @@ TEST_F(ScriptedLoopbackPage, RefusedDiagnosticStateFailsWithoutSpeedAndRestoresN
   }
 }
 
-TEST_F(ScriptedLoopbackPage, FailedLeaveAndRestoreKeepTheResult) {
+// What the user does not see goes to the debug log, one line per event.
+TEST_F(ScriptedLoopbackPage, FailedLeaveAndRestoreKeepTheResultAndGoToTheDebugLog) {
+  const std::filesystem::path log = m_root.path() / "debug.log";
+  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("QZ6295_DEBUG_LOG"); }
+  } unset;
   script->leaveResult = 1;
   script->autoNegotiationResult = 1;
   open();
-  tick({Page::IDC_CHECK_CABLE_100M});
-  runTest(Page::IDC_BUTTON_CABLE_START);
-  EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "external 2 200", "leave", "autoneg"}));
-  EXPECT_EQ(boxes(), std::vector<Box>{kPassBox});
+  const struct {
+    const TestKind& kind;
+    const char* name;
+  } cases[] = {{kCable, "DoCableLoopbackTest"}, {kPhy, "DoPHYLoopbackTest"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(log);
+    tick({c.kind.c100});
+    edit(c.kind.countEdit)->setText("2");
+    runTest(c.kind.start);
+    const std::string f = c.kind.frames;
+    EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", f + " 2 200", f + " 2 200", "leave", "autoneg"}));
+    EXPECT_EQ(boxes(), std::vector<Box>{kPassBox});
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string prefix = std::string("[Kelvarine] [Netvise] [CDialogLoopback] [") + c.name + "] ";
+    EXPECT_EQ(text, prefix + "Test loopback count=1\n" + prefix + "Test loopback count=2\n" + prefix +
+                        "NotifyDriverLoopbackStatus false failed\n" + prefix + "setAutoNegotiation failed\n");
+  }
+  script->enterResult = 1;
+  std::filesystem::remove(log);
+  runTest(Page::IDC_BUTTON_PHY_START);
+  std::ifstream in(log);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "[Kelvarine] [Netvise] [CDialogLoopback] [DoPHYLoopbackTest] NotifyDriverLoopbackStatus true failed");
 }
 
 TEST_F(ScriptedLoopbackPage, ReportComesOnTheGuiThreadOwnedByThePage) {

@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -321,7 +322,9 @@ TEST_F(PackageCounterPage, TimerRefreshesAndSwitchesTheCheckerOff) {
   button(Page::IDC_CHECK_AUTO_REFRESH)->click();
   m_page->OnTimer(Page::kAutoRefreshTimerId + 1);  // not the page's timer
   EXPECT_EQ(text(1212), "0");
-  m_page->OnTimer(Page::kAutoRefreshTimerId);
+  // The page's own timer event is timer 1001.
+  QTimerEvent tick(m_page->autoRefreshQtTimerId());
+  QCoreApplication::sendEvent(m_page.get(), &tick);
   expectShown(craftedBlock(), "timer");
   EXPECT_FALSE(checker());
   EXPECT_FALSE(button(Page::IDC_CHECK_PHY_UTP_COUNTER)->isChecked());
