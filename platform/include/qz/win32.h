@@ -30,6 +30,8 @@
 #include "qz/posix/files.h"
 #include "qz/posix/version.h"
 #include "qz/posix/winsock.h"
+#include "qz/posix/keys.h"
+#include "qz/posix/messages.h"
 #include "qz/posix/uilanguage.h"
 #endif
 

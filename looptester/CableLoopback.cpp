@@ -1,0 +1,198 @@
+#include "CableLoopback.h"
+
+#include "ConsoleOutput.h"
+#include "KoraDeviceWin.h"
+#include "ProgramState.h"
+#include "qz/win32.h"
+
+namespace loopwarden {
+namespace {
+
+constexpr uint32_t PHY_BMCR = 0;
+constexpr uint32_t PHY_BMSR = 1;
+constexpr uint32_t PHY_EXT_ADDRESS = 30;
+constexpr uint32_t PHY_EXT_DATA = 31;
+constexpr uint32_t BMCR_RESET = 0x8000;
+constexpr uint32_t BMSR_LINK = 0x0004;
+constexpr uint32_t GMAC_LINK_STATUS = 0x1004;
+constexpr uint32_t GMAC_LINK_UP = 0x2;
+constexpr uint32_t PCI_CFG_ASPM = 0x80;
+constexpr uint32_t ASPM_BITS = 0x3;
+constexpr char SPEED_FUNCTION[] = "configEphyCableLoopbackSpeed";
+
+bool usable(KoraDeviceWin* device) { return device != nullptr && device->isDeviceOpen(); }
+
+// Extended register writes through the 30/31 window, stopping at the first failure.
+bool writeExtended(KoraDeviceWin* device, uint32_t reg, uint32_t value) {
+  return device->ioctlWritePhyReg(PHY_EXT_ADDRESS, reg) && device->ioctlWritePhyReg(PHY_EXT_DATA, value);
+}
+
+uint32_t bmcrForSpeed(long speed) {
+  switch (speed) {
+  case 10: return 0x8100;
+  case 100: return 0xA100;
+  case 1000: return 0x8140;
+  default: return 0;
+  }
+}
+
+long macSpeed(uint32_t status) {
+  switch ((status >> 3) & 0x3) {
+  case 0: return 10;
+  case 1: return 100;
+  case 2: return 1000;
+  default: return 0;
+  }
+}
+
+// Up to three attempts at forcing the speed; 0 once BMCR reads back the value.
+int forceSpeed(KoraDeviceWin* device, uint32_t value) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!device->ioctlWritePhyReg(PHY_BMCR, value)) {
+      printLevel2("WritePhyReg 0x0 failed\n");
+      printLine("Error, Set PHY speed failed!\n");
+      return 1;
+    }
+    for (int poll = 0; poll < 10; ++poll) {
+      Sleep(10);
+      uint32_t read = 0;
+      if (!device->ioctlReadPhyReg(PHY_BMCR, &read)) {
+        printLevel2("ReadPhyReg 0x0 failed\n");
+        break;
+      }
+      if (read == (value & ~BMCR_RESET)) {
+        return 0;
+      }
+    }
+    printLevel2("Error, Set PHY speed failed!, try again...\n");
+    Sleep(1000);
+  }
+  printLine("Error, Set PHY speed failed!\n");
+  return 1;
+}
+
+void reportLinkTimeout(long speed, uint32_t value, int level) {
+  if (g_verbose == level) {
+    printLine("%s, wait for Ethernet phy status linkup timeout, speed %d, val=0x%x.\n", SPEED_FUNCTION,
+              static_cast<int>(speed), value);
+  }
+}
+
+// A read that fails while waiting leaves the link unseen: the sub-test cannot
+// trust a link it could not read.
+bool waitPhyLink(KoraDeviceWin* device, long speed) {
+  uint32_t status = 0;
+  bool ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+  if (ok) {
+    Sleep(10);
+    ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+  }
+  for (int read = 0; ok && (status & BMSR_LINK) == 0 && read < 500; ++read) {
+    Sleep(10);
+    ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+  }
+  if (ok && (status & BMSR_LINK) != 0) {
+    return true;
+  }
+  reportLinkTimeout(speed, status, 1);
+  return false;
+}
+
+bool waitMacLink(KoraDeviceWin* device, long speed, uint32_t& status) {
+  bool ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+  if (ok) {
+    Sleep(10);
+    ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+  }
+  for (int read = 0; ok && (status & GMAC_LINK_UP) == 0 && read < 50; ++read) {
+    Sleep(30);
+    ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+  }
+  if (ok && (status & GMAC_LINK_UP) != 0) {
+    return true;
+  }
+  reportLinkTimeout(speed, status, 2);
+  return false;
+}
+
+} // namespace
+
+bool prepareCableLoopback(KoraDeviceWin* device) {
+  return usable(device) && writeExtended(device, 0x27, 0x6812) && writeExtended(device, 0x0A, 0x3A18);
+}
+
+bool cleanupCableLoopback(KoraDeviceWin* device) {
+  if (!usable(device) || !writeExtended(device, 0x27, 0xE812) || !writeExtended(device, 0x0A, 0x3A08) ||
+      !device->ioctlWritePhyReg(PHY_BMCR, 0x9140)) {
+    return false;
+  }
+  Sleep(10);
+  uint32_t control = 0;
+  if (!device->ioctlReadPhyReg(PHY_BMCR, &control)) {
+    return true;
+  }
+  for (int wait = 0; (control & BMCR_RESET) != 0 && wait < 10; ++wait) {
+    Sleep(10);
+    if (!device->ioctlReadPhyReg(PHY_BMCR, &control)) {
+      return true;
+    }
+  }
+  return (control & BMCR_RESET) == 0;
+}
+
+int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
+  const uint32_t value = bmcrForSpeed(speed);
+  if (!usable(device) || value == 0) {
+    return 1;
+  }
+  if (forceSpeed(device, value) != 0) {
+    return 1;
+  }
+  if (!waitPhyLink(device, speed)) {
+    return 1;
+  }
+  uint32_t status = 0;
+  if (!waitMacLink(device, speed, status)) {
+    return 1;
+  }
+  const long linked = macSpeed(status);
+  if (linked != speed) {
+    // Frames at another speed than the one asked for prove nothing about it.
+    printLevel2("%s, Warning MAC status is LINKUP, but NOT match phy speed of %d, mac=%d, val=0x%x.\n", SPEED_FUNCTION,
+                static_cast<int>(speed), static_cast<int>(linked), status);
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t get_current_aspm_cfg_reg(KoraDeviceWin* device) {
+  uint32_t value = 0;
+  if (device == nullptr || !device->ioctlReadPciCfg(PCI_CFG_ASPM, &value)) {
+    printYellowLevel2("get_current_aspm_cfg_reg failed!\n");
+    return 0;
+  }
+  return value & ASPM_BITS;
+}
+
+void disable_aspm(KoraDeviceWin* device) {
+  uint32_t value = 0;
+  bool ok = device != nullptr && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value);
+  if (ok && (value & ASPM_BITS) != 0) {
+    ok = device->ioctlWritePciCfg(PCI_CFG_ASPM, value & ~ASPM_BITS) && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value);
+  }
+  if (!ok) {
+    printYellowLevel2("disable_aspm failed!\n");
+  }
+}
+
+void write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits) {
+  uint32_t value = 0;
+  const bool ok = device != nullptr && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value) &&
+                  device->ioctlWritePciCfg(PCI_CFG_ASPM, (value & ~ASPM_BITS) | savedBits) &&
+                  device->ioctlReadPciCfg(PCI_CFG_ASPM, &value);
+  if (!ok) {
+    printYellowLevel2("write_back_aspm_cfg_reg failed!\n");
+  }
+}
+
+} // namespace loopwarden

@@ -1,0 +1,23 @@
+// The PHY and PCI Express settings around the cable loopback sub-tests.
+#pragma once
+#include <cstdint>
+
+namespace loopwarden {
+
+class KoraDeviceWin;
+
+// Extended PHY settings for a loopback plug; true when every write succeeded.
+bool prepareCableLoopback(KoraDeviceWin* device);
+// Back to auto-negotiation after the test; true when the PHY came out of reset.
+bool cleanupCableLoopback(KoraDeviceWin* device);
+
+// Forces the PHY to the speed and waits for the links: 0 when they came up at
+// that speed, 1 otherwise.
+int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed);
+
+// ASPM control bits 1:0 of PCI configuration dword 0x80.
+uint32_t get_current_aspm_cfg_reg(KoraDeviceWin* device);
+void disable_aspm(KoraDeviceWin* device);
+void write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits);
+
+} // namespace loopwarden

@@ -1,0 +1,16 @@
+// Counting the maker's controllers and restarting the one under test.
+#pragma once
+
+namespace loopwarden {
+
+class KoraDeviceWin;
+
+// Present PCI devices whose description names the maker; -1 without a device list.
+int get_nic_count();
+
+// Drops *device, disables and enables the controller, and opens a new device
+// object into *device: 0 when its link is open, -1 when it is not; the
+// controller-finding error (and *device null) when no controller was found.
+int try_to_restart_test(KoraDeviceWin** device);
+
+} // namespace loopwarden

@@ -1,0 +1,263 @@
+#include "Loopwarden.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "CableLoopback.h"
+#include "ConsoleOutput.h"
+#include "ControllerRestart.h"
+#include "KoraDeviceWin.h"
+#include "ProgramState.h"
+#include "qz/win32.h"
+
+namespace loopwarden {
+namespace {
+
+constexpr char VERSION[] = "v1.0.0";
+constexpr int RETRIES_PER_ITERATION = 2;
+constexpr uint32_t GMAC_LINK_STATUS = 0x1004;
+
+struct SubTest {
+  std::string speed;
+  bool phySetup;
+  uint32_t selector;
+};
+
+enum class Mode { Auto, Fixed, Test, Phy, Unknown };
+
+Mode parseMode(const std::wstring& text) {
+  if (text == L"auto") {
+    return Mode::Auto;
+  }
+  if (text == L"1000" || text == L"100" || text == L"10") {
+    return Mode::Fixed;
+  }
+  if (text == L"test") {
+    return Mode::Test;
+  }
+  return text == L"phy" ? Mode::Phy : Mode::Unknown;
+}
+
+std::string narrow(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) {
+    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+// "test" takes whatever speed the link runs at now.
+std::string linkSpeedString(KoraDeviceWin* device) {
+  uint32_t status = 0;
+  if (device != nullptr && device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status) && (status & 0x2) != 0) {
+    switch ((status >> 3) & 0x3) {
+    case 0: return "10";
+    case 1: return "100";
+    default: return "1000";
+    }
+  }
+  return "1000";
+}
+
+SubTest subTestFor(Mode mode, const std::wstring& modeText, int index, KoraDeviceWin* device) {
+  static const char* const autoSpeeds[] = {"1000", "100", "10"};
+  switch (mode) {
+  case Mode::Auto: return {autoSpeeds[index], true, DIAG_TEST_TXRX};
+  case Mode::Fixed: return {narrow(modeText), true, DIAG_TEST_TXRX};
+  case Mode::Test: return {linkSpeedString(device), false, DIAG_TEST_TXRX};
+  default: return {"1000", false, DIAG_TEST_PHY_LOOPBACK};
+  }
+}
+
+void showUsage(const wchar_t* program) {
+  setConsoleColor(COLOUR_YELLOW);
+  printWide(L"%ls [-h]\t\t\t\t- Display this list.\n", program);
+  printWide(L"%ls <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n",
+            program);
+  setConsoleColor(COLOUR_NORMAL);
+}
+
+// A line, or the end of input.
+void waitForEnter() {
+  std::fflush(stdout);
+  for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
+  }
+}
+
+void startDiagnosticState(KoraDeviceWin* device) {
+  if (device != nullptr && device->ioctlDiagStart(0)) {
+    Sleep(20);
+  } else {
+    printYellowLevel2("ioctlDiagStart failed!\n");
+  }
+}
+
+void endDiagnosticState(KoraDeviceWin* device) {
+  if (device == nullptr || !device->ioctlDiagEnd(0)) {
+    printYellowLevel2("ioctlDiagEnd failed!\n");
+  }
+}
+
+class Run {
+public:
+  Run(KoraDeviceWin* device, Mode mode, std::wstring modeText, int number)
+      : m_device(device), m_mode(mode), m_modeText(std::move(modeText)), m_number(number) {}
+
+  int execute() {
+    const uint32_t savedAspm = get_current_aspm_cfg_reg(m_device);
+    disable_aspm(m_device);
+    startDiagnosticState(m_device);
+    g_testAdapter = nullptr;
+    const int exitCode = runIterations();
+    restore(savedAspm);
+    setConsoleColor(COLOUR_NORMAL);
+    printLevel2("hasRetryCount=%d\n", m_hasRetryCount);
+    delete m_device;
+    releaseTestAdapter();
+    return exitCode;
+  }
+
+private:
+  int subTestCount() const { return m_mode == Mode::Auto ? 3 : 1; }
+
+  int runIterations() {
+    for (int i = 0; i < m_number; ++i) {
+      m_budget = RETRIES_PER_ITERATION;
+      for (int k = 0; k < subTestCount(); ++k) {
+        if (!runSubTest(i, k)) {
+          return EXIT_TEST_FAILED;
+        }
+      }
+    }
+    return EXIT_PASS;
+  }
+
+  // Runs one sub-test until it passes or the budget is spent; false on a final failure.
+  bool runSubTest(int iteration, int index) {
+    for (;;) {
+      const SubTest test = subTestFor(m_mode, m_modeText, index, m_device);
+      g_cableLoopbackMode = 1;
+      setConsoleColor(COLOUR_YELLOW);
+      if (iteration == 0) {
+        const std::string shown = m_mode == Mode::Auto ? narrow(m_modeText) : test.speed;
+        printLevel1("1.Cable loopback test start, test mode %s, total test number %d.\n", shown.c_str(), m_number);
+      }
+      bool preparationFailed = false;
+      if (test.phySetup) {
+        preparationFailed = !prepareCableLoopback(m_device);
+        printLevel1("2.Initialize cable loopback, done.\n");
+      }
+      printLevel1("3.Config to speed %sMbps for test % 5d of % 5d.\n", test.speed.c_str(), iteration + 1, m_number);
+      if (test.phySetup && !preparationFailed) {
+        preparationFailed = configEphyCableLoopbackSpeed(m_device, std::atol(test.speed.c_str())) != 0;
+      }
+      if (g_verbose == 2 && m_device != nullptr) {
+        m_device->dumpRegisters();
+      }
+      m_lastPhySetup = test.phySetup;
+      m_lastPreparationFailed = preparationFailed;
+      const bool passed = !preparationFailed && m_device != nullptr && m_device->runLoopbackTest(test.selector);
+      if (passed) {
+        printGreen("Pass %sM bps!\n", test.speed.c_str());
+        setConsoleColor(COLOUR_YELLOW);
+        Sleep(10);
+        return true;
+      }
+      if (m_budget == 0) {
+        setConsoleColor(COLOUR_RED);
+        printLine("Failed %sM bps!\n", test.speed.c_str());
+        return false;
+      }
+      retryAfterRestart(test.speed);
+    }
+  }
+
+  void retryAfterRestart(const std::string& speed) {
+    ++m_hasRetryCount;
+    --m_budget;
+    if (g_verbose == 2 && m_device != nullptr) {
+      m_device->dumpRegisters();
+    }
+    endDiagnosticState(m_device);
+    Sleep(10);
+    if (try_to_restart_test(&m_device) != 0) {
+      printYellowLevel2("try_to_restart_test failed!\n");
+    }
+    Sleep(10);
+    startDiagnosticState(m_device);
+    printLevel2("Warning, Failed %sM bps! Retry again!\n", speed.c_str());
+  }
+
+  // ASPM and the diagnostic state go back on every way out; the PHY cleanup
+  // and its report follow the cable sub-tests only.
+  void restore(uint32_t savedAspm) {
+    if (!m_lastPhySetup) {
+      write_back_aspm_cfg_reg(m_device, savedAspm);
+      endDiagnosticState(m_device);
+      return;
+    }
+    if (g_verbose == 2 && m_lastPreparationFailed) {
+      std::fflush(stdout);
+      std::getchar();
+    }
+    write_back_aspm_cfg_reg(m_device, savedAspm);
+    const bool cleaned = cleanupCableLoopback(m_device);
+    endDiagnosticState(m_device);
+    if (g_verbose != 0) {
+      printYellow(cleaned ? "7.Cleanup Ephy config for loopback test, done.\n"
+                          : "7.Failed to cleanup Ephy config for loopback test.\n");
+    }
+  }
+
+  KoraDeviceWin* m_device;
+  Mode m_mode;
+  std::wstring m_modeText;
+  int m_number;
+  int m_budget = RETRIES_PER_ITERATION;
+  int m_hasRetryCount = 0;
+  bool m_lastPhySetup = false;
+  bool m_lastPreparationFailed = false;
+};
+
+} // namespace
+} // namespace loopwarden
+
+int wmain(int argc, wchar_t* argv[]) {
+  using namespace loopwarden;
+  printLine("Kelvarine PCIE Gigabit Ethernet Card Loopback Test Tool %s.\n", VERSION);
+  if (get_nic_count() < 1) {
+    printRed("Detected NO QZ NIC present.\n");
+    return EXIT_NO_NIC;
+  }
+  auto* device = new KoraDeviceWin;
+  device->openDevice();
+  if (!device->isDeviceOpen()) {
+    printRed("Cannot open device, please make sure driver loaded and 'Run as Administrator'.\nPress Enter to exit!\n");
+    waitForEnter();
+    delete device;
+    return EXIT_OPEN_FAILED;
+  }
+  const wchar_t* program = argc > 0 ? argv[0] : L"loopwarden";
+  if (argc < 2 || (argc == 2 && std::wcscmp(argv[1], L"-h") == 0)) {
+    showUsage(program);
+    delete device;
+    return EXIT_PASS;
+  }
+  const int number = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 1;
+  if (argc > 3) {
+    g_verbose = static_cast<int>(std::wcstol(argv[3], nullptr, 10));
+    printLine("Verbose mode, %d\n", g_verbose);
+  }
+  // Nothing is changed on the controller for a run that cannot start.
+  const Mode mode = parseMode(argv[1]);
+  if (mode == Mode::Unknown || number <= 0) {
+    showUsage(program);
+    delete device;
+    return EXIT_NO_NIC;
+  }
+  Run run(device, mode, argv[1], number);
+  return run.execute();
+}
