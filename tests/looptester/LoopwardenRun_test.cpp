@@ -1,0 +1,274 @@
+// The loopwarden program end to end: every mode on the virtual wire, retries
+// through a controller restart, the final failure, the loss tolerance, the
+// exit statuses, the verbose line sequences and the colours.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ChildOutput.h"
+#include "LoopwardenRunner.h"
+
+namespace {
+
+using lwtest::count;
+using lwtest::inOrder;
+using lwtest::qzsim;
+
+constexpr const char* BANNER = "Kelvarine PCIE Gigabit Ethernet Card Loopback Test Tool v1.0.0.\n";
+constexpr int STATUS_TEST_FAILED = 255;  // -1 in the low 8 bits
+
+std::string hundredDots() { return std::string(100, '.'); }
+
+// What a run must leave behind whatever its outcome: ASPM as it was (bits 1:0
+// = 2 on a fresh controller) and the driver out of its diagnostic state.
+void expectRestored(const std::string& show) {
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000002")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+}
+
+// --- without a wire -------------------------------------------------------
+
+class LoopwardenStartTest : public lwtest::ControllerFixture {};
+
+TEST_F(LoopwardenStartTest, UsageWithoutArgumentsOrWithHelpTouchesNothing) {
+  for (const char* arguments : {"", "-h"}) {
+    const lwtest::RunResult result = run(arguments);
+    EXPECT_EQ(0, result.status) << arguments;
+    const std::string program = lwtest::binary("loopwarden");
+    EXPECT_EQ(std::string(BANNER) + program + " [-h]\t\t\t\t- Display this list.\n" + program +
+                  " <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n",
+              result.out);
+  }
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("PHY writes (oldest first): none")) << show;
+  expectRestored(show);
+}
+
+TEST_F(LoopwardenStartTest, NoControllerEndsWithOne) {
+  qzsim("set 0 description \"Network controller\"");
+  const lwtest::RunResult result = run("1000");
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(std::string(BANNER) + "Detected NO QZ NIC present.\n", result.out);
+}
+
+TEST_F(LoopwardenStartTest, MakerNameInAnotherCaseIsNoController) {
+  qzsim("set 0 description \"KELVARINE QZ6295 PCI-E Gigabit Ethernet Controller\"");
+  EXPECT_EQ(1, run("1000").status);
+}
+
+TEST_F(LoopwardenStartTest, NoDriverLinkEndsWithTwoAfterEnterOrEndOfInput) {
+  qzsim("set 0 link-index none");
+  const std::string expected = std::string(BANNER) +
+                               "cannot open device, error=2, \n"
+                               "Errno 2: The system cannot find the file specified.\r\n\n"
+                               "Cannot open device, please make sure driver loaded and 'Run as Administrator'.\n"
+                               "Press Enter to exit!\n";
+  const std::string enter = (root.path() / "enter.txt").string();
+  ASSERT_EQ(0, std::system(("printf '\\n' >" + enter).c_str()));
+  for (const std::string& input : {std::string("</dev/null"), "<" + enter}) {
+    const lwtest::RunResult result = run("1000", input);
+    EXPECT_EQ(2, result.status) << input;
+    EXPECT_EQ(expected, result.out) << input;
+  }
+}
+
+// A run that cannot start changes nothing on the controller.
+TEST_F(LoopwardenStartTest, UnknownModeOrNoRunsEndWithOneBeforeAnyChange) {
+  qzsim("set 0 cfg.0x80 0x3");
+  for (const char* arguments : {"Auto", "fast 3", "10 0", "1000 -2", "phy x"}) {
+    const lwtest::RunResult result = run(arguments);
+    EXPECT_EQ(1, result.status) << arguments;
+    EXPECT_EQ(0u, count(result.out, "Pass")) << result.out;
+  }
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000003")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+}
+
+// --- on the wire ----------------------------------------------------------
+
+class LoopwardenWireTest : public lwtest::WireFixture {};
+
+struct ModeCase {
+  const char* mode;
+  const char* cable;
+  std::vector<std::string> passLines;
+  bool phyCleanup;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.mode << " with cable " << c.cable; }
+
+class LoopwardenModeTest : public LoopwardenWireTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(LoopwardenModeTest, PassesAndRestoresWhatItChanged) {
+  const ModeCase& c = GetParam();
+  qzsim(std::string("set 0 cable ") + c.cable);
+  const lwtest::RunResult result = run(std::string(c.mode) + " 1 0");
+  EXPECT_EQ(0, result.status) << result.out;
+  std::string expected = std::string(BANNER) + "Verbose mode, 0\n";
+  for (const std::string& line : c.passLines) {
+    expected += line;
+  }
+  EXPECT_EQ(expected, result.out);
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  // The cable sub-tests leave the PHY's extended settings as they found them;
+  // "test" and "phy" never changed them.
+  EXPECT_EQ(c.phyCleanup, show.find("1F=E812") != std::string::npos) << show;
+  EXPECT_EQ(c.phyCleanup, show.find("1F=6812") != std::string::npos) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LoopwardenModeTest,
+    ::testing::Values(ModeCase{"auto", "loopback", {"Pass 1000M bps!\n", "Pass 100M bps!\n", "Pass 10M bps!\n"}, true},
+                      ModeCase{"1000", "loopback", {"Pass 1000M bps!\n"}, true},
+                      ModeCase{"100", "loopback", {"Pass 100M bps!\n"}, true},
+                      ModeCase{"10", "loopback", {"Pass 10M bps!\n"}, true},
+                      // "test" runs at the speed the link has: a partner that tops out at 100.
+                      ModeCase{"test", "partner 100", {"Pass 100M bps!\n"}, false},
+                      // Nothing on the port: only the PHY's internal loopback carries frames.
+                      ModeCase{"phy", "none", {"Pass 1000M bps!\n"}, false}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string("mode_") + info.param.mode; });
+
+TEST_F(LoopwardenWireTest, VerboseLevelOnePrintsTheStepsOfEachSubTest) {
+  const lwtest::RunResult result = run("1000 1 1");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(std::string(BANNER) +
+                "Verbose mode, 1\n"
+                "1.Cable loopback test start, test mode 1000, total test number 1.\n"
+                "2.Initialize cable loopback, done.\n"
+                "3.Config to speed 1000Mbps for test     1 of     1.\n"
+                "4.Check device, done.\n"
+                "5.Tx/Rx packets" +
+                hundredDots() +
+                "\n6.Verify packets...done.\n"
+                "Pass 1000M bps!\n"
+                "7.Cleanup Ephy config for loopback test, done.\n",
+            result.out);
+}
+
+TEST_F(LoopwardenWireTest, VerboseLevelTwoAddsRegisterDumpsAndTheRetryCount) {
+  const lwtest::RunResult result = run("100 1 2");
+  EXPECT_EQ(0, result.status);
+  std::string missing;
+  EXPECT_TRUE(inOrder(result.out,
+                      {BANNER, "Verbose mode, 2\n", "1.Cable loopback test start, test mode 100, total test number 1.\n",
+                       "2.Initialize cable loopback, done.\n", "3.Config to speed 100Mbps for test     1 of     1.\n",
+                       "\nRead PHY EXT reg 0x27=6812\nRead PHY EXT reg 0x0A=3A18\nRead PHY reg 0x00=2100\n",
+                       "Read PHY reg 0x01=", "Read GMAC reg 0x1004=", "Read GMAC reg 0x1188=",
+                       "4.Check device, done.\n5.Tx/Rx packets" + hundredDots() + "\n6.Verify packets...done.\n",
+                       "Pass 100M bps!\n", "7.Cleanup Ephy config for loopback test, done.\n", "hasRetryCount=0\n"},
+                      missing))
+      << "missing: " << missing << "\n" << result.out;
+}
+
+TEST_F(LoopwardenWireTest, AutoTwiceAnnouncesEachSpeedOnlyInTheFirstIteration) {
+  const lwtest::RunResult result = run("auto 2 1");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(3u, count(result.out, "1.Cable loopback test start, test mode auto, total test number 2.\n"));
+  EXPECT_EQ(2u, count(result.out, "3.Config to speed 10Mbps for test     2 of     2.\n") +
+                    count(result.out, "3.Config to speed 10Mbps for test     1 of     2.\n"));
+  EXPECT_EQ(6u, count(result.out, "Pass "));
+}
+
+TEST_F(LoopwardenWireTest, RetryRecoversAfterOneRestart) {
+  // One failed PHY write spoils the first preparation; the restart starts afresh.
+  qzsim("fault 0 0x12C858 --nth 1");
+  const lwtest::RunResult result = run("100 1 2");
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ(1u, count(result.out, "Warning, Failed 100M bps! Retry again!\n"));
+  EXPECT_EQ(2u, count(result.out, "2.Initialize cable loopback, done.\n"));
+  std::string missing;
+  EXPECT_TRUE(inOrder(result.out, {"Warning, Failed 100M bps! Retry again!\n", "Pass 100M bps!\n", "hasRetryCount=1\n"},
+                      missing))
+      << "missing: " << missing << "\n" << result.out;
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("driver start 2")) << show;
+  expectRestored(show);
+}
+
+TEST_F(LoopwardenWireTest, PlugOutFailsFinallyAfterTwoRestartsAndRestores) {
+  qzsim("set 0 cable none");
+  const lwtest::RunResult result = run("1000 1 0");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status);
+  EXPECT_EQ(std::string(BANNER) + "Verbose mode, 0\nFailed 1000M bps!\n", result.out);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("driver start 3")) << show;
+  expectRestored(show);
+}
+
+TEST_F(LoopwardenWireTest, AutoStopsAtTheThirdFailureOfAnIteration) {
+  qzsim("set 0 cable none");
+  const lwtest::RunResult result = run("auto 1 1");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status);
+  EXPECT_EQ(1u, count(result.out, "Failed 1000M bps!\n"));
+  EXPECT_EQ(0u, count(result.out, "Config to speed 100Mbps"));
+  EXPECT_NE(std::string::npos, result.out.find("7.Cleanup Ephy config for loopback test, done.\n")) << result.out;
+}
+
+struct LossCase {
+  int dropped;
+  bool retried;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.dropped << " frames lost"; }
+
+class LoopwardenLossTest : public LoopwardenWireTest, public ::testing::WithParamInterface<LossCase> {};
+
+// One lost frame in twenty fails a sub-test; fewer pass it with a warning.
+TEST_P(LoopwardenLossTest, ToleratesFewerThanOneInTwenty) {
+  const LossCase c = GetParam();
+  qzsim("wire drop " + std::to_string(c.dropped));
+  const lwtest::RunResult result = run("1000 1 2");
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ(static_cast<size_t>(c.dropped), count(result.out, "recieve loopback data fail, has received "));
+  EXPECT_EQ(c.retried ? 1u : 0u, count(result.out, "Warning, Failed 1000M bps! Retry again!\n")) << result.out;
+  if (c.retried) {
+    EXPECT_NE(std::string::npos, result.out.find("hasRetryCount=1\n"));
+  } else {
+    EXPECT_NE(std::string::npos, result.out.find("Warning, recvCount(" + std::to_string(100 - c.dropped) +
+                                                 ") != pAppAdapter->LoopCount(100)\n"))
+        << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("hasRetryCount=0\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, LoopwardenLossTest,
+                         ::testing::Values(LossCase{1, false}, LossCase{4, false}, LossCase{5, true}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) {
+                           return "dropped_" + std::to_string(info.param.dropped);
+                         });
+
+TEST_F(LoopwardenWireTest, ChangedFramesCountAsNotReceived) {
+  qzsim("wire corrupt 5");
+  const lwtest::RunResult result = run("1000 1 2");
+  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(5u, count(result.out, "cmpPackets failed, Length="));
+  EXPECT_EQ(1u, count(result.out, "Retry again!"));
+}
+
+// Colour codes reach a terminal only; every other test reads a pipe.
+TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
+  if (!qztest::terminalAvailable()) {
+    GTEST_SKIP() << "SKIPPED: no pseudo-terminal on this machine";
+  }
+  const lwtest::RunResult piped = run("1000 1 0");
+  EXPECT_EQ(std::string::npos, piped.out.find('\x1b'));
+  const std::string command = prefix() + lwtest::binary("loopwarden") + " 1000 1 0 </dev/null";
+  const std::string terminal = qztest::childOutput(qztest::Sink::Terminal, STDOUT_FILENO, [&] {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  });
+  // Yellow for the run, green for the pass, then the console's own colours.
+  std::string missing;
+  EXPECT_TRUE(inOrder(terminal, {"\x1b[0;93m", "\x1b[0;92mPass 1000M bps!", "\x1b[0m"}, missing))
+      << "missing: " << missing << "\n" << terminal;
+}
+
+} // namespace
