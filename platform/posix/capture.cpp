@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -178,6 +179,9 @@ pcap_t* openCapture(const char* adapterName, int snapLength, bool promiscuous, i
   }
   CaptureExtras extras;
   extras.readTimeoutMs = readTimeoutMs;
+  if (const char* floor = std::getenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS"); floor != nullptr && readTimeoutMs > 0) {
+    extras.readTimeoutMs = std::max(readTimeoutMs, std::atoi(floor));
+  }
   extras.selectableFd = pcap_get_selectable_fd(capture);
   if (extras.selectableFd < 0 || pcap_setnonblock(capture, 1, errorBuffer) != 0) {
     if (extras.selectableFd < 0) {

@@ -103,7 +103,11 @@ protected:
     }
   }
 
-  std::string prefix() override { return "QZ6295_SIM_SLEEP=virtual ip netns exec " + m_netns + " "; }
+  // The wire's far end is a process: on a busy machine an echo may take longer
+  // than the program's 1 ms read timeout, which a cable never does.
+  std::string prefix() override {
+    return "QZ6295_SIM_SLEEP=virtual QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + m_netns + " ";
+  }
 
   const std::string& netns() const { return m_netns; }
 

@@ -12,6 +12,10 @@
 //   - ordinary interfaces have no description; findCaptureAdapters gives them
 //     their interface alias instead.
 //
+// QZ6295_CAPTURE_TIMEOUT_FLOOR_MS (POSIX only) raises shorter read timeouts to
+// that many milliseconds: a loop whose far end is a process (the virtual
+// wire on a busy machine) may take longer than a cable to bring a frame back.
+//
 // A capture from openCapture is an ordinary pcap_t: pcap_compile,
 // pcap_setfilter, pcap_geterr and pcap_perror work on it as usual.
 #pragma once
