@@ -109,6 +109,7 @@ class LoopwardenModeTest : public LoopwardenWireTest, public ::testing::WithPara
 TEST_P(LoopwardenModeTest, PassesAndRestoresWhatItChanged) {
   const ModeCase& c = GetParam();
   qzsim(std::string("set 0 cable ") + c.cable);
+  qzsim("clock advance 1000");  // past the link delay: "test" reads the link as it runs
   const lwtest::RunResult result = run(std::string(c.mode) + " 1 0");
   EXPECT_EQ(0, result.status) << result.out;
   std::string expected = std::string(BANNER) + "Verbose mode, 0\n";
