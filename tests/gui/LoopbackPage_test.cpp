@@ -21,8 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +60,8 @@ struct TesterScript {
   uint32_t remoteSpeed = SPEED_AUTO;
   int32_t setRemoteResult = 0;
 
+  std::atomic<bool> holdFrames{false};  // frame tests wait while set
+
   std::string adapterName;
   bool gotDriver = false;
   int releases = 0;
@@ -85,7 +89,10 @@ public:
     m_script->adapterName = adapterName;
     return m_script->initializeResult;
   }
-  void release() override { ++m_script->releases; }
+  void release() override {
+    ++m_script->releases;
+    m_script->record("release");
+  }
   int32_t NotifyDriverLoopbackStatus(bool started) override {
     m_script->record(started ? "enter" : "leave");
     return started ? m_script->enterResult : m_script->leaveResult;
@@ -114,6 +121,9 @@ private:
   int32_t frames(const char* kind, uint32_t speed, uint32_t packets, bool verbose) {
     m_script->record(std::string(kind) + " " + std::to_string(speed) + " " + std::to_string(packets) +
                      (verbose ? " verbose" : ""));
+    while (m_script->holdFrames) {
+      std::this_thread::yield();
+    }
     const int call = ++m_script->callsAtSpeed[speed];
     const auto failure = m_script->failOnCall.find(speed);
     return failure != m_script->failOnCall.end() && failure->second == call ? -1 : 0;
@@ -420,6 +430,19 @@ TEST_F(ScriptedLoopbackPage, FailedLeaveAndRestoreKeepTheResultAndGoToTheDebugLo
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "[Kelvarine] [Netvise] [CDialogLoopback] [DoPHYLoopbackTest] NotifyDriverLoopbackStatus true failed");
+}
+
+// The page goes while a test runs: the test ends first, then the tester is
+// released, which takes the driver out of its diagnostic state.
+TEST_F(ScriptedLoopbackPage, PageFreedDuringATestReleasesTheTesterAfterTheTestEnds) {
+  open();
+  script->takeCalls();
+  script->holdFrames = true;
+  tick({Page::IDC_CHECK_CABLE_1000M});
+  click(Page::IDC_BUTTON_CABLE_START);
+  QTimer::singleShot(0, [this]() { script->holdFrames = false; });
+  m_page.reset();
+  EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "external 3 200", "leave", "autoneg", "release"}));
 }
 
 TEST_F(ScriptedLoopbackPage, ReportComesOnTheGuiThreadOwnedByThePage) {
