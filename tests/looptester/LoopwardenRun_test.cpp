@@ -204,6 +204,23 @@ TEST_F(LoopwardenWireTest, PlugOutFailsFinallyAfterTwoRestartsAndRestores) {
   expectRestored(show);
 }
 
+// A controller that does not come back after the restart fails every later
+// step; the run still ends with the failure line and its exit status.
+TEST_F(LoopwardenWireTest, ControllerLostInTheRestartFailsTheRun) {
+  qzsim("fault 0 0x12C858 --nth 1");
+  qzsim("fault 0 enable");
+  const lwtest::RunResult result = run("10 1 2");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status);
+  std::string missing;
+  EXPECT_TRUE(inOrder(result.out,
+                      {"Warning, Failed 10M bps! Retry again!\n", "cannot open device, error=",
+                       "Warning, Failed 10M bps! Retry again!\n", "Failed 10M bps!\n",
+                       "write_back_aspm_cfg_reg failed!\n", "ioctlDiagEnd failed!\n",
+                       "7.Failed to cleanup Ephy config for loopback test.\n", "hasRetryCount=2\n"},
+                      missing))
+      << "missing: " << missing << "\n" << result.out;
+}
+
 TEST_F(LoopwardenWireTest, AutoStopsAtTheThirdFailureOfAnIteration) {
   qzsim("set 0 cable none");
   const lwtest::RunResult result = run("auto 1 1");
