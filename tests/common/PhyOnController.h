@@ -11,6 +11,7 @@
 #include "KoraDriverInterface_Win.h"
 #include "KoraGMacManager.h"
 #include "OstrelManager.h"
+#include "ScopedEnv.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
 
@@ -86,6 +87,10 @@ protected:
     return value;
   }
 
+  // Model time moves only when a test or a poll's Sleep moves it, so states
+  // that last a few model milliseconds can be observed on a loaded machine.
+  ScopedEnv frozenClock{"QZ6295_SIM_CLOCK", "frozen"};
+  ScopedEnv virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   TempSimRoot root;
   KoraDriverInterface_Win driver;
   OstrelManager phy;

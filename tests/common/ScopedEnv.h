@@ -1,0 +1,33 @@
+// Sets an environment variable for the life of the object and puts back what
+// was there before.
+#pragma once
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace qztest {
+
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* previous = std::getenv(name)) {
+      m_previous = previous;
+    }
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (m_previous) {
+      ::setenv(m_name.c_str(), m_previous->c_str(), 1);
+    } else {
+      ::unsetenv(m_name.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  std::string m_name;
+  std::optional<std::string> m_previous;
+};
+
+} // namespace qztest
