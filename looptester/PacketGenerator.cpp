@@ -374,7 +374,9 @@ int generatePacket(KoraDeviceWin*, AppAdapter* context, PacketOptions* options, 
   } else if (ipv6) {
     buildIpv6Header(ip, static_cast<uint16_t>(extensions.size() + l4Bytes), ipv6Next, context->sourceIp,
                     context->destinationIp);
-    std::memcpy(ip + IPV6_HEADER, extensions.data(), extensions.size());
+    if (!extensions.empty()) {
+      std::memcpy(ip + IPV6_HEADER, extensions.data(), extensions.size());
+    }
     desc->flags |= PKT_TYPE_IPV6;
     pseudo = ipv6PseudoHeaderSum(context->sourceIp, context->destinationIp, l4Protocol, l4Bytes);
   }
