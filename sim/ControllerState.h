@@ -35,6 +35,7 @@ struct DriverState {
   static bool parseLinkNames(const std::string& text, LinkNames& names);
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const DriverState&) const = default;
 };
 
 class ControllerState {
@@ -59,6 +60,8 @@ public:
   nlohmann::json toJson() const;
   // Missing fields keep the factory values of this id; unknown fields are ignored.
   static ControllerState fromJson(const nlohmann::json& json, int id);
+  // Field by field: a request that changed nothing needs no serialising.
+  bool operator==(const ControllerState&) const = default;
 };
 
 } // namespace qzsim

@@ -21,6 +21,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const CounterModel&) const = default;
 
 private:
   std::array<uint8_t, SIZE> m_bytes{};

@@ -30,6 +30,7 @@ struct DeviceEntry {
   // Fields missing from json keep their values in base.
   static DeviceEntry fromJson(const nlohmann::json& json, DeviceEntry base);
   static DeviceEntry fromJson(const nlohmann::json& json) { return fromJson(json, DeviceEntry()); }
+  bool operator==(const DeviceEntry&) const = default;
 };
 
 } // namespace qzsim

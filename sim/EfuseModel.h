@@ -69,6 +69,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const EfuseModel&) const = default;
 
 private:
   void putItem(std::array<uint8_t, PATCH_ITEM_SIZE>& raw, uint32_t address, uint32_t value) const;

@@ -20,6 +20,7 @@ struct Fault {
   uint32_t calls = 0;               // matching calls seen so far
 
   std::string describe() const;
+  bool operator==(const Fault&) const = default;
 };
 
 class FaultInjector {
@@ -34,6 +35,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const FaultInjector&) const = default;
 
 private:
   static bool fires(Fault& fault);

@@ -24,6 +24,7 @@ public:
 
   nlohmann::json toJson() const { return m_registers.toJson(); }
   void fromJson(const nlohmann::json& json) { m_registers.mergeJson(json); }
+  bool operator==(const GmacModel&) const = default;
 
 private:
   RegisterFile m_registers;

@@ -29,6 +29,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const PciConfigModel&) const = default;
 
 private:
   uint8_t m_revision = 1;

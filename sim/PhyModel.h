@@ -59,6 +59,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const PhyModel&) const = default;
 
 private:
   void dropLink(uint64_t nowMs) { m_linkUpAtMs = nowMs + m_linkDelayMs; }

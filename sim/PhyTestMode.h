@@ -38,6 +38,7 @@ public:
 
   nlohmann::json toJson() const;
   void fromJson(const nlohmann::json& json);
+  bool operator==(const PhyTestMode&) const = default;
 
 private:
   Kind m_kind = Kind::None;

@@ -20,6 +20,7 @@ public:
   nlohmann::json toJson(int digits = 8) const;
   // Entries of the file replace those present; malformed entries are skipped.
   void mergeJson(const nlohmann::json& json);
+  bool operator==(const RegisterFile&) const = default;
 
 private:
   std::map<uint32_t, uint32_t> m_values;

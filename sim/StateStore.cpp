@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,40 +35,72 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+std::string serialise(const ControllerState& state) { return state.toJson().dump(2) + "\n"; }
+
 // The last text and state of each controller file this process read or wrote:
 // a file whose text is unchanged needs no parsing. Keyed by text, never by
-// file times, so another process's write is always seen.
+// file times or inode numbers (both can repeat across replacements), so another
+// process's write is always seen.
 class ParsedCache {
 public:
-  bool find(const std::string& path, const std::string& text, ControllerState& state) {
+  using Snapshot = StateStore::Snapshot;
+  std::shared_ptr<const Snapshot> find(const std::string& path, const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_entries.find(path);
-    if (it == m_entries.end() || it->second.text != text) {
-      return false;
+    if (it == m_entries.end() || it->second->text != text) {
+      return nullptr;
     }
-    state = it->second.state;
-    return true;
+    return it->second;
   }
-  void put(const std::string& path, const std::string& text, const ControllerState& state) {
+  void put(const std::string& path, std::shared_ptr<const Snapshot> snapshot) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_entries.size() >= MAX_ENTRIES && m_entries.find(path) == m_entries.end()) {
       m_entries.erase(m_entries.begin());
     }
-    m_entries[path] = Entry{text, state};
+    m_entries[path] = std::move(snapshot);
   }
 
 private:
   static constexpr size_t MAX_ENTRIES = 32;
-  struct Entry {
-    std::string text;
-    ControllerState state;
-  };
   std::mutex m_mutex;
-  std::map<std::string, Entry> m_entries;
+  std::map<std::string, std::shared_ptr<const Snapshot>> m_entries;
 };
 
 ParsedCache& parsedCache() {
   static ParsedCache cache;
+  return cache;
+}
+
+// The clock file changes only when a test moves the model's time: its last
+// text and offset spare the parsing on every request.
+class ClockCache {
+public:
+  int64_t offsetOf(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_valid || text != m_text) {
+      m_offset = parseOffset(text);
+      m_text = text;
+      m_valid = true;
+    }
+    return m_offset;
+  }
+
+private:
+  static int64_t parseOffset(const std::string& text) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_object() && json.contains("offsetMs") && json["offsetMs"].is_number_integer()) {
+      return json["offsetMs"].get<int64_t>();
+    }
+    return 0;
+  }
+  std::mutex m_mutex;
+  bool m_valid = false;
+  std::string m_text;
+  int64_t m_offset = 0;
+};
+
+ClockCache& clockCache() {
+  static ClockCache cache;
   return cache;
 }
 
@@ -127,9 +160,12 @@ bool StateStore::writeFileAtomically(const std::filesystem::path& path, const st
 }
 
 StateStore::Session StateStore::open() const {
-  std::error_code ec;
-  std::filesystem::create_directories(m_root.path(), ec);
-  const int fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    std::filesystem::create_directories(m_root.path(), ec);
+    fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  }
   if (fd < 0) {
     return Session(m_root, -1, systemError("cannot open", m_root.lockFile()));
   }
@@ -185,7 +221,7 @@ StateStore::Session::Session(Session&& other) noexcept
     : m_root(other.m_root),
       m_lockFd(other.m_lockFd),
       m_error(std::move(other.m_error)),
-      m_loadedText(std::move(other.m_loadedText)),
+      m_loaded(std::move(other.m_loaded)),
       m_clockLoaded(other.m_clockLoaded),
       m_clockOffset(other.m_clockOffset) {
   other.m_lockFd = -1;
@@ -214,7 +250,7 @@ bool StateStore::Session::initialize(int controllerCount) {
     return fail("cannot remove " + m_root.controllersDir().string() + ": " + ec.message());
   }
   std::filesystem::remove(m_root.clockFile(), ec);
-  m_loadedText.clear();
+  m_loaded.clear();
   m_clockLoaded = false;
   // Build the folder beside its final name, so no reader sees half a root.
   const std::filesystem::path building = m_root.path() / "controllers.new";
@@ -225,7 +261,7 @@ bool StateStore::Session::initialize(int controllerCount) {
   }
   for (int id = 0; id < controllerCount; ++id) {
     std::string error;
-    const std::string text = ControllerState::factory(id).toJson().dump(2) + "\n";
+    const std::string text = serialise(ControllerState::factory(id));
     if (!writeFileAtomically(building / (std::to_string(id) + ".json"), text, error)) {
       return fail(error);
     }
@@ -265,22 +301,31 @@ bool StateStore::Session::load(int id, ControllerState& state) {
   if (!readFile(path, text)) {
     return fail(errno == ENOENT ? "no controller " + std::to_string(id) : systemError("cannot read", path));
   }
-  if (!parsedCache().find(path.string(), text, state) || state.id != id) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  std::shared_ptr<const Snapshot> snapshot = parsedCache().find(path.string(), text);
+  if (!snapshot || snapshot->state.id != id) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
       return fail(path.string() + " is not a valid state file (fix it or run `qzsim reset`)");
     }
-    state = ControllerState::fromJson(json, id);
-    parsedCache().put(path.string(), text, state);
+    ControllerState parsed = ControllerState::fromJson(json, id);
+    // A text in another form than ours (edited by hand, an older layout) is
+    // rewritten by the next save even when the state stays the same.
+    const bool canonical = serialise(parsed) == text;
+    snapshot = std::make_shared<const Snapshot>(Snapshot{std::move(text), std::move(parsed), canonical});
+    parsedCache().put(path.string(), snapshot);
   }
-  m_loadedText[id] = std::move(text);
+  state = snapshot->state;
+  m_loaded[id] = std::move(snapshot);
   return true;
 }
 
 bool StateStore::Session::save(const ControllerState& state) {
-  std::string text = state.toJson().dump(2) + "\n";
-  const auto loaded = m_loadedText.find(state.id);
-  if (loaded != m_loadedText.end() && loaded->second == text) {
+  const auto loaded = m_loaded.find(state.id);
+  if (loaded != m_loaded.end() && loaded->second->canonical && loaded->second->state == state) {
+    return true;  // the text would be the same: nothing to serialise or write
+  }
+  std::string text = serialise(state);
+  if (loaded != m_loaded.end() && loaded->second->text == text) {
     return true;
   }
   std::string error;
@@ -288,13 +333,14 @@ bool StateStore::Session::save(const ControllerState& state) {
   if (!writeFileAtomically(path, text, error)) {
     return fail(error);
   }
-  parsedCache().put(path.string(), text, state);
-  m_loadedText[state.id] = std::move(text);
+  auto snapshot = std::make_shared<const Snapshot>(Snapshot{std::move(text), state, true});
+  parsedCache().put(path.string(), snapshot);
+  m_loaded[state.id] = std::move(snapshot);
   return true;
 }
 
 bool StateStore::Session::remove(int id) {
-  m_loadedText.erase(id);
+  m_loaded.erase(id);
   if (::unlink(m_root.controllerFile(id).c_str()) != 0 && errno != ENOENT) {
     return fail(systemError("cannot remove", m_root.controllerFile(id)));
   }
@@ -334,12 +380,7 @@ SimClock StateStore::Session::clock() {
   if (!m_clockLoaded) {
     m_clockLoaded = true;
     std::string text;
-    if (readFile(m_root.clockFile(), text)) {
-      const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-      if (json.is_object() && json.contains("offsetMs") && json["offsetMs"].is_number_integer()) {
-        m_clockOffset = json["offsetMs"].get<int64_t>();
-      }
-    }
+    m_clockOffset = readFile(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
   }
   return SimClock(m_clockOffset);
 }

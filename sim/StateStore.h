@@ -4,6 +4,7 @@
 // programs never lose or tear a write.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace qzsim {
 
 class StateStore {
 public:
+  // A controller file's text and the state it holds; canonical when the text
+  // is exactly what saving that state writes.
+  struct Snapshot {
+    std::string text;
+    ControllerState state;
+    bool canonical = false;
+  };
+
   class Session {
   public:
     ~Session();
@@ -37,7 +46,8 @@ public:
     std::vector<int> controllerIds();
     // False when the controller does not exist or its file cannot be read.
     bool load(int id, ControllerState& state);
-    // Writes the state back; a state equal to what was loaded is not rewritten.
+    // Writes the state back; a state equal to what was loaded is neither
+    // serialised nor rewritten.
     bool save(const ControllerState& state);
     bool remove(int id);
 
@@ -55,7 +65,7 @@ public:
     SimRoot m_root;
     int m_lockFd = -1;
     std::string m_error;
-    std::map<int, std::string> m_loadedText;
+    std::map<int, std::shared_ptr<const Snapshot>> m_loaded;
     bool m_clockLoaded = false;
     int64_t m_clockOffset = 0;
   };
