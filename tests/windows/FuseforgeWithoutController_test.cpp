@@ -1,6 +1,7 @@
-// Fuseforge started as Windows starts it, on a machine without the
-// controller: the banner, the initialisation error in red, exit status -1
-// with all 32 bits, whatever the arguments.
+// Fuseforge and Loopwarden started as Windows starts them, on a machine
+// without the controller: Fuseforge's banner, its initialisation error in red
+// and exit status -1 with all 32 bits, whatever the arguments; Loopwarden's
+// title, its missing-controller line and exit status 1.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 
 namespace {
 
-const std::wstring kProgram = (std::filesystem::path(QZ_BIN_DIR) / "fuseforge.exe").wstring();
+std::wstring programFile(const char* name) { return (std::filesystem::path(QZ_BIN_DIR) / name).wstring(); }
+
+const std::wstring kProgram = programFile("fuseforge.exe");
 const std::string kError = "Error, Initialize device manager failed=-1!";
 
 struct ProgramRun {
@@ -23,16 +26,16 @@ struct ProgramRun {
 
 // Runs Fuseforge with the given arguments and standard output and error on
 // the handle; the caller reads what it wrote.
-DWORD runOn(HANDLE output, const std::wstring& arguments) {
+DWORD runOn(HANDLE output, const std::wstring& arguments, const std::wstring& program = kProgram) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = output;
   startup.hStdError = output;
-  std::wstring commandLine = L"\"" + kProgram + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(kProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                       &process)) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
     return 0;
@@ -45,7 +48,7 @@ DWORD runOn(HANDLE output, const std::wstring& arguments) {
   return exitCode;
 }
 
-ProgramRun runToPipe(const std::wstring& arguments) {
+ProgramRun runToPipe(const std::wstring& arguments, const std::wstring& program = kProgram) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -55,7 +58,7 @@ ProgramRun runToPipe(const std::wstring& arguments) {
     return run;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  run.exitCode = runOn(writeEnd, arguments);
+  run.exitCode = runOn(writeEnd, arguments, program);
   CloseHandle(writeEnd);
   char chunk[4096];
   DWORD read = 0;
@@ -88,6 +91,19 @@ TEST(FuseforgeWithoutController, BannerThenTheErrorAndMinusOneWhateverTheArgumen
     ASSERT_NE(date, std::string::npos) << run.output;
     const std::string buildDate = run.output.substr(date + title.size(), 11);
     EXPECT_EQ(run.output, withCrLf(fuseforge::bannerText(buildDate.c_str()) + kError + "\n"));
+  }
+}
+
+TEST(LoopwardenWithoutController, TitleThenTheMissingControllerAndOne) {
+  const std::wstring loopwarden = programFile("loopwarden.exe");
+  if (!std::filesystem::exists(loopwarden)) {
+    GTEST_SKIP() << "not built";
+  }
+  for (const wchar_t* arguments : {L"", L"-h", L"5 auto"}) {
+    const ProgramRun run = runToPipe(arguments, loopwarden);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.output, withCrLf("Kelvarine PCIE Gigabit Ethernet Card Loopback Test Tool v1.0.0.\n"
+                                   "Detected NO QZ NIC present.\n"));
   }
 }
 
