@@ -192,15 +192,7 @@ BOOL CDialogLEDControl::UpdateLanguage() {
       {IDC_BUTTON_EXPORT, 156},     {IDC_BUTTON_IMPORT, 180},   {IDC_BUTTON_APPLY, 106},
   };
   for (const auto& [id, stringId] : texts) {
-    const QString text = loadText(stringId);
-    if (text.isEmpty()) {
-      continue;
-    }
-    if (auto* group = qobject_cast<QGroupBox*>(control(id))) {
-      group->setTitle(text);
-    } else if (QPushButton* pushButton = button(id)) {
-      pushButton->setText(text);
-    }
+    setControlTextById(control(id), stringId);
   }
   return TRUE;
 }

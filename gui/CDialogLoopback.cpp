@@ -193,16 +193,10 @@ BOOL CDialogLoopback::InitData() {
 }
 
 BOOL CDialogLoopback::UpdateLanguage() {
-  const auto setText = [](QAbstractButton* control, UINT id) {
-    const QString text = loadText(id);
-    if (control != nullptr && !text.isEmpty()) {
-      control->setText(text);
-    }
-  };
-  setText(m_buttonCableStart, 131);
-  setText(m_buttonPhyStart, 131);
-  setText(m_buttonRemoteEnable, 116);
-  setText(m_buttonRemoteDisable, 117);
+  setControlTextById(m_buttonCableStart, 131);
+  setControlTextById(m_buttonPhyStart, 131);
+  setControlTextById(m_buttonRemoteEnable, 116);
+  setControlTextById(m_buttonRemoteDisable, 117);
   return TRUE;
 }
 

@@ -195,18 +195,7 @@ BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
   for (const auto& [id, stringId] : texts) {
     // A Windows static breaks lines at carriage return and line feed; a Qt
     // label at the line feed alone.
-    const QString text = loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QWidget* widget = control(id);
-    if (widget == nullptr || text.isEmpty()) {
-      continue;
-    }
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      button->setText(text);
-    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-      group->setTitle(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    }
+    setControlText(control(id), loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
   return TRUE;
 }

@@ -187,11 +187,7 @@ BOOL CDialogPHYTemplateTab::UpdateLanguage() {
       {IDC_BUTTON_WRITE_REG57, 108}, {IDC_BUTTON_ADVANCE, 193},
   };
   for (const auto& [id, stringId] : texts) {
-    auto* button = qobject_cast<QPushButton*>(control(id));
-    const QString text = loadText(stringId);
-    if (button != nullptr && !text.isEmpty()) {
-      button->setText(text);
-    }
+    setControlTextById(control(id), stringId);
   }
   return TRUE;
 }

@@ -220,15 +220,9 @@ BOOL CDialogPackageCounter::InitData() {
 }
 
 BOOL CDialogPackageCounter::UpdateLanguage() {
-  const auto setText = [](QAbstractButton* control, UINT id) {
-    const QString text = loadText(id);
-    if (control != nullptr && !text.isEmpty()) {
-      control->setText(text);
-    }
-  };
-  setText(m_checkAutoRefresh, 137);
-  setText(m_buttonRefresh, 107);
-  setText(m_buttonClear, 135);
+  setControlTextById(m_checkAutoRefresh, 137);
+  setControlTextById(m_buttonRefresh, 107);
+  setControlTextById(m_buttonClear, 135);
   return TRUE;
 }
 

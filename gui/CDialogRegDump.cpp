@@ -403,21 +403,6 @@ void CDialogRegDump::InitLists() {
   patchHeader->setHighlightSections(false);
 }
 
-void CDialogRegDump::SetTextById(int id, UINT stringId) {
-  QWidget* control = GetDlgItem(id);
-  const QString text = loadText(stringId);
-  if (control == nullptr || text.isEmpty()) {
-    return;
-  }
-  if (auto* box = qobject_cast<QGroupBox*>(control)) {
-    box->setTitle(text);
-  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    button->setText(text);
-  } else if (auto* label = qobject_cast<QLabel*>(control)) {
-    label->setText(text);
-  }
-}
-
 BOOL CDialogRegDump::UpdateLanguage() {
   const std::pair<UINT, std::vector<int>> texts[] = {
       {102, {IDC_STATIC_EFUSE_HEADING}},
@@ -440,7 +425,7 @@ BOOL CDialogRegDump::UpdateLanguage() {
   };
   for (const auto& [stringId, ids] : texts) {
     for (int id : ids) {
-      SetTextById(id, stringId);
+      setControlTextById(GetDlgItem(id), stringId);
     }
   }
   FitButtonTexts();

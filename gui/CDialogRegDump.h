@@ -215,7 +215,6 @@ private:
   void ConnectHandlers();
   int ShowBox(UINT captionId, UINT textId, UINT type);
   void SetWolRadios(bool enableChecked, bool disableChecked);
-  void SetTextById(int id, UINT stringId);
   void FitButtonTexts();
   BOOL SelectPatchRows(const std::vector<int32_t>& rows);
 

@@ -2,9 +2,12 @@
 
 #include "StringTable.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
@@ -70,6 +73,24 @@ BOOL setListColumnTextById(QTableWidget* list, int column, UINT stringId) {
   }
   return TRUE;
 }
+
+BOOL setControlText(QWidget* control, const QString& text) {
+  if (control == nullptr || text.isEmpty()) {
+    return FALSE;
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(control)) {
+    box->setTitle(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->setText(text);
+  } else if (auto* label = qobject_cast<QLabel*>(control)) {
+    label->setText(text);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL setControlTextById(QWidget* control, UINT stringId) { return setControlText(control, loadText(stringId)); }
 
 BOOL selectListItems(QTableWidget* list, const std::vector<int>& indexes) {
   if (list == nullptr) {

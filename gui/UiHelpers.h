@@ -26,6 +26,13 @@ int showMessageWithCaptionId(QWidget* owner, UINT captionId, std::wstring text, 
 // is null or the string is empty (the header then keeps its text).
 BOOL setListColumnTextById(QTableWidget* list, int column, UINT stringId);
 
+// Sets a group box's title or a button's or label's text; FALSE when the
+// control is null or of another kind or the text is empty (the control then
+// keeps its text).
+BOOL setControlText(QWidget* control, const QString& text);
+// The same with the string of an id in the calling thread's UI language.
+BOOL setControlTextById(QWidget* control, UINT stringId);
+
 // Selects exactly the given rows, focuses the last one and scrolls it into view.
 BOOL selectListItems(QTableWidget* list, const std::vector<int>& indexes);
 
