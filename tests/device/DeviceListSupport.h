@@ -11,6 +11,7 @@
 
 #include "DeviceList.h"
 #include "StateStore.h"
+#include "StoredController.h"
 
 namespace devlist {
 
@@ -41,27 +42,9 @@ inline void makeControllers(int count) {
   }
 }
 
-template <class Change>
-inline void editController(int id, Change change) {
-  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
-  qzsim::ControllerState state;
-  if (!session.load(id, state)) {
-    throw std::runtime_error(session.error());
-  }
-  change(state);
-  if (!session.save(state)) {
-    throw std::runtime_error(session.error());
-  }
-}
+using qztest::editController;
 
-inline qzsim::ControllerState controller(int id) {
-  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
-  qzsim::ControllerState state;
-  if (!session.load(id, state)) {
-    throw std::runtime_error(session.error());
-  }
-  return state;
-}
+inline qzsim::ControllerState controller(int id) { return qztest::loadController(id); }
 
 // The debug-output channel of this process, sent to a file for one test.
 class DebugLog {

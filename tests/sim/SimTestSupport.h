@@ -8,6 +8,7 @@
 
 #include "SimRequest.h"
 #include "StateStore.h"
+#include "StoredController.h"
 #include "qz/win32.h"
 
 namespace simtest {
@@ -50,27 +51,7 @@ inline bool readReg(uint32_t code, uint32_t address, uint32_t& value) {
   return true;
 }
 
-// Loads, changes and saves one controller under the store's lock.
-template <class Change>
-inline void editController(int id, Change change) {
-  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
-  qzsim::ControllerState state;
-  if (!session.load(id, state)) {
-    throw std::runtime_error(session.error());
-  }
-  change(state);
-  if (!session.save(state)) {
-    throw std::runtime_error(session.error());
-  }
-}
-
-inline qzsim::ControllerState loadController(int id) {
-  qzsim::StateStore::Session session = qzsim::StateStore().openInitialized();
-  qzsim::ControllerState state;
-  if (!session.load(id, state)) {
-    throw std::runtime_error(session.error());
-  }
-  return state;
-}
+using qztest::editController;
+using qztest::loadController;
 
 } // namespace simtest
