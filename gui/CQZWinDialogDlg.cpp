@@ -386,20 +386,13 @@ void CQZWinDialogDlg::accept() { OnOK(); }
 
 void CQZWinDialogDlg::reject() { OnCancel(); }
 
-void CQZWinDialogDlg::OnOK() {
-  if (m_pAutoProxy != nullptr) {
-    hide();
-    return;
-  }
-  const int current = m_tabBar->currentIndex();
-  if (current >= 0 && current < static_cast<int>(m_tabPages.size()) &&
-      !m_tabPages[static_cast<size_t>(current)].second->CanExit()) {
-    return;
-  }
-  done(IDOK);
-}
+void CQZWinDialogDlg::OnOK() { CloseIfAllowed(IDOK); }
 
-void CQZWinDialogDlg::OnCancel() {
+void CQZWinDialogDlg::OnCancel() { CloseIfAllowed(IDCANCEL); }
+
+// With an automation client attached the window only hides; otherwise the
+// selected page may keep it open.
+void CQZWinDialogDlg::CloseIfAllowed(int result) {
   if (m_pAutoProxy != nullptr) {
     hide();
     return;
@@ -409,7 +402,7 @@ void CQZWinDialogDlg::OnCancel() {
       !m_tabPages[static_cast<size_t>(current)].second->CanExit()) {
     return;
   }
-  done(IDCANCEL);
+  done(result);
 }
 
 void CQZWinDialogDlg::OnBnClickedButtonBack() { done(IDOK); }

@@ -114,6 +114,7 @@ private:
   void ApplySizeLimits();
   void OnSize();
   void CheckLanguageItem(UINT id);
+  void CloseIfAllowed(int result);
   void ReleasePages();
   QSize CurrentClientSize() const;
   void ScrollBarAction(QScrollBar* bar, int action, bool vertical);
