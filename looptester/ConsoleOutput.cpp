@@ -2,8 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cwchar>
-#include <vector>
 
 #include "ProgramState.h"
 #include "qz/win32.h"
@@ -85,25 +83,6 @@ void printYellowLevel2(const char* format, ...) {
   va_start(args, format);
   vprintColoured(COLOUR_YELLOW, format, args);
   va_end(args);
-}
-
-void printWide(const wchar_t* format, ...) {
-  std::vector<wchar_t> buffer(1024);
-  for (;;) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vswprintf(buffer.data(), buffer.size(), format, args);
-    va_end(args);
-    if (n >= 0) {
-      break;
-    }
-    if (buffer.size() >= (1u << 20)) {
-      return;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  std::fflush(stdout);
-  qz::writeConsoleText(buffer.data());
 }
 
 } // namespace loopwarden

@@ -23,7 +23,4 @@ void printLevel1(const char* format, ...);
 void printLevel2(const char* format, ...);
 void printYellowLevel2(const char* format, ...);
 
-// Wide text (names, system messages) in the order of the 8-bit output.
-void printWide(const wchar_t* format, ...);
-
 } // namespace loopwarden

@@ -58,7 +58,7 @@ bool KoraDeviceWin::openDevice() {
   if (message != nullptr) {
     std::swprintf(message, size, L"Errno %d: %ls", static_cast<int>(code), systemText != nullptr ? systemText : L"");
     printLine("cannot open device, error=%lu, \n", static_cast<unsigned long>(code));
-    printWide(L"%ls\n", message);
+    qz::printConsole(L"%ls\n", message);
     std::free(message);
   }
   if (systemText != nullptr) {

@@ -74,9 +74,9 @@ SubTest subTestFor(Mode mode, const std::wstring& modeText, int index, KoraDevic
 
 void showUsage(const wchar_t* program) {
   setConsoleColor(COLOUR_YELLOW);
-  printWide(L"%ls [-h]\t\t\t\t- Display this list.\n", program);
-  printWide(L"%ls <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n",
-            program);
+  qz::printConsole(L"%ls [-h]\t\t\t\t- Display this list.\n", program);
+  qz::printConsole(L"%ls <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n",
+                   program);
   setConsoleColor(COLOUR_NORMAL);
 }
 
