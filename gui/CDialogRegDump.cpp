@@ -4,6 +4,7 @@
 #include "KoraDeviceInterface.h"
 #include "KoraEFuseManager.h"
 #include "StringTable.h"
+#include "CrtNumbers.h"
 #include "UiHelpers.h"
 
 #include <QCheckBox>
@@ -18,7 +19,6 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -42,32 +42,6 @@ QString format(const wchar_t* pattern, unsigned long value) {
   wchar_t text[32] = {};
   std::swprintf(text, 32, pattern, value);
   return QString::fromWCharArray(text);
-}
-
-// A number read as the Windows C runtime's wcstoul reads it: leading white
-// space, a sign, a "0x" prefix for base 16, digits up to the first other
-// character; out of range gives 0xFFFFFFFF, a minus sign negates.
-uint32_t readUnsigned32(const std::wstring& text, int base) {
-  const wchar_t* start = text.c_str();
-  while (std::iswspace(static_cast<wint_t>(*start)) != 0) {
-    ++start;
-  }
-  bool negative = false;
-  if (*start == L'-' || *start == L'+') {
-    negative = *start == L'-';
-    ++start;
-  }
-  if (*start == L'-' || *start == L'+') {
-    return 0; // a second sign: no number
-  }
-  errno = 0;
-  wchar_t* end = nullptr;
-  const unsigned long long magnitude = std::wcstoull(start, &end, base);
-  if (errno == ERANGE || magnitude > 0xFFFFFFFFull) {
-    return 0xFFFFFFFFu;
-  }
-  const auto value = static_cast<uint32_t>(magnitude);
-  return negative ? static_cast<uint32_t>(0u - value) : value;
 }
 
 bool isHexDigit(wchar_t c) {
@@ -576,7 +550,7 @@ BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
   if (index == nullptr) {
     return FALSE;
   }
-  return IsPatchItemUnused(static_cast<int32_t>(readUnsigned32(index->text().toStdWString(), 10)));
+  return IsPatchItemUnused(static_cast<int32_t>(crtWcstoul(index->text().toStdWString(), 10)));
 }
 
 BOOL CDialogRegDump::HasFreePatchItem() const {
@@ -992,8 +966,8 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
     ShowBox(118, 173, MB_ICONERROR);
     return;
   }
-  const uint32_t device = readUnsigned32(m_editSubsysDevice->text().toStdWString(), 16);
-  const uint32_t vendor = readUnsigned32(m_editSubsysVendor->text().toStdWString(), 16);
+  const uint32_t device = crtWcstoul(m_editSubsysDevice->text().toStdWString(), 16);
+  const uint32_t vendor = crtWcstoul(m_editSubsysVendor->text().toStdWString(), 16);
   uint32_t currentDevice = 0;
   uint32_t currentVendor = 0;
   uint32_t currentRevision = 0;
@@ -1030,7 +1004,7 @@ void CDialogRegDump::OnBnClickedButtonLedModeApply() {
     ShowBox(142, 143, MB_ICONWARNING);
     return;
   }
-  const uint32_t mode = readUnsigned32(m_comboLedMode->itemText(selected).toStdWString(), 10);
+  const uint32_t mode = crtWcstoul(m_comboLedMode->itemText(selected).toStdWString(), 10);
   if (manager->writeLedMode(static_cast<uint8_t>(mode & 0xFF)) != RESULT_OK) {
     ShowBox(118, 145, MB_ICONERROR);
     return;
