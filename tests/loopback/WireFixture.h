@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ControllerState.h"
+#include "ScopedEnv.h"
 #include "SimText.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
@@ -69,6 +70,10 @@ protected:
     return qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
   }
 
+  // The reflector is a process of its own: on a loaded machine an echo can
+  // take longer than the helper's 1 ms read timeout, which would turn a
+  // sound run into lost frames. Waiting longer changes no verdict.
+  ScopedEnv timeoutFloor{"QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20"};
   TempSimRoot root;
   std::string netns;
   std::string controllerName;  // the adapter's description on the wire
