@@ -191,9 +191,10 @@ bool writeFile(const char* path, const char* text) {
   return ok;
 }
 
-// IPv6 off in the namespace before any interface exists, so neither end ever
-// sends a router solicitation or a neighbour discovery frame.
-bool disableIpv6(const std::string& netns, std::string& error) {
+// Runs work in a child that has entered the namespace, so that this process
+// stays where it is; failure is the child's failure to enter or to work.
+template <class Work>
+bool runInNamespace(const std::string& netns, const std::string& failure, std::string& error, Work work) {
   const pid_t child = ::fork();
   if (child < 0) {
     error = std::strerror(errno);
@@ -204,34 +205,33 @@ bool disableIpv6(const std::string& netns, std::string& error) {
     if (!VirtualWire::enterNamespace(netns, ignored)) {
       ::_exit(1);
     }
-    const bool ok = writeFile("/proc/sys/net/ipv6/conf/default/disable_ipv6", "1") &&
-                    writeFile("/proc/sys/net/ipv6/conf/all/disable_ipv6", "1");
-    ::_exit(ok || ::access("/proc/sys/net/ipv6", F_OK) != 0 ? 0 : 2);
+    ::_exit(work() ? 0 : 2);
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "cannot switch IPv6 off in network namespace " + netns;
+    error = failure + netns;
     return false;
   }
   return true;
+}
+
+// IPv6 off in the namespace before any interface exists, so neither end ever
+// sends a router solicitation or a neighbour discovery frame.
+bool disableIpv6(const std::string& netns, std::string& error) {
+  return runInNamespace(netns, "cannot switch IPv6 off in network namespace ", error, [] {
+    const bool ok = writeFile("/proc/sys/net/ipv6/conf/default/disable_ipv6", "1") &&
+                    writeFile("/proc/sys/net/ipv6/conf/all/disable_ipv6", "1");
+    return ok || ::access("/proc/sys/net/ipv6", F_OK) != 0;
+  });
 }
 
 // Segmentation offloads off on both ends: with them on, libpcap sizes each
 // slot of a capture ring for a whole 64 KiB frame, and a ring of the usual
 // size then holds some thirty frames, so a burst of traffic would be lost.
 bool disableOffloads(const std::string& netns, const std::vector<std::string>& interfaces, std::string& error) {
-  const pid_t child = ::fork();
-  if (child < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (child == 0) {
-    std::string ignored;
-    if (!VirtualWire::enterNamespace(netns, ignored)) {
-      ::_exit(1);
-    }
+  return runInNamespace(netns, "cannot switch segmentation offloads off in network namespace ", error, [&] {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     bool ok = fd >= 0;
     for (const std::string& name : interfaces) {
@@ -245,16 +245,8 @@ bool disableOffloads(const std::string& netns, const std::vector<std::string>& i
         }
       }
     }
-    ::_exit(ok ? 0 : 2);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "cannot switch segmentation offloads off in network namespace " + netns;
-    return false;
-  }
-  return true;
+    return ok;
+  });
 }
 
 std::string macText(const std::array<uint8_t, 6>& mac) {
