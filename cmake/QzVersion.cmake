@@ -1,5 +1,6 @@
-# qz_attach_version(<target> <product name>): gives a program its version block
-# (product and file version = the project version, translation 0409/04B0), which
+# qz_attach_version(<target> <product name> [<a.b.c.d>]): gives a program its
+# version block (product and file version = the given version, else the project
+# version; translation 0409/04B0), which
 # GetFileVersionInfoW / VerQueryValueW read from the program file. Windows
 # programs carry it as a version resource, with the manifest that asks for
 # administrator rights; POSIX programs as the stand-ins' embedded block.
@@ -9,11 +10,13 @@ set(QZ_MANIFEST_FILE ${CMAKE_CURRENT_LIST_DIR}/QzProgram.manifest)
 
 function(qz_attach_version target product)
   set(QZ_VERSION_PRODUCT "${product}")
+  set(_version "${ARGV2}")
+  if(_version STREQUAL "")
+    set(_version "${PROJECT_VERSION}")
+  endif()
+  string(REPLACE "." ";" _parts "${_version}.0.0.0")
   foreach(_part MAJOR MINOR PATCH TWEAK)
-    set(QZ_VERSION_${_part} "${qz6295_VERSION_${_part}}")
-    if(QZ_VERSION_${_part} STREQUAL "")
-      set(QZ_VERSION_${_part} 0)
-    endif()
+    list(POP_FRONT _parts QZ_VERSION_${_part})
   endforeach()
   set(QZ_VERSION_TEXT "${QZ_VERSION_MAJOR}.${QZ_VERSION_MINOR}.${QZ_VERSION_PATCH}.${QZ_VERSION_TWEAK}")
   if(WIN32)

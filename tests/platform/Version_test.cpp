@@ -62,15 +62,19 @@ TEST(VersionInfo, EmbeddedBlockCarriesTheProjectVersion) {
   EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040704e4\\ProductVersion"), L"<none>");
 }
 
-TEST(VersionInfo, EveryProgramCarriesTheBlock) {
-  for (const char* program : {"fuseforge", "loopwarden", "netvise"}) {
+TEST(VersionInfo, EveryProgramCarriesTheVersionItsTitleShows) {
+  const struct {
+    const char* program;
+    const wchar_t* version;
+  } programs[] = {{"fuseforge", L"1.0.0.5"}, {"loopwarden", L"1.0.0.0"}, {"netvise", L"1.0.2.8"}};
+  for (const auto& [program, version] : programs) {
     const std::filesystem::path file = std::filesystem::path(QZ_BIN_DIR) / program;
     if (!std::filesystem::exists(file)) {
       continue;  // not built in this configuration
     }
     const auto info = versionInfo(file.wstring());
     ASSERT_FALSE(info.empty()) << program;
-    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\ProductVersion"), L"1.0.2.8") << program;
+    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\ProductVersion"), version) << program;
   }
 }
 

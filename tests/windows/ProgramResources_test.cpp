@@ -1,5 +1,5 @@
-// Every program carries the version resource (the project version, as the
-// POSIX build's embedded block) and the manifest that asks for administrator rights.
+// Every program carries the version resource (the version its title shows, as
+// the POSIX build's embedded block) and the manifest that asks for administrator rights.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,8 +13,11 @@ namespace {
 struct Program {
   const char* name;
   const wchar_t* product;
+  const wchar_t* version;
+  DWORD versionLS;
 };
-const Program kPrograms[] = {{"fuseforge", L"Fuseforge"}, {"loopwarden", L"Loopwarden"}};
+const Program kPrograms[] = {{"fuseforge", L"Fuseforge", L"1.0.0.5", 0x00000005u},
+                             {"loopwarden", L"Loopwarden", L"1.0.0.0", 0x00000000u}};
 
 std::filesystem::path programFile(const char* name) { return std::filesystem::path(QZ_BIN_DIR) / (std::string(name) + ".exe"); }
 
@@ -27,7 +30,7 @@ std::wstring queryText(const std::vector<unsigned char>& info, const wchar_t* su
   return static_cast<const wchar_t*>(text);
 }
 
-TEST(ProgramResources, VersionIsTheProjectVersion) {
+TEST(ProgramResources, VersionIsTheOneTheTitleShows) {
   for (const Program& program : kPrograms) {
     const auto file = programFile(program.name);
     if (!std::filesystem::exists(file)) {
@@ -45,16 +48,16 @@ TEST(ProgramResources, VersionIsTheProjectVersion) {
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u) << program.name;
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00020008u) << program.name;
+    EXPECT_EQ(fixed->dwProductVersionLS, program.versionLS) << program.name;
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << program.name;
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00020008u) << program.name;
+    EXPECT_EQ(fixed->dwFileVersionLS, program.versionLS) << program.name;
 
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
     ASSERT_EQ(length, 4u);
     EXPECT_EQ(static_cast<const WORD*>(value)[0], 0x0409);
     EXPECT_EQ(static_cast<const WORD*>(value)[1], 0x04B0);
-    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\ProductVersion"), L"1.0.2.8") << program.name;
-    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\FileVersion"), L"1.0.2.8") << program.name;
+    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\ProductVersion"), program.version) << program.name;
+    EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\FileVersion"), program.version) << program.name;
     EXPECT_EQ(queryText(info, L"\\StringFileInfo\\040904b0\\ProductName"), program.product) << program.name;
   }
 }
