@@ -107,3 +107,8 @@ void CDialogBaseTab::keyPressEvent(QKeyEvent* event) {
   }
   QDialog::keyPressEvent(event);
 }
+
+QWidget* CDialogBaseTab::GetDlgItem(int id) const {
+  const auto found = m_controls.find(id);
+  return found == m_controls.end() ? nullptr : found->second;
+}

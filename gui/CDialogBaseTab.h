@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,8 @@ public:
   KoraDeviceInterface* deviceInterface() const { return m_pKoraDeviceInterface; }
   const std::wstring& deviceName() const { return m_strDeviceName; }
   bool toolTipActive() const { return m_bToolTipActive; }
+  // The control with a dialog-item id (nullptr for none).
+  QWidget* GetDlgItem(int id) const;
 
   // GUI thread: runs work on a new worker thread; false when none can be started.
   bool StartWorker(std::function<void()> work);
@@ -70,6 +73,8 @@ protected:
   uint8_t m_nDeviceIndex;
   KoraDeviceInterface* m_pKoraDeviceInterface = nullptr;
   std::wstring m_strDeviceName;
+  // The page's controls by dialog-item id, filled as the page builds them.
+  std::map<int, QWidget*> m_controls;
 
 private:
   void OnWorkerEnded();

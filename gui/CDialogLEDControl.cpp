@@ -165,11 +165,6 @@ QPushButton* CDialogLEDControl::AddButton(int controlId, const char* text, int x
   return pushButton;
 }
 
-QWidget* CDialogLEDControl::control(int controlId) const {
-  const auto it = m_controls.find(controlId);
-  return it != m_controls.end() ? it->second : nullptr;
-}
-
 QPushButton* CDialogLEDControl::button(int controlId) const { return qobject_cast<QPushButton*>(control(controlId)); }
 
 void CDialogLEDControl::InitToolTip() { CDialogBaseTab::InitToolTip(); }

@@ -102,7 +102,7 @@ public:
   void OnEnChangeEditLedValue(int controlId);
 
   // What tests look at.
-  QWidget* control(int controlId) const;
+  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   QLineEdit* valueEdit(int valueIndex) const { return m_bindings.at(static_cast<size_t>(valueIndex)).edit; }
   QPushButton* button(int controlId) const;
   QLabel* statusLine() const { return m_staticStatus; }
@@ -125,7 +125,6 @@ private:
   // Deletes the simulation file; true when it is gone (also when it was not there).
   bool DeleteSimulationFile() const;
 
-  std::map<int, QWidget*> m_controls;
   std::vector<QLineEdit*> m_edits;  // in LedConfig order
   QGroupBox* m_groupDisable = nullptr;
   std::vector<QWidget*> m_disableColumn;

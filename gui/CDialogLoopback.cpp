@@ -173,11 +173,6 @@ void CDialogLoopback::ConnectHandlers() {
   connect(m_buttonRemoteDisable, &QPushButton::clicked, this, [this]() { OnBnClickedButtonRemoteLoopbackDisable(); });
 }
 
-QWidget* CDialogLoopback::GetDlgItem(int id) const {
-  const auto found = m_controls.find(id);
-  return found == m_controls.end() ? nullptr : found->second;
-}
-
 BOOL CDialogLoopback::OnInitDialog() {
   // The page has no tool tips of its own.
   InitData();

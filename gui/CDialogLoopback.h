@@ -75,8 +75,6 @@ public:
   BOOL UpdateLanguage() override;
   BOOL InitData() override;
 
-  // The control with a template id (nullptr for none).
-  QWidget* GetDlgItem(int id) const;
 
   virtual int32_t ReadCableTestParams(LoopbackTestParams* params);
   virtual int32_t ReadPhyTestParams(LoopbackTestParams* params);
@@ -141,5 +139,4 @@ private:
   QPushButton* m_buttonRemoteEnable = nullptr;
   QPushButton* m_buttonRemoteDisable = nullptr;
 
-  std::map<int, QWidget*> m_controls;
 };

@@ -150,11 +150,6 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   connect(this, &QDialog::rejected, this, &CDialogPHYTemplateCalibration::OnBnClickedCancel);
 }
 
-QWidget* CDialogPHYTemplateCalibration::control(int controlId) const {
-  const auto it = m_controls.find(controlId);
-  return it != m_controls.end() ? it->second : nullptr;
-}
-
 QLineEdit* CDialogPHYTemplateCalibration::edit(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
 
 UpDownControl* CDialogPHYTemplateCalibration::upDown(int id) const { return qobject_cast<UpDownControl*>(control(id)); }

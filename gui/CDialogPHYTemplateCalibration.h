@@ -96,7 +96,7 @@ public:
   virtual BOOL ExportTemplate(const std::wstring& path);
   virtual BOOL ImportTemplate(const std::wstring& path);
 
-  QWidget* control(int controlId) const;
+  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   const PhyTemplate& phyTemplate() const { return m_phyTemplate; }
   const std::vector<RiseFallStepControls>& riseFallSteps() const { return m_riseFallSteps; }
 
@@ -123,6 +123,5 @@ private:
   void LoadPicture(int pictureId, const char* path, bool takeImageSize);
 
   PhyTemplate m_phyTemplate;
-  std::map<int, QWidget*> m_controls;
   std::vector<RiseFallStepControls> m_riseFallSteps;
 };

@@ -150,11 +150,6 @@ QPushButton* CDialogPHYTemplateTab::AddButton(int id, const char* text, int x, i
   return button;
 }
 
-QWidget* CDialogPHYTemplateTab::control(int controlId) const {
-  const auto it = m_controls.find(controlId);
-  return it != m_controls.end() ? it->second : nullptr;
-}
-
 QRadioButton* CDialogPHYTemplateTab::radio(int id) const { return qobject_cast<QRadioButton*>(control(id)); }
 
 void CDialogPHYTemplateTab::SetEnabled(int id, bool enable) {

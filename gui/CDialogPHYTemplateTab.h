@@ -102,7 +102,7 @@ public:
   // Runs the calibration dialog modally for this page's controller.
   virtual void RunCalibrationDialog();
 
-  QWidget* control(int controlId) const;
+  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   bool isTesting() const { return m_bTesting; }
 
   // Message handlers (public so that tests can drive them like clicks).
@@ -146,6 +146,5 @@ private:
   void WriteRegisterClicked(uint32_t reg, int editId);
 
   DialogLayoutResizer m_resizer;
-  std::map<int, QWidget*> m_controls;
   bool m_bTesting = false;
 };

@@ -200,11 +200,6 @@ void CDialogPackageCounter::ConnectHandlers() {
   connect(m_checkPhyUtpCounter, &QCheckBox::clicked, this, [this]() { OnBnClickedCheckPhyUtpCounter(); });
 }
 
-QWidget* CDialogPackageCounter::GetDlgItem(int id) const {
-  const auto found = m_controls.find(id);
-  return found == m_controls.end() ? nullptr : found->second;
-}
-
 BOOL CDialogPackageCounter::OnInitDialog() {
   // The page has no tool tips of its own.
   InitData();

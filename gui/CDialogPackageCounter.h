@@ -63,8 +63,6 @@ public:
   BOOL UpdateLanguage() override;
   BOOL InitData() override;
 
-  // The control with a template id (nullptr for none).
-  QWidget* GetDlgItem(int id) const;
   const PackageCounterRecord& packageCounterRecord() const { return m_packageCounterRecord; }
   bool autoRefreshActive() const { return m_autoRefreshTimer.isActive(); }
   int autoRefreshIntervalMs() const { return m_autoRefreshIntervalMs; }
@@ -117,7 +115,6 @@ private:
   std::array<QLineEdit*, kCounterCount> m_counterEdits{};
   PackageCounterRecord m_packageCounterRecord{};
 
-  std::map<int, QWidget*> m_controls;
   QBasicTimer m_autoRefreshTimer;
   int m_autoRefreshIntervalMs = 0;
 };

@@ -279,11 +279,6 @@ void CDialogRegDump::ConnectHandlers() {
       new CellColourDelegate(m_listPatch, [this](int row, int column) { return OnNMCustomdrawListPatch(row, column); }));
 }
 
-QWidget* CDialogRegDump::GetDlgItem(int id) const {
-  const auto found = m_controls.find(id);
-  return found == m_controls.end() ? nullptr : found->second;
-}
-
 KoraEFuseManager* CDialogRegDump::eFuseManager() const {
   return m_pKoraDeviceInterface == nullptr ? nullptr : m_pKoraDeviceInterface->getEFuseManager();
 }

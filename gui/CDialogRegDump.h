@@ -112,8 +112,6 @@ public:
   BOOL InitData() override;
   void InitToolTip() override;
 
-  // The control with a template id (nullptr for none).
-  QWidget* GetDlgItem(int id) const;
   QTableWidget* patchList() const { return m_listPatch; }
   QTableWidget* efuseGrid() const { return m_listEFuse; }
 
@@ -219,7 +217,6 @@ private:
   BOOL SelectPatchRows(const std::vector<int32_t>& rows);
 
   DialogLayoutResizer m_layoutResizer;
-  std::map<int, QWidget*> m_controls;
   std::map<const QWidget*, int> m_templateWidths;
 
   // Bound controls.
