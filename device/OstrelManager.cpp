@@ -97,21 +97,17 @@ ResultCode OstrelManager::writeExtReg(uint32_t reg, uint32_t value) {
 }
 
 ResultCode OstrelManager::updateReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when) {
-  uint32_t value = 0;
-  const ResultCode read = readReg(reg, &value);
-  if (read != RESULT_OK) {
-    return read;
-  }
-  const uint32_t updated = withBits(value, bits, on);
-  if (when == WriteWhen::OnChange && updated == value) {
-    return RESULT_OK;
-  }
-  return writeReg(reg, updated);
+  return updateBits(false, reg, bits, on, when);
 }
 
 ResultCode OstrelManager::updateExtReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when) {
+  return updateBits(true, reg, bits, on, when);
+}
+
+// Read-modify-write: a failed read writes nothing.
+ResultCode OstrelManager::updateBits(bool extended, uint32_t reg, uint32_t bits, bool on, WriteWhen when) {
   uint32_t value = 0;
-  const ResultCode read = readExtReg(reg, &value);
+  const ResultCode read = extended ? readExtReg(reg, &value) : readReg(reg, &value);
   if (read != RESULT_OK) {
     return read;
   }
@@ -119,7 +115,7 @@ ResultCode OstrelManager::updateExtReg(uint32_t reg, uint32_t bits, bool on, Wri
   if (when == WriteWhen::OnChange && updated == value) {
     return RESULT_OK;
   }
-  return writeExtReg(reg, updated);
+  return extended ? writeExtReg(reg, updated) : writeReg(reg, updated);
 }
 
 ResultCode OstrelManager::readBit(bool extended, uint32_t reg, uint32_t bit, bool* on) {

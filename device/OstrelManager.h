@@ -114,6 +114,7 @@ private:
   // Read, replace `bits` with `on`, write back; a failed read writes nothing.
   ResultCode updateReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when);
   ResultCode updateExtReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when);
+  ResultCode updateBits(bool extended, uint32_t reg, uint32_t bits, bool on, WriteWhen when);
   ResultCode readBit(bool extended, uint32_t reg, uint32_t bit, bool* on);
   ResultCode readTemplateField(const PhyTemplateField& field, uint32_t* value);
   ResultCode writeTemplateField(const PhyTemplateField& field, uint32_t value);
