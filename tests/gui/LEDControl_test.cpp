@@ -10,6 +10,7 @@
 #include "RecordingMessageBoxService.h"
 #include "ScriptedFileDialogService.h"
 #include "StringTable.h"
+#include "QzsimCommand.h"
 #include "TempSimRoot.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ protected:
 
   std::string qzsim(const std::string& arguments) {
     std::string out;
-    EXPECT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    EXPECT_TRUE(qztest::runQzsim(arguments, &out));
     return out;
   }
 

@@ -11,6 +11,7 @@
 #include "RecordingMessageBoxService.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
+#include "QzsimCommand.h"
 #include "TempSimRoot.h"
 #include "../loopback/WireFixture.h"
 
@@ -573,8 +574,7 @@ protected:
     ::unsetenv("QZ6295_SIM_SLEEP");
   }
   void sim(const std::string& arguments) {
-    std::string out;
-    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    ASSERT_TRUE(qztest::runQzsim(arguments));
   }
   Page& open() {
     DeviceCatalog::current().initialize();

@@ -12,6 +12,7 @@
 #include "SpinButtonControl.h"
 #include "StateStore.h"
 #include "StringTable.h"
+#include "QzsimCommand.h"
 #include "TempSimRoot.h"
 #include "../loopback/WireFixture.h"
 
@@ -73,8 +74,7 @@ protected:
   }
 
   void sim(const std::string& arguments) {
-    std::string out;
-    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    ASSERT_TRUE(qztest::runQzsim(arguments));
   }
   Page& open() {
     DeviceCatalog::current().initialize();

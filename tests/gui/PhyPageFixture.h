@@ -7,6 +7,7 @@
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
 #include "ScriptedFileDialogService.h"
+#include "QzsimCommand.h"
 #include "TempSimRoot.h"
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ protected:
 
   std::string qzsim(const std::string& arguments) {
     std::string out;
-    EXPECT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    EXPECT_TRUE(qztest::runQzsim(arguments, &out));
     return out;
   }
 

@@ -6,6 +6,7 @@
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
 #include "StringTable.h"
+#include "QzsimCommand.h"
 #include "TempSimRoot.h"
 
 #include <QCheckBox>
@@ -46,8 +47,7 @@ protected:
   }
 
   void qzsim(const std::string& arguments) {
-    std::string out;
-    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim " + arguments, out, true), 0) << arguments << "\n" << out;
+    ASSERT_TRUE(qztest::runQzsim(arguments));
   }
 
   // The controller's state without its fault list (which counts the calls).
