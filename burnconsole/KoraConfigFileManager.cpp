@@ -40,20 +40,28 @@ bool staysInDirectory(const std::wstring& name) {
 
 KoraConfigFileManager::~KoraConfigFileManager() { close(); }
 
-std::wstring KoraConfigFileManager::defaultFilePath() {
-  return getDirectoryOfPath(getModuleFilePath()) + DEFAULT_FILE_NAME;
+std::wstring KoraConfigFileManager::defaultFilePath() { return besideProgram(DEFAULT_FILE_NAME); }
+
+std::wstring KoraConfigFileManager::besideProgram(const std::wstring& name) {
+  // Without the program's own folder a bare name would land in the current
+  // folder, where any file of that name could be burned from.
+  const std::wstring program = getModuleFilePath();
+  return program.empty() ? std::wstring() : getDirectoryOfPath(program) + name;
 }
 
 std::wstring KoraConfigFileManager::perControllerPath(int number) const {
   wchar_t name[32] = {};
   std::swprintf(name, 32, L"qz6295_%d.cfg", number);
-  return getDirectoryOfPath(getModuleFilePath()) + name;
+  return besideProgram(name);
 }
 
 ResultCode KoraConfigFileManager::open(const std::wstring& path, bool create) {
   close();
   m_pIniHelper = new IniHelper_Win();
   const std::wstring filePath = path.empty() ? defaultFilePath() : path;
+  if (filePath.empty()) {
+    return RESULT_ERROR;
+  }
   return m_pIniHelper->open(filePath.c_str(), create);
 }
 

@@ -22,7 +22,8 @@ public:
 
   virtual ~KoraConfigFileManager();
   // An empty path opens the default file; create makes a missing file
-  // (-1: missing and create false; -2: it cannot be created).
+  // (-1: missing and create false, or no default file because the program's
+  // folder is not known; -2: it cannot be created).
   virtual ResultCode open(const std::wstring& path, bool create);
   virtual ResultCode openByIndex(const uint8_t* index);
   virtual ResultCode openByLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
@@ -47,10 +48,12 @@ public:
   // out of the directory is refused with -1.
   virtual ResultCode copyToDirectory(const std::wstring& directory, bool appendFileName);
 
-  // The file in use by default: "qz6295.cfg" in the program's own folder.
+  // The file in use by default: "qz6295.cfg" in the program's own folder;
+  // empty when that folder cannot be found (its path does not fit).
   static std::wstring defaultFilePath();
 
 private:
+  static std::wstring besideProgram(const std::wstring& name);
   ResultCode readValue(const wchar_t* section, const wchar_t* key, std::wstring& text);
   std::wstring perControllerPath(int number) const;
 

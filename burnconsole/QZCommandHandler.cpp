@@ -89,7 +89,7 @@ int QZCommandHandler::execute(const Parser& parser) {
   uint32_t index = 0;
   std::wstring indexText;
   if (parser.getOptionValue(L"-index", indexText) == 0) {
-    index = fuseforge::readDecimalText(indexText);
+    index = fuseforge::readIndexText(indexText);
   }
   int status = RESULT_OK;
   if (hasDeviceCommand(parser)) {

@@ -31,6 +31,17 @@ bool startsWithAt(const std::wstring& text, size_t pos, const std::wstring& part
   return text.compare(pos, part.size(), part) == 0;
 }
 
+// The last field must end where its digits end: "9G" or "945" is no byte.
+// After two digits the field is whole and only a letter or digit would
+// continue it; after one, whatever stands in the second digit's place ("9_",
+// "9 4") is a mistyped byte, so only the end or a further separator may follow.
+bool lastFieldEndsAt(const std::wstring& text, size_t pos, size_t digits, const std::wstring& separator) {
+  if (pos == text.size() || (!separator.empty() && startsWithAt(text, pos, separator))) {
+    return true;
+  }
+  return digits == 2 && !isLetterOrDigit(text[pos]);
+}
+
 } // namespace
 
 bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]) {
@@ -57,9 +68,7 @@ bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8
     if (digits == 0 || (separator.empty() && digits != 2)) {
       return false;
     }
-    // The last field must end where its digits end: "9G" or "945" is no byte.
-    if (field == 5 && pos < text.size() && isLetterOrDigit(text[pos]) &&
-        (separator.empty() || !startsWithAt(text, pos, separator))) {
+    if (field == 5 && !lastFieldEndsAt(text, pos, digits, separator)) {
       return false;
     }
     bytes[field] = static_cast<uint8_t>(value);
@@ -103,30 +112,25 @@ bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value) {
   return true;
 }
 
-uint32_t readDecimalText(const std::wstring& text) {
+uint32_t readIndexText(const std::wstring& text) {
   size_t pos = 0;
   while (pos < text.size() && isBlank(text[pos])) {
     ++pos;
   }
-  bool negative = false;
-  if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) {
-    negative = text[pos] == L'-';
+  if (pos < text.size() && text[pos] == L'-') {
+    return NO_CONTROLLER_INDEX;
+  }
+  if (pos < text.size() && text[pos] == L'+') {
     ++pos;
   }
   uint64_t number = 0;
-  bool overflow = false;
   for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
     number = number * 10 + static_cast<uint64_t>(text[pos] - L'0');
-    if (number > 0xFFFFFFFFull) {
-      overflow = true;
-      number = 0xFFFFFFFFull;
+    if (number > NO_CONTROLLER_INDEX) {
+      return NO_CONTROLLER_INDEX;
     }
   }
-  if (overflow) {
-    return 0xFFFFFFFFu;
-  }
-  const auto result = static_cast<uint32_t>(number);
-  return negative ? static_cast<uint32_t>(0u - result) : result;
+  return static_cast<uint32_t>(number);
 }
 
 } // namespace fuseforge

@@ -11,7 +11,8 @@ namespace fuseforge {
 // Six fields of one or two hexadecimal digits (either case), the separator text
 // between them exactly as given; blanks before a field are skipped and text
 // after the sixth field is ignored, provided the sixth field itself ends there
-// ("94:77" reads 94, "9G" or "945" read nothing). An empty separator takes the
+// ("94:77" reads 94, "9G" or "945" read nothing; a one-digit sixth field is
+// followed by nothing or the separator: "9_" reads nothing). An empty separator takes the
 // digits two at a time, so that each printed form of an address reads back.
 // `mac` is written only on success.
 bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]);
@@ -22,10 +23,14 @@ bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8
 // on success.
 bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value);
 
-// A decimal number read the way the C library's wcstoul reads base 10 into a
-// 32-bit unsigned long: leading blanks, an optional sign, the digits up to the
-// first other character; no digits give 0, too many saturate at 0xFFFFFFFF and
-// a minus sign negates modulo 2^32.
-uint32_t readDecimalText(const std::wstring& text);
+// An index that names no controller: above every device index there can be.
+constexpr uint32_t NO_CONTROLLER_INDEX = 0xFFFFFFFF;
+
+// A controller index read the way the C library's wcstoul reads base 10
+// (leading blanks, an optional '+', the digits up to the first other
+// character; no digits give 0), except that a minus sign or a number beyond
+// 32 bits gives NO_CONTROLLER_INDEX instead of a wrapped or saturated number:
+// " -4294967295" must not come out as controller 1.
+uint32_t readIndexText(const std::wstring& text);
 
 } // namespace fuseforge

@@ -86,7 +86,7 @@ protected:
   }
 
   fs::path programDir() const { return root.path() / "bin"; }
-  fs::path program() const { return programDir() / "fuseforge"; }
+  fs::path program() const { return m_program.empty() ? programDir() / "fuseforge" : m_program; }
   fs::path drivers() const { return root.path() / "system32" / "drivers"; }
   std::string file(const std::string& name, const std::string& content) const {
     qztest::writeBytes(root.path() / name, content);
@@ -97,6 +97,9 @@ protected:
   Outcome fuseforge(const std::string& args, const std::string& input = "") {
     // The restart's pause runs on the model's clock instead of the wall clock.
     std::string command = "QZ6295_SIM_SLEEP=virtual " + quoted(program().string()) + " " + args;
+    if (!m_workDir.empty()) {
+      command = "cd " + quoted(m_workDir.string()) + " && " + command;
+    }
     const fs::path inputFile = root.path() / "stdin.txt";
     qztest::writeBytes(inputFile, input);
     command += " <" + quoted(inputFile.string());
@@ -138,6 +141,8 @@ protected:
   }
 
   qztest::TempSimRoot root;
+  fs::path m_program;  // empty: the copy in programDir()
+  fs::path m_workDir;  // empty: the test's own current folder
 };
 
 TEST_F(FuseforgeRun, HelpForNoCommandHelpOptionsAndUnknownLines) {
@@ -195,14 +200,27 @@ TEST_F(FuseforgeRun, ListsBoundAndUnboundControllers) {
 TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
   qzsim("init");
   const std::string notAvailable = "Operation failed=-1!\n";
-  const Step steps[] = {
+  const Step refused[] = {
       {"-mac", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
       {"-mac -tag -", "Current MAC address: 00-C4-E7-62-95-10\n" + std::string(SUCCEEDED), 0},
       {"-mac -tag", "Current MAC address: 00C4E7629510\n" + std::string(SUCCEEDED), 0},
       {"-mac 0a:3e:51:7c:d2:9G", "Error, MAC address 0a:3e:51:7c:d2:9G is not available!\n" + notAvailable, 255},
+      // After a one-digit last field only the end or the separator may follow.
+      {"-mac 0a:3e:51:7c:d2:9_", "Error, MAC address 0a:3e:51:7c:d2:9_ is not available!\n" + notAvailable, 255},
+      {"-mac '0a:3e:51:7c:d2:9 4'", "Error, MAC address 0a:3e:51:7c:d2:9 4 is not available!\n" + notAvailable, 255},
+      {"-mac '0a:3e:51:7c:d2:9\xC3\xA9'",
+       "Error, MAC address 0a:3e:51:7c:d2:9\xC3\xA9 is not available!\n" + notAvailable, 255},
       {"-mac 01:00:5E:00:00:01", "Error, MAC address 01:00:5E:00:00:01 is not available!\n" + notAvailable, 255},
       {"-mac 00:00:00:00:00:00", "Error, MAC address 00:00:00:00:00:00 is not available!\n" + notAvailable, 255},
       {"-mac 0a-3e-51-7c-d2-94", "Error, MAC address 0a-3e-51-7c-d2-94 is not available!\n" + notAvailable, 255},
+  };
+  runSteps(refused);
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+  // A byte that is no character after the 9, as a shell passes it on.
+  EXPECT_EQ(fuseforge("-mac \"$(printf '0a:3e:51:7c:d2:9\\377')\"").status, 255);
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+
+  const Step steps[] = {
       {"-mac 0a-3e-51-7c-d2-94 -tag -",
        "Success, Burn MAC address 0a-3e-51-7c-d2-94!\nVerify MAC address 0a-3e-51-7c-d2-94 succeeded!\n" +
            std::string(SUCCEEDED),
@@ -285,6 +303,39 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
   EXPECT_NE(show.find("S0:      0x0200 0x0201 0x0202 0x0203 0x0204"), std::string::npos) << show;
 }
 
+TEST_F(FuseforgeRun, WithoutItsOwnFolderTheDefaultFileIsNotOpened) {
+  qzsim("init");
+  // A program path of 260 characters or more does not fit the buffer the
+  // program asks for its own path with.
+  const fs::path longDir = root.path() / std::string(200, 'd') / std::string(60, 'e');
+  fs::create_directories(longDir);
+  fs::copy_file(program(), longDir / "fuseforge");
+  m_program = longDir / "fuseforge";
+  ASSERT_GE(m_program.string().size(), 260u);
+  m_workDir = root.path() / "work";
+  fs::create_directories(m_workDir);
+  const std::string own = file("own.cfg", ledSection(0x100));
+  const std::string notOpened = "Error, initialize config file failed=-1\nOperation failed=-1!\n";
+  const Step exportStep[] = {{"-ledexp", notOpened, 255}};
+  runSteps(exportStep);
+  EXPECT_FALSE(fs::exists(m_workDir / "qz6295.cfg"));
+
+  // A file of that name in the current folder is no stand-in for the default.
+  qztest::writeBytes(m_workDir / "qz6295.cfg", ledSection(0x40));
+  const Step steps[] = {
+      {"-ledapp -confirm", notOpened, 255},
+      {"-ledsim", notOpened, 255},
+      {"-ledapp -confirm -file " + quoted(own),
+       "Success, apply LED configuration!\nSuccess, verify LED setting pass!\n" + std::string(SUCCEEDED), 0},
+  };
+  runSteps(steps);
+  EXPECT_TRUE(!fs::exists(drivers()) || fs::is_empty(drivers()));
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("S0:      0x0100 0x0101 0x0102 0x0103 0x0104"), std::string::npos) << show;
+}
+
 TEST_F(FuseforgeRun, LedSimulationStagesTheDefaultFileAndRestartsIntoIt) {
   qzsim("init");
   qztest::writeBytes(programDir() / "qz6295.cfg", ledSection(0x40));
@@ -363,13 +414,19 @@ TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
       {"-index 1 -efuse", "Error, device(index=1) is not available!\n", 255},
       {"-index 256 -efuse", "Error, device(index=256) is not available!\n", 255},
       {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
+      // A minus sign names no controller; read modulo 2^32 it would name controller 2.
+      {"-index ' -4294967294' -mac 02:11:22:33:44:55", "Error, device(index=4294967295) is not available!\n", 255},
+      {"-index ' -0' -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
+      {"-index ' -4294967294' -restart", "Error, restart device(index=4294967295) failed=-1!\n", 255},
       {"-index 256 -restart", "Error, restart device(index=256) failed=-1!\n", 255},
       {"-index 3 -restart", "Error, restart device(index=3) failed=-1!\n", 255},
   };
   runSteps(steps);
-  const std::string show = qzsim("show 0");
-  EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
-  EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+  for (const char* index : {"0", "2"}) {
+    const std::string show = qzsim(std::string("show ") + index);
+    EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
+    EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+  }
 }
 
 TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {

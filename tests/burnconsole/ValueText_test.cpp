@@ -9,18 +9,22 @@ namespace {
 
 using fuseforge::parseHexText;
 using fuseforge::parseMacText;
-using fuseforge::readDecimalText;
+using fuseforge::NO_CONTROLLER_INDEX;
+using fuseforge::readIndexText;
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 TEST(MacText, ReadsWhatThePrintedFormsAndUsersWrite) {
-  const std::array<uint8_t, 6> address = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
   struct Case {
     const wchar_t* text;
     const wchar_t* separator;
+    std::array<uint8_t, 6> mac = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
   };
+  const std::array<uint8_t, 6> endsInNine = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x09};
   const Case cases[] = {
       {L"0A:3E:51:7C:D2:94", L":"},
+      {L"0A:3E:51:7C:D2:9", L":", endsInNine},     // one digit in the last field, then the end
+      {L"0A:3E:51:7C:D2:9:77", L":", endsInNine},  // or the separator
       {L"0a:3e:51:7c:d2:94", L":"},
       {L"A:3E:51:7C:D2:94", L":"},          // one digit per field
       {L"0A:3E:51:7C:D2:94:77", L":"},      // text after the sixth field is ignored
@@ -37,7 +41,7 @@ TEST(MacText, ReadsWhatThePrintedFormsAndUsersWrite) {
     std::array<uint8_t, 6> mac{};
     const std::wstring text = c.text;
     EXPECT_TRUE(parseMacText(text, c.separator, mac.data())) << narrow(text);
-    EXPECT_EQ(mac, address) << narrow(text);
+    EXPECT_EQ(mac, c.mac) << narrow(text);
   }
 }
 
@@ -49,6 +53,15 @@ TEST(MacText, RefusesEverythingElseAndLeavesTheOutputAlone) {
   const Case cases[] = {
       {L"0A:3E:51:7C:D2:9G", L":"},   // a digit that is no hexadecimal digit
       {L"0A:3E:51:7C:D2:945", L":"},  // three digits in the last field
+      // After a one-digit last field whatever stands in the second digit's place
+      // is a mistyped byte, not text after the address.
+      {L"0A:3E:51:7C:D2:9_", L":"},
+      {L"0A:3E:51:7C:D2:9 4", L":"},
+      {L"0A:3E:51:7C:D2:9\u00E9", L":"},
+      {L"0A:3E:51:7C:D2:9\u00FF", L":"},
+      {L"0A:3E:51:7C:D2:9\uFFFD", L":"},
+      {L"0A:3E:51:7C:D2:9 ", L":"},
+      {L"0A-3E-51-7C-D2-9_", L"-"},
       {L"0A:3E:51:7C:D23:94", L":"},  // three digits in a middle field
       {L"0A:3E:51:7C:D2", L":"},      // five fields
       {L"0A:3E:51:7C:D2:", L":"},
@@ -109,7 +122,7 @@ TEST(HexText, TakesTheWholeTextOrNothing) {
   }
 }
 
-TEST(DecimalText, ReadsLikeTheCLibraryInto32Bits) {
+TEST(IndexText, ReadsDecimalIndexesAndNamesNoControllerForSignsAndOverflow) {
   struct Case {
     const wchar_t* text;
     uint32_t value;
@@ -119,14 +132,18 @@ TEST(DecimalText, ReadsLikeTheCLibraryInto32Bits) {
       {L"  7", 7},         {L"+3", 3},
       {L"12abc", 12},      {L"abc", 0},
       {L"", 0},            {L"255", 255},
-      {L"256", 256},       {L"4294967295", 0xFFFFFFFF},
-      {L"4294967296", 0xFFFFFFFF},  // saturates
-      {L"99999999999999999999999", 0xFFFFFFFF},
-      {L" -1", 0xFFFFFFFF},          // negated modulo 2^32
-      {L"-5", 0xFFFFFFFB},
+      {L"256", 256},       {L"4294967295", NO_CONTROLLER_INDEX},
+      {L"4294967296", NO_CONTROLLER_INDEX},  // never saturated onto a number
+      {L"99999999999999999999999", NO_CONTROLLER_INDEX},
+      // A minus sign is never wrapped onto a controller: " -4294967295" would be 1.
+      {L" -4294967295", NO_CONTROLLER_INDEX},
+      {L" -1", NO_CONTROLLER_INDEX},
+      {L"-5", NO_CONTROLLER_INDEX},
+      {L"-0", NO_CONTROLLER_INDEX},
+      {L"-abc", NO_CONTROLLER_INDEX},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readDecimalText(c.text), c.value) << narrow(c.text);
+    EXPECT_EQ(readIndexText(c.text), c.value) << narrow(c.text);
   }
 }
 
