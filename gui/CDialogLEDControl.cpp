@@ -73,6 +73,13 @@ uint32_t editValue(const QLineEdit* edit) {
   return negative ? static_cast<uint32_t>(value) : std::numeric_limits<uint32_t>::max();
 }
 
+// An edit field's text as the 16-bit value the file and the register hold:
+// what Import reads back, never a cut, wrapped or empty value.
+bool fieldValue(const QLineEdit* edit, uint32_t& value) {
+  const std::wstring text = edit->text().toStdWString();
+  return text.find_first_not_of(L" \t") != std::wstring::npos && LedConfigFile::parseValue(text, value);
+}
+
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
 std::wstring burnQuestion(unsigned remaining) {
   const std::wstring format = StringTable::load(186);
@@ -246,10 +253,25 @@ void CDialogLEDControl::ShowValues() {
   }
 }
 
-void CDialogLEDControl::UpdateValuesFromEdits() {
-  for (const LedRegisterBinding& binding : m_bindings) {
-    *binding.value = editValue(binding.edit);
+BOOL CDialogLEDControl::UpdateValuesFromEdits() {
+  LedConfig read;
+  for (size_t i = 0; i < m_bindings.size(); ++i) {
+    if (!fieldValue(m_bindings[i].edit, read.values[i])) {
+      return FALSE;
+    }
   }
+  for (size_t i = 0; i < m_bindings.size(); ++i) {
+    *m_bindings[i].value = read.values[i];
+  }
+  return TRUE;
+}
+
+bool CDialogLEDControl::TakeValuesFromEdits() {
+  if (!UpdateValuesFromEdits()) {
+    showMessageById(this, 118, 133, MB_ICONERROR);
+    return false;
+  }
+  return true;
 }
 
 BOOL CDialogLEDControl::WriteConfigFile(const std::wstring& path, const LedConfig& values) {
@@ -330,10 +352,9 @@ bool CDialogLEDControl::StartPageWorker(std::function<uint32_t()> work, void (CD
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlSimulate() {
-  if (m_pKoraDeviceInterface == nullptr) {
+  if (!TakeValuesFromEdits() || m_pKoraDeviceInterface == nullptr) {
     return;
   }
-  UpdateValuesFromEdits();
   const LedConfig values = m_values;
   StartPageWorker([this, values]() { return Simulate(values); }, &CDialogLEDControl::OnSimulateDone);
 }
@@ -444,12 +465,14 @@ BOOL CDialogLEDControl::RestartDevice() {
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
+  if (!TakeValuesFromEdits()) {
+    return;
+  }
   const std::optional<std::wstring> path =
       FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter);
   if (!path) {
     return;
   }
-  UpdateValuesFromEdits();
   if (WriteConfigFile(*path, m_values)) {
     m_bDirty = false;
     showMessageById(this, 122, 158, MB_ICONINFORMATION);
@@ -487,7 +510,7 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
-  if (!ConfirmEFuseWrite()) {
+  if (!TakeValuesFromEdits() || !ConfirmEFuseWrite()) {
     return;
   }
   KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
@@ -499,7 +522,6 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     showMessageById(this, 118, 145, MB_ICONERROR);
     return;
   }
-  UpdateValuesFromEdits();
   if (led->writeLedConfig(&m_values) != RESULT_OK) {
     showMessageById(this, 118, 164, MB_ICONERROR);
     return;

@@ -86,7 +86,8 @@ public:
   // that is not usable changes nothing.
   virtual LedConfigFile::ReadResult LoadConfigFile(const std::wstring* path);
   virtual LedConfigFile::ReadResult ReadConfigFile(const std::wstring& path);
-  virtual void UpdateValuesFromEdits();
+  // Every field read as a 16-bit value; FALSE, with the values unchanged, when one is not.
+  virtual BOOL UpdateValuesFromEdits();
   // Any thread: writes values to the file; false when the file or any key cannot be written.
   virtual BOOL WriteConfigFile(const std::wstring& path, const LedConfig& values);
   virtual void EnableControls(BOOL enable);
@@ -117,6 +118,8 @@ private:
   void BuildControls();
   QPushButton* AddButton(int controlId, const char* text, int x, int y, int cx, int cy);
   void ShowValues();
+  // UpdateValuesFromEdits, with the invalid-value box when a field is refused.
+  bool TakeValuesFromEdits();
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));

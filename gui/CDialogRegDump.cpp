@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <functional>
@@ -907,6 +908,21 @@ bool CDialogRegDump::ParseMacText(const std::wstring& text, uint8_t mac[6]) {
   return true;
 }
 
+bool CDialogRegDump::ParseSubsystemIdText(const std::wstring& text, uint32_t& id) {
+  const bool prefixed = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+  const std::wstring digits = prefixed ? text.substr(2) : text;
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isHexDigit)) {
+    return false;
+  }
+  // Leading zeros are fine; a value beyond 16 bits would be burned as some other ID.
+  const size_t significant = digits.find_first_not_of(L'0');
+  if (significant != std::wstring::npos && digits.size() - significant > 4) {
+    return false;
+  }
+  id = static_cast<uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
+  return true;
+}
+
 void CDialogRegDump::OnBnClickedButtonMacRead() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
@@ -961,8 +977,13 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
     ShowBox(118, 173, MB_ICONERROR);
     return;
   }
-  const uint32_t device = crtWcstoul(m_editSubsysDevice->text().toStdWString(), 16);
-  const uint32_t vendor = crtWcstoul(m_editSubsysVendor->text().toStdWString(), 16);
+  uint32_t device = 0;
+  uint32_t vendor = 0;
+  if (!ParseSubsystemIdText(m_editSubsysDevice->text().toStdWString(), device) ||
+      !ParseSubsystemIdText(m_editSubsysVendor->text().toStdWString(), vendor)) {
+    ShowBox(118, 133, MB_ICONERROR);
+    return;
+  }
   uint32_t currentDevice = 0;
   uint32_t currentVendor = 0;
   uint32_t currentRevision = 0;

@@ -509,13 +509,48 @@ TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
   EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+}
 
-  // A typed value that no LED register can hold is not burned cut down.
-  qzsim("fault clear");
-  page->valueEdit(2)->setText("0x12345");
-  page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
-  EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+// Apply, Simulate and Export read every field as a 16-bit value before they do
+// anything: a field that is not one is reported, and nothing is burned,
+// simulated, restarted or written.
+TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport) {
+  struct Field {
+    int index;
+    const char* text;
+  } fields[] = {
+      {2, "0x12345"}, {0, "-1"}, {7, "zz"}, {11, ""}, {4, "  "}, {14, "0x"}, {5, "12 34"}, {9, "0x1G"}, {12, "FFFF0"},
+  };
+  const int actions[] = {Page::IDC_BUTTON_APPLY, Page::IDC_BUTTON_SIMULATE, Page::IDC_BUTTON_EXPORT};
+  const fs::path exported = m_root.path() / "exported.cfg";
+  const std::vector<uint8_t> before = efuse();
+  const int starts = driverStarts();
+  for (const Field& field : fields) {
+    for (const int action : actions) {
+      SCOPED_TRACE(std::string(field.text) + " / " + std::to_string(action));
+      auto page = openPage();
+      page->valueEdit(field.index)->setText(field.text);
+      const size_t boxesBefore = m_boxes.boxes().size();
+      if (action == Page::IDC_BUTTON_EXPORT) {
+        m_files.answerNext(exported.wstring());
+      }
+      page->button(action)->click();
+      page->WaitForWorkers();
+      ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);  // no burn question either
+      EXPECT_EQ(boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+      EXPECT_TRUE(m_files.requests.empty());  // not even asked for a file
+      EXPECT_TRUE(allEnabled(*page, true));
+      for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(page->values().values[i], Page::defaultValues().values[i]) << i;
+      }
+      EXPECT_EQ(efuse(), before);
+      EXPECT_EQ(ledMode(), 0);
+      EXPECT_EQ(driverStarts(), starts);
+      EXPECT_FALSE(fs::exists(simulationFile()));
+      EXPECT_FALSE(fs::exists(exported));
+    }
+  }
 }
 
 TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {

@@ -508,18 +508,52 @@ TEST_F(RegDumpPage, PciIdsAreReadWrittenAndConfirmed) {
   EXPECT_EQ(selectedPatchRows(), std::vector<int>{1});
   const std::string burned = show();
 
-  // An ID beyond 16 bits is passed on whole; the controller refuses it and
-  // nothing is burned.
-  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x12345");
-  click(Page::IDC_BUTTON_PCI_WRITE);
-  EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
-  EXPECT_EQ(show(), burned);
-
   qzsim("fault 0 WRITE_PCI_INFO");
   control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x4321");
   click(Page::IDC_BUTTON_PCI_WRITE);
   EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write PCI Information failed!", 16}}));
   EXPECT_EQ(show(), burned);
+}
+
+// Each ID is read whole, as the MAC fields are: hexadecimal digits after an
+// optional "0x", at most 16 bits. Anything else is refused before any burn.
+TEST_F(RegDumpPage, PciIdTextsAreWrittenOrRefused) {
+  open();
+  struct Case {
+    const char* device;
+    const char* vendor;
+    const char* written;  // nullptr: refused as invalid
+  };
+  const Case cases[] = {
+      {"0x1234", "abcd", "device 0x1234, vendor 0xABCD"},
+      {"0X00009806", "0x2066", "device 0x9806, vendor 0x2066"},  // leading zeros keep the value
+      {"hello", "0x2066", nullptr},
+      {"0x12345", "0x2066", nullptr},
+      {"0x9806", "10000", nullptr},
+      {"0x9806", "-1", nullptr},
+      {"+9806", "0x2066", nullptr},
+      {"", "0x2066", nullptr},
+      {"0x", "0x2066", nullptr},
+      {" 0x9806", "0x2066", nullptr},
+      {"0x9806", "0x2066 ", nullptr},
+      {"0x98 06", "0x2066", nullptr},
+      {"0x0x98", "0x2066", nullptr},
+      {"0x9806", "0x206G", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + " / " + c.vendor);
+    const std::string before = show();
+    control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText(c.device);
+    control<QLineEdit>(Page::IDC_EDIT_SUBSYS_VENDOR)->setText(c.vendor);
+    click(Page::IDC_BUTTON_PCI_WRITE);
+    if (c.written == nullptr) {
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Invalid data format!", 16}}));
+      EXPECT_EQ(show(), before);
+    } else {
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write PCI Information successfully!", 64}}));
+      EXPECT_EQ(valueLine("Subsystem IDs"), std::string(c.written) + " (burned)");
+    }
+  }
 }
 
 TEST_F(RegDumpPage, PciReadSelectsTheNewestIdItemOrReportsAFailure) {
