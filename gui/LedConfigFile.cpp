@@ -23,6 +23,8 @@ std::wstring lowered(std::wstring text) {
 }
 
 // The file's section names, read as a list that grows until it is not cut.
+// The list is walked to the length the call gives, not to the first empty
+// name: a "[]" header may be listed as one, and the names after it count too.
 std::vector<std::wstring> sectionNames(const std::wstring& path) {
   for (DWORD size = 256;; size *= 2) {
     std::vector<wchar_t> buffer(size, L'\0');
@@ -31,8 +33,12 @@ std::vector<std::wstring> sectionNames(const std::wstring& path) {
       continue;
     }
     std::vector<std::wstring> names;
-    for (const wchar_t* name = buffer.data(); *name != L'\0' && name < buffer.data() + length; name += names.back().size() + 1) {
-      names.emplace_back(name);
+    for (size_t start = 0; start < length;) {
+      const std::wstring name(buffer.data() + start);
+      if (!name.empty()) {
+        names.push_back(name);
+      }
+      start += name.size() + 1;
     }
     return names;
   }

@@ -610,6 +610,8 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
     bool accepted;
   } cases[] = {
       {"missing keys and other spellings", "[led]\nS0-A00B= e000 \ns3-a00c=0X1f\nS5-A00F=\n", true},
+      {"an empty section name before it", "[]\nx=1\n[LED]\nS0-A00B=0xE000\nS3-A00C=0x001F\n", true},
+      {"only an empty section name", "[]\nS0-A00B=0x0001\n", false},
       {"no LED section", "[Device]\nBus=0x03\n", false},
       {"not hexadecimal", "[LED]\nS0-A00B=0x12G4\n", false},
       {"two numbers", "[LED]\nS3-A00D=12 34\n", false},
