@@ -25,11 +25,7 @@ CDialogBaseTab::CDialogBaseTab(QWidget* parent, uint8_t deviceIndex)
 CDialogBaseTab::~CDialogBaseTab() {
   // Owners wait before freeing a page; joining here only keeps a forgotten
   // worker from outliving the object. Workers never wait for this thread.
-  for (std::thread& worker : m_workers) {
-    if (worker.joinable()) {
-      worker.join();
-    }
-  }
+  JoinWorkers();
 }
 
 void CDialogBaseTab::Create() {
@@ -59,11 +55,15 @@ void CDialogBaseTab::SetToolTipById(QWidget* control, UINT stringId) {
 }
 
 bool CDialogBaseTab::StartWorker(std::function<void()> work) {
+  const uint64_t worker = ++m_nLastWorker;
   try {
-    m_workers.emplace_back([this, work = std::move(work)]() {
+    std::thread thread([this, worker, work = std::move(work)]() {
       work();
-      QMetaObject::invokeMethod(this, [this]() { OnWorkerEnded(); }, Qt::QueuedConnection);
+      // Queued behind every result the work posted: by the time it runs on
+      // the GUI thread, they have been delivered.
+      QMetaObject::invokeMethod(this, [this, worker]() { OnWorkerEnded(worker); }, Qt::QueuedConnection);
     });
+    m_workers.emplace(worker, std::move(thread));
   } catch (const std::system_error&) {
     return false;
   }
@@ -75,7 +75,15 @@ void CDialogBaseTab::PostToPage(std::function<void()> result) {
   QMetaObject::invokeMethod(this, std::move(result), Qt::QueuedConnection);
 }
 
-void CDialogBaseTab::OnWorkerEnded() {
+void CDialogBaseTab::OnWorkerEnded(uint64_t worker) {
+  // The thread has nothing left to do but return: joining it here is at most
+  // a brief wait, and frees its stack now rather than with the page.
+  if (const auto found = m_workers.find(worker); found != m_workers.end()) {
+    if (found->second.joinable()) {
+      found->second.join();
+    }
+    m_workers.erase(found);
+  }
   if (m_nRunningWorkers > 0 && --m_nRunningWorkers == 0) {
     emit workersFinished();
   }
@@ -89,9 +97,13 @@ void CDialogBaseTab::WaitForWorkers() {
       loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
   }
-  for (std::thread& worker : m_workers) {
-    if (worker.joinable()) {
-      worker.join();
+  JoinWorkers();
+}
+
+void CDialogBaseTab::JoinWorkers() {
+  for (auto& [worker, thread] : m_workers) {
+    if (thread.joinable()) {
+      thread.join();
     }
   }
   m_workers.clear();

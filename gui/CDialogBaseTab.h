@@ -5,10 +5,11 @@
 // Threads: device work that takes long runs on a worker started with
 // StartWorker. A worker never touches a widget and never waits for the GUI
 // thread; it hands its results to the page with PostToPage, which runs them on
-// the GUI thread, queued, with the page as their context. Before a page is
-// freed its owner calls WaitForWorkers, which keeps the event loop running
-// (results and their boxes still arrive) until every worker has ended, then
-// joins them.
+// the GUI thread, queued, with the page as their context. A worker's thread is
+// joined as soon as its results have been handed over, so finished threads hold
+// no stack. Before a page is freed its owner calls WaitForWorkers, which keeps
+// the event loop running (results and their boxes still arrive) until every
+// worker has ended.
 #pragma once
 #include "qz/win32.h"
 
@@ -18,7 +19,6 @@
 #include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 class KoraDeviceInterface;
 
@@ -54,6 +54,9 @@ public:
   // Any thread: runs result on the GUI thread, queued, unless the page is gone.
   void PostToPage(std::function<void()> result);
   bool HasRunningWorkers() const { return m_nRunningWorkers > 0; }
+  // Worker threads not yet joined: the running ones, and an ended one only
+  // until the GUI thread has taken its results.
+  size_t WorkerThreadCount() const { return m_workers.size(); }
   // GUI thread: waits, with the event loop running (user input held back), for
   // every worker to end, then joins them.
   void WaitForWorkers();
@@ -77,10 +80,12 @@ protected:
   std::map<int, QWidget*> m_controls;
 
 private:
-  void OnWorkerEnded();
+  void OnWorkerEnded(uint64_t worker);
+  void JoinWorkers();
 
   bool m_bCreated = false;
   bool m_bToolTipActive = false;
   int m_nRunningWorkers = 0;
-  std::vector<std::thread> m_workers;
+  uint64_t m_nLastWorker = 0;
+  std::map<uint64_t, std::thread> m_workers;
 };

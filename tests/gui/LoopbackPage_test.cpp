@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -287,6 +288,23 @@ TEST_F(ScriptedLoopbackPage, NoSpeedTickedWarnsAndStartsNothing) {
     EXPECT_EQ(boxes(), std::vector<Box>{kSelectBox}) << kind.name;
     EXPECT_TRUE(script->takeCalls().empty()) << kind.name;
     EXPECT_EQ(enabledControls(), allBut({Page::IDC_BUTTON_REMOTE_DISABLE})) << kind.name;
+  }
+}
+
+// A test's thread is joined once its report has been shown, not when the page
+// goes: many tests in a row hold no finished threads (and their stacks).
+TEST_F(ScriptedLoopbackPage, EachTestsThreadIsJoinedOnceItsReportIsShown) {
+  open();
+  for (const TestKind& kind : {kCable, kPhy}) {
+    tick({kind.c10});
+    for (int run = 0; run < 3; ++run) {
+      QSignalSpy ended(page, &CDialogBaseTab::workersFinished);
+      click(kind.start);
+      EXPECT_EQ(page->WorkerThreadCount(), 1u) << kind.name << " " << run;
+      ASSERT_TRUE(ended.wait(60000)) << kind.name << " " << run;
+      EXPECT_EQ(boxes(), std::vector<Box>{kPassBox}) << kind.name << " " << run;
+      EXPECT_EQ(page->WorkerThreadCount(), 0u) << kind.name << " " << run;
+    }
   }
 }
 
