@@ -28,13 +28,27 @@ CDialogBaseTab::~CDialogBaseTab() {
   JoinWorkers();
 }
 
+void CDialogBaseTab::PrepareDevice() {
+  if (m_bPrepared) {
+    return;
+  }
+  m_bPrepared = true;
+  OnPrepareDevice();
+}
+
 void CDialogBaseTab::Create() {
   if (m_bCreated) {
     return;
   }
   m_bCreated = true;
+  PrepareDevice();
+  BuildControls();
   OnInitDialog();
 }
+
+void CDialogBaseTab::OnPrepareDevice() {}
+
+void CDialogBaseTab::BuildControls() {}
 
 BOOL CDialogBaseTab::OnInitDialog() {
   InitToolTip();

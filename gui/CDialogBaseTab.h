@@ -28,9 +28,16 @@ public:
   CDialogBaseTab(QWidget* parent, uint8_t deviceIndex);
   ~CDialogBaseTab() override;
 
-  // Builds the page's window: runs OnInitDialog once. The main window calls it
-  // right after construction, before the first UpdateLanguage.
+  // The device requests of the page's initialisation that change the
+  // controller, run once. The main window runs them for every page at start,
+  // in tab order, whether or not the page is ever shown; Create runs them
+  // first when nobody has.
+  void PrepareDevice();
+  // Builds the page's controls and runs OnInitDialog, once. The main window
+  // calls it when the page is first shown, before that page's first
+  // UpdateLanguage; so a page reads its device data when first shown.
   void Create();
+  bool IsCreated() const { return m_bCreated; }
 
   // Sets every language-dependent text again from the string table.
   virtual BOOL UpdateLanguage() = 0;
@@ -65,9 +72,13 @@ signals:
   void workersFinished();
 
 protected:
-  // The framework's part of the page's initialisation is the widget's
-  // construction; the base adds the tool tips and the page's data.
+  // The framework's part of the page's initialisation is building the
+  // controls (BuildControls); the base adds the tool tips and the page's data.
   virtual BOOL OnInitDialog();
+  // The page's own part of PrepareDevice; the base changes nothing.
+  virtual void OnPrepareDevice();
+  // Builds the page's controls from its template (fixed geometry, no values).
+  virtual void BuildControls();
   // Sets a control's tool tip from the string table while tool tips are on.
   void SetToolTipById(QWidget* control, UINT stringId);
 
@@ -83,6 +94,7 @@ private:
   void OnWorkerEnded(uint64_t worker);
   void JoinWorkers();
 
+  bool m_bPrepared = false;
   bool m_bCreated = false;
   bool m_bToolTipActive = false;
   int m_nRunningWorkers = 0;

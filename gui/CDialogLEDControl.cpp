@@ -91,7 +91,8 @@ std::wstring burnQuestion(unsigned remaining) {
 } // namespace
 
 CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  BuildControls();
+  // The template's size; the main window then fits the page below its tab strip.
+  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
 }
 
 CDialogLEDControl::~CDialogLEDControl() { WaitForWorkers(); }
@@ -108,8 +109,6 @@ LedConfig CDialogLEDControl::defaultValues() {
 }
 
 void CDialogLEDControl::BuildControls() {
-  // The template's size; the main window then fits the page below its tab strip.
-  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
   // Group boxes first, so that they lie below the fields they frame.
   auto* settingGroup = new QGroupBox(QStringLiteral("LED Setting"), this);
   settingGroup->setGeometry(dialogRect(19, 46, 746, 210));

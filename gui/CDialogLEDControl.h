@@ -114,8 +114,10 @@ public:
   // The values a page starts with when no simulation file gives others.
   static LedConfig defaultValues();
 
+protected:
+  void BuildControls() override;
+
 private:
-  void BuildControls();
   QPushButton* AddButton(int controlId, const char* text, int x, int y, int cx, int cy);
   void ShowValues();
   // UpdateValuesFromEdits, with the invalid-value box when a field is refused.

@@ -100,6 +100,9 @@ CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex) : CDialog
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
   setFont(dialogFont);
+}
+
+void CDialogLoopback::BuildControls() {
   CreateControls();
   ConnectHandlers();
 }
@@ -179,8 +182,14 @@ BOOL CDialogLoopback::OnInitDialog() {
   return TRUE;
 }
 
+void CDialogLoopback::OnPrepareDevice() {
+  // The tester puts the driver into its diagnostic state: at the main
+  // window's start, as it always was, even while the page is not shown.
+  m_bTesterCreated = CreateLoopbackTester() == TRUE;
+}
+
 BOOL CDialogLoopback::InitData() {
-  const bool created = CreateLoopbackTester() == TRUE;
+  const bool created = m_bTesterCreated;
   const bool cable = InitCableTestCount() == TRUE;
   const bool phy = InitPhyTestCount() == TRUE;
   const bool remote = ShowRemoteLoopbackStatus() == TRUE;

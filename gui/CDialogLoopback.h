@@ -105,12 +105,15 @@ public:
 
 protected:
   BOOL OnInitDialog() override;
+  void OnPrepareDevice() override;
+  void BuildControls() override;
   // The tester the page creates; tests hand in their own.
   virtual KoraLoopbackTester* NewLoopbackTester();
   // Starts a frame-test worker; false when no thread can be started.
   virtual bool StartTestWorker(bool cable, LoopbackTestParams params);
 
   KoraLoopbackTester* m_pKoraLoopbackTester = nullptr;
+  bool m_bTesterCreated = false;
 
 private:
   void CreateControls();

@@ -47,7 +47,8 @@ std::wstring registerKey(uint32_t reg) {
 } // namespace
 
 CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex) : CDialogBaseTab(nullptr, deviceIndex) {
-  BuildControls();
+  setWindowTitle(QStringLiteral("PHY Template Calibration"));
+  setFixedSize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
 }
 
 template <typename T>
@@ -77,9 +78,6 @@ void CDialogPHYTemplateCalibration::AddValueRow(int labelId, const char* label, 
 }
 
 void CDialogPHYTemplateCalibration::BuildControls() {
-  setWindowTitle(QStringLiteral("PHY Template Calibration"));
-  setFixedSize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
-
   // Frames first, so that they lie below the controls they hold.
   Add(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
   Add(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 306, 270);

@@ -108,8 +108,10 @@ public:
   void OnBnClickedButtonCalibrationExport();
   void OnBnClickedButtonCalibrationImport();
 
+protected:
+  void BuildControls() override;
+
 private:
-  void BuildControls();
   template <typename T>
   T* Add(int id, T* widget, int x, int y, int cx, int cy);
   QPushButton* AddButton(int id, const char* text, int x, int y, int cx);

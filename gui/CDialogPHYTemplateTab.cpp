@@ -45,11 +45,10 @@ QRect dialogRect(int x, int y, int cx, int cy) {
 } // namespace
 
 CDialogPHYTemplateTab::CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  BuildControls();
+  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
 }
 
 void CDialogPHYTemplateTab::BuildControls() {
-  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
   // Group boxes first, so that they lie below the controls they frame.
   const struct {
     int id;

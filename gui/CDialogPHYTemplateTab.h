@@ -120,10 +120,10 @@ public:
   void OnBnClickedButtonAdvance();
 
 protected:
+  void BuildControls() override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  void BuildControls();
   QRadioButton* AddRadio(int id, const char* text, int x, int y, int cx);
   QPushButton* AddButton(int id, const char* text, int x, int y, int cx, bool enabled = true);
   QRadioButton* radio(int id) const;

@@ -131,6 +131,9 @@ CDialogPackageCounter::CDialogPackageCounter(QWidget* parent, uint8_t deviceInde
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
   setFont(dialogFont);
+}
+
+void CDialogPackageCounter::BuildControls() {
   CreateControls();
   ConnectHandlers();
 }
@@ -206,6 +209,12 @@ BOOL CDialogPackageCounter::OnInitDialog() {
   return TRUE;
 }
 
+void CDialogPackageCounter::OnPrepareDevice() {
+  // Switching the checker off changes the controller: at the main window's
+  // start, as it always was, even while the page is not shown.
+  m_bCheckerOffAtStart = SwitchPhyUtpCheckerOff();
+}
+
 BOOL CDialogPackageCounter::InitData() {
   const bool refresh = InitAutoRefresh() == TRUE;
   const bool utp = InitPhyUtpCounters() == TRUE;
@@ -235,9 +244,12 @@ BOOL CDialogPackageCounter::InitPhyUtpCounters() {
   for (size_t i = 0; i < kPhyUtpCounters; ++i) {
     centerEditTextVertically(m_counterEdits[i]);
   }
-  const BOOL disabled = DisablePhyUtpCounter();
+  // The checker was switched off when the main window started (OnPrepareDevice).
+  if (m_bCheckerOffAtStart) {
+    m_checkPhyUtpCounter->setChecked(false);
+  }
   const BOOL shown = ShowPhyUtpCounters();
-  return disabled && shown ? TRUE : FALSE;
+  return m_bCheckerOffAtStart && shown ? TRUE : FALSE;
 }
 
 BOOL CDialogPackageCounter::InitMacCounters() { return ShowMacCounters(); }
@@ -269,15 +281,16 @@ BOOL CDialogPackageCounter::RefreshCounters() {
 }
 
 BOOL CDialogPackageCounter::DisablePhyUtpCounter() {
-  if (m_pKoraDeviceInterface == nullptr) {
-    return FALSE;
-  }
-  OstrelManager* phy = m_pKoraDeviceInterface->getOstrelManager();
-  if (phy == nullptr || phy->setPhyUtpChecker(0) != RESULT_OK) {
+  if (!SwitchPhyUtpCheckerOff()) {
     return FALSE;
   }
   m_checkPhyUtpCounter->setChecked(false);
   return TRUE;
+}
+
+bool CDialogPackageCounter::SwitchPhyUtpCheckerOff() {
+  OstrelManager* phy = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;
+  return phy != nullptr && phy->setPhyUtpChecker(0) == RESULT_OK;
 }
 
 BOOL CDialogPackageCounter::ShowCounters(size_t first, size_t count) {

@@ -97,11 +97,14 @@ public:
 
 protected:
   BOOL OnInitDialog() override;
+  void OnPrepareDevice() override;
+  void BuildControls() override;
   void timerEvent(QTimerEvent* event) override;
 
 private:
   void CreateControls();
   void ConnectHandlers();
+  bool SwitchPhyUtpCheckerOff();
   // Shows (or clears to "0") the counters [first, first + count) of the field table.
   BOOL ShowCounters(size_t first, size_t count);
   BOOL ClearCounters(size_t first, size_t count);
@@ -114,6 +117,7 @@ private:
   QCheckBox* m_checkPhyUtpCounter = nullptr;
   std::array<QLineEdit*, kCounterCount> m_counterEdits{};
   PackageCounterRecord m_packageCounterRecord{};
+  bool m_bCheckerOffAtStart = false;
 
   QBasicTimer m_autoRefreshTimer;
   int m_autoRefreshIntervalMs = 0;

@@ -107,6 +107,9 @@ CDialogRegDump::CDialogRegDump(QWidget* parent, uint8_t deviceIndex) : CDialogBa
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
   setFont(dialogFont);
+}
+
+void CDialogRegDump::BuildControls() {
   CreateControls();
   DoDataExchange();
   ConnectHandlers();

@@ -206,6 +206,7 @@ public:
   static bool ParseSubsystemIdText(const std::wstring& text, uint32_t& id);
 
 protected:
+  void BuildControls() override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:

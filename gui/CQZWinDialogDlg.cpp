@@ -292,9 +292,17 @@ void CQZWinDialogDlg::CreateTabPages() {
   if (read != 0 || names.empty()) {
     names = {L"eFUSE"};
   }
+  // Only the first page is built now, the others when first shown, so the
+  // window appears without waiting for pages nobody has looked at yet. What
+  // a page's start changes on the controller happens now for every page, in
+  // tab order, as when every page was built at start.
   for (const std::wstring& name : names) {
     if (CDialogBaseTab* page = CreatePage(name)) {
-      page->Create();
+      if (m_tabPages.empty()) {
+        page->Create();
+      } else {
+        page->PrepareDevice();
+      }
       m_tabPages.emplace_back(QString::fromStdWString(name), page);
     }
   }
@@ -328,6 +336,13 @@ void CQZWinDialogDlg::LayoutPages() {
 }
 
 void CQZWinDialogDlg::ShowPage(int index) {
+  if (index >= 0 && index < static_cast<int>(m_tabPages.size())) {
+    CDialogBaseTab* page = m_tabPages[static_cast<size_t>(index)].second;
+    if (!page->IsCreated()) {
+      page->Create();
+      page->UpdateLanguage();
+    }
+  }
   for (int i = 0; i < static_cast<int>(m_tabPages.size()); ++i) {
     m_tabPages[static_cast<size_t>(i)].second->setVisible(i == index);
   }
@@ -369,8 +384,11 @@ BOOL CQZWinDialogDlg::SetLanguage(WORD primary, WORD sub) {
       m_pLanguageMenu->menuAction()->setText(language);
     }
   }
+  // A page not built yet takes the language when it is built.
   for (const auto& [name, page] : m_tabPages) {
-    page->UpdateLanguage();
+    if (page->IsCreated()) {
+      page->UpdateLanguage();
+    }
   }
   return TRUE;
 }

@@ -3,14 +3,22 @@
 #include "CDialogBaseTab.h"
 #include "CDialogDeviceList.h"
 #include "CQZWinDialogDlg.h"
+#include "DeviceCatalog.h"
+#include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
+#include "SimApi.h"
+#include "SimRequest.h"
 #include "TempSimRoot.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -52,6 +60,46 @@ TEST_F(DeviceListOnController, TheSingleControllersPagesAreBoundToIt) {
   EXPECT_TRUE(header.contains("Kelvarine")) << header.toStdString();
   EXPECT_TRUE(header.contains("PCI bus 3, device 0, function 0")) << header.toStdString();
   EXPECT_TRUE(m_boxes.boxes().empty());
+}
+
+// Pages are built when first shown, but what their start changes on the
+// controller still happens at the window's start, in tab order, and once.
+TEST_F(DeviceListOnController, TheMainWindowChangesTheControllerAtStartInTabOrderAndOnce) {
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 1 --force"));
+  ASSERT_EQ(DeviceCatalog::current().initialize(), 0);
+  namespace code = qzsim::code;
+  // Reads, and the extended PHY register's address written for a read.
+  const std::set<uint32_t> reads = {code::READ_MAC_ADDRESS, code::READ_PCI_INFO,      code::READ_GMAC_REG,
+                                    code::READ_EFUSE_PATCH, code::READ_EFUSE_PATCH_ALT, code::READ_PACKAGE_COUNTERS,
+                                    code::READ_PHY_REG,     code::READ_EFUSE_BYTE,     code::READ_LOCATION,
+                                    code::QUERY_INFO1,      code::QUERY_INFO2,         code::QUERY_INFO3};
+  constexpr uint32_t kExtendedAddressRegister = 0x1E;
+  std::mutex mutex;
+  std::vector<std::pair<uint32_t, uint32_t>> changes;
+  qzsim::SimApi::setRequestHook([&](int, uint32_t request, qzsim::SimRequest& record) {
+    const bool windowAddress = request == code::WRITE_PHY_REG && record.address == kExtendedAddressRegister;
+    if (reads.count(request) == 0 && !windowAddress) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      changes.emplace_back(request, record.value);
+    }
+    return qzsim::SimApi::HookAnswer::Serve;
+  });
+  const std::vector<std::pair<uint32_t, uint32_t>> atStart = {
+      {code::SET_PHY_UTP_CHECKER, 0}, {code::DIAG_START, 0}};
+  {
+    TestMainWindow window(0, FALSE, writeConfig(m_root.path(), kAllPages), false);
+    window.OnInitDialog();
+    window.show();
+    EXPECT_EQ(changes, atStart);
+    for (int i = 1; i < window.tabBar()->count(); ++i) {
+      window.tabBar()->setCurrentIndex(i);
+      EXPECT_TRUE(window.tabPages()[static_cast<size_t>(i)].second->IsCreated()) << i;
+    }
+    EXPECT_EQ(changes, atStart);
+    window.close();
+  }
+  qzsim::SimApi::setRequestHook({});
+  DeviceCatalog::current().release();
 }
 
 TEST_F(DeviceListOnController, UnboundControllersHaveDisabledButtonsAndTheOthersOpenTheirWindow) {

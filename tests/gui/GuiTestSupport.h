@@ -17,6 +17,8 @@
 
 struct PageLog {
   std::wstring name;
+  // What the pages of one window did, in order: "prepare <name>", "init <name>".
+  std::shared_ptr<std::vector<std::wstring>> events;
   int languageUpdates = 0;
   bool initialised = false;
   bool canExit = true;
@@ -41,9 +43,13 @@ public:
   }
   BOOL InitData() override {
     m_log->initialised = true;
+    m_log->events->push_back(L"init " + m_log->name);
     return TRUE;
   }
   BOOL CanExit() override { return m_log->canExit; }
+
+protected:
+  void OnPrepareDevice() override { m_log->events->push_back(L"prepare " + m_log->name); }
 
 private:
   std::shared_ptr<PageLog> m_log;
@@ -68,11 +74,13 @@ public:
     delete real;
     auto log = std::make_shared<PageLog>();
     log->name = name;
+    log->events = events;
     logs.push_back(log);
     return new SpyPage(tabControl(), deviceIndex(), log);
   }
 
   std::vector<std::shared_ptr<PageLog>> logs;
+  std::shared_ptr<std::vector<std::wstring>> events = std::make_shared<std::vector<std::wstring>>();
 
 private:
   std::filesystem::path m_config;

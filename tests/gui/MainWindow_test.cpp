@@ -91,6 +91,36 @@ TEST_F(MainWindowTest, PagesAreTheRealPageClassesSizedBelowTheTabStrip) {
   }
 }
 
+// The window shows without building pages nobody has looked at: the first
+// page is built at start, each other one when its tab is first chosen, in the
+// language of that moment. What a page's start changes on the controller is
+// done at start for every page, in tab order.
+TEST_F(MainWindowTest, OnlyTheFirstPageIsBuiltAtStartTheOthersWhenFirstShown) {
+  TestMainWindow window(0, TRUE, config(kAllPages));
+  window.OnInitDialog();
+  window.show();
+  EXPECT_EQ(*window.events, (std::vector<std::wstring>{L"prepare eFUSE", L"init eFUSE", L"prepare PHY Template",
+                                                       L"prepare Package Counter", L"prepare Loopback Test",
+                                                       L"prepare LED Control"}));
+  EXPECT_EQ(window.logs[0]->languageUpdates, 1);
+  for (size_t i = 1; i < window.logs.size(); ++i) {
+    EXPECT_FALSE(window.logs[i]->initialised) << i;
+    EXPECT_EQ(window.logs[i]->languageUpdates, 0) << i;
+  }
+
+  window.languageAction(CQZWinDialogDlg::kLanguageSimplified)->trigger();
+  window.events->clear();
+  window.tabBar()->setCurrentIndex(3);
+  window.tabBar()->setCurrentIndex(0);
+  window.tabBar()->setCurrentIndex(3);
+  EXPECT_EQ(*window.events, std::vector<std::wstring>{L"init Loopback Test"});
+  EXPECT_TRUE(window.tabPages()[3].second->isVisible());
+  EXPECT_EQ(window.logs[3]->languageUpdates, 1);
+  EXPECT_EQ(window.logs[3]->lastText, QString::fromUtf8("刷新"));
+  EXPECT_EQ(window.logs[0]->languageUpdates, 2);
+  EXPECT_FALSE(window.logs[1]->initialised);
+}
+
 TEST_F(MainWindowTest, APageForAnIndexTheManagerLacksStillWorks) {
   TestMainWindow window(7, TRUE, config("[TAB]\ntab1=eFUSE\ntab2=LED Control\n"), false);
   window.OnInitDialog();
@@ -225,6 +255,10 @@ TEST_F(MainWindowTest, LanguageSwitchRenamesTheMenuTellsEveryPageAndMovesTheMark
   TestMainWindow window(0, TRUE, config(kAllPages));
   window.OnInitDialog();
   ASSERT_EQ(window.logs.size(), 5u);
+  // Pages are built when first shown.
+  for (int i = 4; i >= 0; --i) {
+    window.tabBar()->setCurrentIndex(i);
+  }
   auto menuTexts = [&window]() {
     return std::make_pair(window.settingMenu()->menuAction()->text(), window.languageMenu()->menuAction()->text());
   };
