@@ -1,13 +1,26 @@
-// One 200-frame round of startLoopback on the virtual wire, beside a bare
-// libpcap loop that sends the same kind of frames and takes both copies back
-// on the same wire, in the same run. The round's fixed waits are left out of
-// both. Needs root (the wire is a network namespace of its own).
+// Loopback speed on the virtual wire, in one run:
+//  - the engine's 200-frame round (startLoopback, its fixed 10 ms pause left
+//    out) beside a bare libpcap loop that sends the same frames and takes both
+//    copies back through handles it keeps open, with the capture layer's
+//    buffer sizes in both arms; each iteration runs one of each, so the ratio
+//    is taken pair by pair;
+//  - whole loopwarden runs ("1000" and "auto") beside their own waiting time:
+//    the sum of the program's Sleep calls, which include its polls for the
+//    link, counted by a run on the model's clock (QZ6295_SIM_SLEEP=virtual,
+//    where every Sleep moves the clock on instead of sleeping); the figure is
+//    the median of the runs.
+// Needs root (the wire is a network namespace of its own).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +30,7 @@
 
 #include <linux/filter.h>
 
+#include "ControllerState.h"
 #include "EthernetLoopbackHelper.h"
 #include "StateStore.h"
 #include "VirtualWire.h"
@@ -27,6 +41,15 @@ namespace {
 
 constexpr uint32_t FRAMES = 200;
 constexpr const char* ALIAS = "Kelvarine QZ6295 PCI-E Gigabit Ethernet Controller";
+// The capture layer's own sizes (platform/posix): the receiving handle keeps
+// libpcap's default ring, the sending one a small one.
+constexpr int SENDER_BUFFER_BYTES = 64 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 class NoPauseHelper : public EthernetLoopbackHelper {
 protected:
@@ -47,8 +70,12 @@ public:
       return;
     }
     ::setenv("QZ6295_SIM_ROOT", m_root.c_str(), 1);
-    qzsim::StateStore store{qzsim::SimRoot(m_root)};
-    if (!store.openInitialized().ok()) {
+    // The wire's far end is a process: on a busy machine an echo can take
+    // longer than the 1 ms read timeout, which a cable never does, and the
+    // lost frames would bring retries and restarts into the figures. A
+    // longer limit changes nothing for an echo that comes in time.
+    ::setenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20", 0);
+    if (!plugLoopbackConnector()) {
       m_error = "cannot create the virtual controller";
       return;
     }
@@ -68,7 +95,25 @@ public:
   bool ready() const { return m_ready; }
   const std::string& error() const { return m_error; }
 
+  // The model clock's offset: what Sleep calls on the model's clock have added.
+  int64_t clockOffsetMs() const {
+    qzsim::StateStore store{qzsim::SimRoot(m_root)};
+    auto session = store.open();
+    return session.ok() ? session.clock().offsetMs() : 0;
+  }
+
 private:
+  bool plugLoopbackConnector() {
+    qzsim::StateStore store{qzsim::SimRoot(m_root)};
+    auto session = store.openInitialized();
+    qzsim::ControllerState state;
+    if (!session.ok() || !session.load(0, state)) {
+      return false;
+    }
+    state.phy.setCable(qzsim::PhyModel::Cable::LoopbackPlug, session.clock().nowMs());
+    return session.save(state);
+  }
+
   std::filesystem::path m_root = makeTemporaryRoot();
   qzsim::VirtualWire m_wire{m_root};
   std::string m_error;
@@ -92,62 +137,86 @@ bool haveWire(benchmark::State& state) {
   return true;
 }
 
-void reportPerFrame(benchmark::State& state) {
-  state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * FRAMES),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-void BM_StartLoopbackRound(benchmark::State& state) {
-  if (!haveWire(state)) {
-    return;
-  }
-  NoPauseHelper helper;
-  if (helper.initialize() != 0) {
-    state.SkipWithError("loopback helper did not initialize");
-    return;
-  }
-  for (auto _ : state) {
-    qz::crtSrand(1);
-    if (helper.startLoopback(ALIAS, FRAMES, 1, 100) != LOOPBACK_PASS) {
-      state.SkipWithError("a round failed");
-      break;
+// The bare loop: libpcap as the wire needs it on Linux (a capture in
+// immediate, non-blocking mode and a second handle to send through), opened
+// once, with nothing else: no wrapper, no frame building, no comparison
+// beyond memcmp.
+class BareLoop {
+public:
+  explicit BareLoop(const std::string& adapter)
+      : m_capture(open(adapter.c_str(), false)), m_sender(open(adapter.c_str(), true)) {
+    if (m_capture != nullptr) {
+      m_fd = pcap_get_selectable_fd(m_capture);
     }
   }
-  helper.uninitialize();
-  reportPerFrame(state);
-}
+  ~BareLoop() {
+    for (pcap_t* p : {m_capture, m_sender}) {
+      if (p != nullptr) {
+        pcap_close(p);
+      }
+    }
+  }
+  bool ready() const { return m_capture != nullptr && m_sender != nullptr && m_fd >= 0; }
 
-// The bare loop: libpcap as the wire needs it on Linux (a capture in
-// immediate, non-blocking mode and a second handle to send through), with
-// nothing else: no wrapper, no frame building, no comparison beyond memcmp.
-pcap_t* openBare(const char* name, bool sender) {
-  char error[PCAP_ERRBUF_SIZE] = {};
-  pcap_t* p = pcap_create(name, error);
-  if (p == nullptr) {
-    return nullptr;
+  // True when every frame came back twice.
+  bool round(const std::vector<std::vector<uint8_t>>& frames) {
+    bool lost = false;
+    for (const auto& frame : frames) {
+      pcap_sendpacket(m_sender, frame.data(), static_cast<int>(frame.size()));
+      int copies = 0;
+      int waits = 0;
+      while (copies < 2 && waits <= 100) {
+        pcap_pkthdr* header = nullptr;
+        const u_char* data = nullptr;
+        const int result = pcap_next_ex(m_capture, &header, &data);
+        if (result == 1) {
+          copies += header->caplen == frame.size() && std::memcmp(data, frame.data(), 24) == 0;
+        } else if (result == 0) {
+          pollfd descriptor{m_fd, POLLIN, 0};
+          waits += ::poll(&descriptor, 1, 1) == 0;
+        } else {
+          break;
+        }
+      }
+      lost |= copies < 2;
+    }
+    return !lost;
   }
-  pcap_set_snaplen(p, sender ? 64 : 65536);
-  pcap_set_promisc(p, sender ? 0 : 1);
-  pcap_set_timeout(p, 1);
-  pcap_set_immediate_mode(p, 1);
-  if (pcap_activate(p) < 0) {
-    pcap_close(p);
-    return nullptr;
-  }
-  if (sender) {
-    sock_filter none = BPF_STMT(BPF_RET | BPF_K, 0);
-    bpf_program program{1, reinterpret_cast<bpf_insn*>(&none)};
-    pcap_setfilter(p, &program);
-  } else {
-    pcap_setnonblock(p, 1, error);
-  }
-  return p;
-}
 
-void BM_BareLibpcapRound(benchmark::State& state) {
-  if (!haveWire(state)) {
-    return;
+private:
+  static pcap_t* open(const char* name, bool sender) {
+    char error[PCAP_ERRBUF_SIZE] = {};
+    pcap_t* p = pcap_create(name, error);
+    if (p == nullptr) {
+      return nullptr;
+    }
+    pcap_set_snaplen(p, sender ? 64 : 65536);
+    pcap_set_promisc(p, sender ? 0 : 1);
+    pcap_set_timeout(p, 1);
+    pcap_set_immediate_mode(p, 1);
+    if (sender) {
+      pcap_set_buffer_size(p, SENDER_BUFFER_BYTES);
+    }
+    if (pcap_activate(p) < 0) {
+      pcap_close(p);
+      return nullptr;
+    }
+    if (sender) {
+      sock_filter none = BPF_STMT(BPF_RET | BPF_K, 0);
+      bpf_program program{1, reinterpret_cast<bpf_insn*>(&none)};
+      pcap_setfilter(p, &program);
+    } else {
+      pcap_setnonblock(p, 1, error);
+    }
+    return p;
   }
+
+  pcap_t* m_capture;
+  pcap_t* m_sender;
+  int m_fd = -1;
+};
+
+std::vector<std::vector<uint8_t>> engineFrames() {
   NoPauseHelper builder;
   qz::crtSrand(1);
   std::vector<std::vector<uint8_t>> frames;
@@ -157,47 +226,110 @@ void BM_BareLibpcapRound(benchmark::State& state) {
     frames.emplace_back(frame, frame + length);
     std::free(frame);
   }
-  const std::string name = qzsim::VirtualWire::controllerInterfaceName(0);
+  return frames;
+}
+
+// Target: the engine's round at most 1.5 times the bare loop's.
+void BM_EngineRoundVsBareLoop(benchmark::State& state) {
+  if (!haveWire(state)) {
+    return;
+  }
+  NoPauseHelper helper;
+  if (helper.initialize() != 0) {
+    state.SkipWithError("loopback helper did not initialize");
+    return;
+  }
+  BareLoop bare(qzsim::VirtualWire::controllerInterfaceName(0));
+  if (!bare.ready()) {
+    state.SkipWithError("cannot open the wire's adapter");
+    return;
+  }
+  const std::vector<std::vector<uint8_t>> frames = engineFrames();
+  double engineSeconds = 0;
+  double bareSeconds = 0;
   for (auto _ : state) {
-    pcap_t* capture = openBare(name.c_str(), false);
-    pcap_t* sender = openBare(name.c_str(), true);
-    if (capture == nullptr || sender == nullptr) {
-      state.SkipWithError("cannot open the wire's adapter");
-      break;
-    }
-    const int fd = pcap_get_selectable_fd(capture);
-    bool lost = false;
-    for (const auto& frame : frames) {
-      pcap_sendpacket(sender, frame.data(), static_cast<int>(frame.size()));
-      int copies = 0;
-      int waits = 0;
-      while (copies < 2 && waits <= 100) {
-        pcap_pkthdr* header = nullptr;
-        const u_char* data = nullptr;
-        const int result = pcap_next_ex(capture, &header, &data);
-        if (result == 1) {
-          copies += header->caplen == frame.size() && std::memcmp(data, frame.data(), 24) == 0;
-        } else if (result == 0) {
-          pollfd descriptor{fd, POLLIN, 0};
-          waits += ::poll(&descriptor, 1, 1) == 0;
-        } else {
-          break;
-        }
-      }
-      lost |= copies < 2;
-    }
-    pcap_close(sender);
-    pcap_close(capture);
-    if (lost) {
+    qz::crtSrand(1);
+    Clock::time_point start = Clock::now();
+    const LoopbackResult result = helper.startLoopback(ALIAS, FRAMES, 1, 100);
+    engineSeconds += secondsSince(start);
+    start = Clock::now();
+    const bool bareOk = bare.round(frames);
+    bareSeconds += secondsSince(start);
+    if (result != LOOPBACK_PASS || !bareOk) {
       state.SkipWithError("a frame did not come back");
       break;
     }
   }
-  reportPerFrame(state);
+  helper.uninitialize();
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["engine_ms"] = 1000 * engineSeconds / rounds;
+  state.counters["bare_ms"] = 1000 * bareSeconds / rounds;
+  state.counters["ratio"] = engineSeconds / bareSeconds;
 }
 
-BENCHMARK(BM_StartLoopbackRound)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareLibpcapRound)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+// Runs loopwarden with the arguments in the wire's namespace; its exit status.
+int runLoopwarden(const std::vector<std::string>& arguments, bool onModelClock) {
+  const std::string program = std::string(QZ_BIN_DIR) + "/loopwarden";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (onModelClock) {
+      ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
+    } else {
+      ::unsetenv("QZ6295_SIM_SLEEP");
+    }
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+      ::dup2(null, fd);
+    }
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Target: a whole run at most twice its own waiting time.
+void loopwardenRun(benchmark::State& state, const std::vector<std::string>& arguments) {
+  if (!haveWire(state)) {
+    return;
+  }
+  const int64_t before = wire()->clockOffsetMs();
+  if (runLoopwarden(arguments, true) != 0) {
+    state.SkipWithError("loopwarden failed on the model's clock");
+    return;
+  }
+  const double waitSeconds = static_cast<double>(wire()->clockOffsetMs() - before) / 1000;
+  std::vector<double> runs;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const int status = runLoopwarden(arguments, false);
+    runs.push_back(secondsSince(start));
+    if (status != 0) {
+      state.SkipWithError("loopwarden failed");
+      break;
+    }
+  }
+  // The median: one run that the machine held up must not move the figure.
+  std::sort(runs.begin(), runs.end());
+  const double median = runs.empty() ? 0 : runs[runs.size() / 2];
+  state.counters["run_s"] = median;
+  state.counters["waits_s"] = waitSeconds;
+  state.counters["ratio"] = median / waitSeconds;
+}
+
+void BM_Loopwarden1000(benchmark::State& state) { loopwardenRun(state, {"1000"}); }
+void BM_LoopwardenAuto(benchmark::State& state) { loopwardenRun(state, {"auto"}); }
+
+BENCHMARK(BM_EngineRoundVsBareLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_Loopwarden1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoopwardenAuto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

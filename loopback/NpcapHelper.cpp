@@ -88,7 +88,7 @@ int32_t NpcapHelper::set_device_filter(pcap_t* handle, const char* expression, u
     OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [set_device_filter] pcap_compile failed!");
     return result;
   }
-  result = pcap_setfilter(handle, &program);
+  result = qz::setCaptureFilter(handle, &program);
   pcap_freecode(&program);
   if (result != 0) {
     OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [set_device_filter] pcap_setfilter failed!");

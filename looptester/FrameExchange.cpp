@@ -44,7 +44,7 @@ bool openCaptureIfNeeded() {
     g_pcapHandle = nullptr;
     return false;
   }
-  if (pcap_setfilter(g_pcapHandle, &code) < 0) {
+  if (qz::setCaptureFilter(g_pcapHandle, &code) < 0) {
     printLine("Error setting the filter!\n");
   }
   pcap_freecode(&code);

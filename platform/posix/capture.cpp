@@ -2,45 +2,24 @@
 // does (see qz/capture.h).
 #include "qz/capture.h"
 
+#include "CapturePool.h"
+
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
-#include <linux/filter.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 namespace {
-
-struct CaptureExtras {
-  pcap_t* sender = nullptr;
-  int readTimeoutMs = 0;
-  int selectableFd = -1;
-};
-
-std::mutex g_capturesLock;
-std::unordered_map<pcap_t*, CaptureExtras> g_captures;
-
-bool findExtras(pcap_t* capture, CaptureExtras& extras) {
-  std::lock_guard<std::mutex> lock(g_capturesLock);
-  const auto it = g_captures.find(capture);
-  if (it == g_captures.end()) {
-    return false;
-  }
-  extras = it->second;
-  return true;
-}
 
 void copyError(char* errorBuffer, const char* text) {
   std::snprintf(errorBuffer, PCAP_ERRBUF_SIZE, "%s", text);
@@ -107,27 +86,6 @@ std::map<std::string, std::string> interfaceAliases() {
   return aliases;
 }
 
-// A second handle on the adapter that only sends: a kernel filter that takes
-// nothing keeps its receive ring empty.
-pcap_t* openSender(const char* adapterName, char* errorBuffer) {
-  pcap_t* sender = pcap_create(adapterName, errorBuffer);
-  if (sender == nullptr) {
-    return nullptr;
-  }
-  pcap_set_snaplen(sender, 64);
-  pcap_set_buffer_size(sender, 64 * 1024);
-  pcap_set_immediate_mode(sender, 1);
-  if (pcap_activate(sender) < 0) {
-    copyError(errorBuffer, pcap_geterr(sender));
-    pcap_close(sender);
-    return nullptr;
-  }
-  sock_filter takeNothing = BPF_STMT(BPF_RET | BPF_K, 0);
-  bpf_program program{1, reinterpret_cast<bpf_insn*>(&takeNothing)};
-  pcap_setfilter(sender, &program);
-  return sender;
-}
-
 } // namespace
 
 namespace qz {
@@ -163,46 +121,12 @@ int findCaptureAdapters(pcap_if_t** list, char* errorBuffer) {
 
 pcap_t* openCapture(const char* adapterName, int snapLength, bool promiscuous, int readTimeoutMs,
                     char* errorBuffer) {
-  pcap_t* capture = pcap_create(adapterName, errorBuffer);
-  if (capture == nullptr) {
-    return nullptr;
-  }
-  pcap_set_snaplen(capture, snapLength);
-  pcap_set_promisc(capture, promiscuous ? 1 : 0);
-  pcap_set_timeout(capture, readTimeoutMs);
-  // Without it libpcap holds frames back until a block fills or times out.
-  pcap_set_immediate_mode(capture, 1);
-  if (pcap_activate(capture) < 0) {
-    copyError(errorBuffer, pcap_geterr(capture));
-    pcap_close(capture);
-    return nullptr;
-  }
-  CaptureExtras extras;
-  extras.readTimeoutMs = readTimeoutMs;
-  if (const char* floor = std::getenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS"); floor != nullptr && readTimeoutMs > 0) {
-    extras.readTimeoutMs = std::max(readTimeoutMs, std::atoi(floor));
-  }
-  extras.selectableFd = pcap_get_selectable_fd(capture);
-  if (extras.selectableFd < 0 || pcap_setnonblock(capture, 1, errorBuffer) != 0) {
-    if (extras.selectableFd < 0) {
-      copyError(errorBuffer, "the capture has no selectable descriptor");
-    }
-    pcap_close(capture);
-    return nullptr;
-  }
-  extras.sender = openSender(adapterName, errorBuffer);
-  if (extras.sender == nullptr) {
-    pcap_close(capture);
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> lock(g_capturesLock);
-  g_captures[capture] = extras;
-  return capture;
+  return posix::CapturePool::instance().open(adapterName, snapLength, promiscuous, readTimeoutMs, errorBuffer);
 }
 
 int sendCaptureFrame(pcap_t* capture, const u_char* frame, int length) {
-  CaptureExtras extras;
-  if (!findExtras(capture, extras)) {
+  posix::CapturePool::Extras extras;
+  if (!posix::CapturePool::instance().find(capture, extras)) {
     return pcap_sendpacket(capture, frame, length);
   }
   const int result = pcap_sendpacket(extras.sender, frame, length);
@@ -214,15 +138,17 @@ int sendCaptureFrame(pcap_t* capture, const u_char* frame, int length) {
 }
 
 int nextCaptureFrame(pcap_t* capture, pcap_pkthdr** header, const u_char** data) {
-  CaptureExtras extras;
-  if (!findExtras(capture, extras)) {
+  posix::CapturePool::Extras extras;
+  if (!posix::CapturePool::instance().find(capture, extras)) {
     return pcap_next_ex(capture, header, data);
   }
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(extras.readTimeoutMs);
   for (;;) {
     const int result = pcap_next_ex(capture, header, data);
-    if (result != 0) {
+    const bool filteredOut =
+        result == 1 && extras.filter.bf_insns != nullptr && pcap_offline_filter(&extras.filter, *header, *data) == 0;
+    if (result != 0 && !filteredOut) {
       return result;
     }
     // Checked after the read, so a frame that came while this thread was not
@@ -247,19 +173,24 @@ int nextCaptureFrame(pcap_t* capture, pcap_pkthdr** header, const u_char** data)
   }
 }
 
+int setCaptureFilter(pcap_t* capture, bpf_program* program) {
+  posix::CapturePool& pool = posix::CapturePool::instance();
+  posix::CapturePool::Extras extras;
+  if (program == nullptr || program->bf_insns == nullptr || !pool.find(capture, extras)) {
+    return pcap_setfilter(capture, program);  // with the library's own complaint
+  }
+  if (bpf_validate(program->bf_insns, static_cast<int>(program->bf_len)) == 0) {
+    copyError(pcap_geterr(capture), "BPF program is not valid");
+    return PCAP_ERROR;
+  }
+  pool.setFilter(capture, program);
+  return 0;
+}
+
 void closeCapture(pcap_t* capture) {
-  if (capture == nullptr) {
-    return;
+  if (capture != nullptr && !posix::CapturePool::instance().close(capture)) {
+    pcap_close(capture);
   }
-  CaptureExtras extras;
-  if (findExtras(capture, extras)) {
-    std::lock_guard<std::mutex> lock(g_capturesLock);
-    g_captures.erase(capture);
-  }
-  if (extras.sender != nullptr) {
-    pcap_close(extras.sender);
-  }
-  pcap_close(capture);
 }
 
 } // namespace qz

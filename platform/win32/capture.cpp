@@ -135,6 +135,8 @@ int nextCaptureFrame(pcap_t* capture, pcap_pkthdr** header, const u_char** data)
   return pcap_next_ex(capture, header, data);
 }
 
+int setCaptureFilter(pcap_t* capture, bpf_program* program) { return pcap_setfilter(capture, program); }
+
 void closeCapture(pcap_t* capture) {
   if (capture != nullptr) {
     pcap_close(capture);
