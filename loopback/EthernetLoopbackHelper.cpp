@@ -70,15 +70,24 @@ void EthernetLoopbackHelper::uninitialize() {
   m_adapters.clear();
 }
 
+// The adapter whose description is the key itself; failing that, the first
+// whose description contains it. With two controllers the first one's name is
+// also part of the second one's ("... Controller #2"): the exact match keeps a
+// test on the controller it was started for.
 pcap_if_t* EthernetLoopbackHelper::findAdapter(const char* adapterKey) const {
   const char* key = adapterKey != nullptr ? adapterKey : "";
-  for (pcap_if_t* adapter : m_adapters) {
-    const char* description = adapter->description != nullptr ? adapter->description : "";
-    if (std::strstr(description, key) != nullptr) {
-      return adapter;
-    }
+  const auto descriptionOf = [](const pcap_if_t* adapter) {
+    return adapter->description != nullptr ? adapter->description : "";
+  };
+  const auto exact = std::find_if(m_adapters.begin(), m_adapters.end(),
+                                  [&](const pcap_if_t* adapter) { return std::strcmp(descriptionOf(adapter), key) == 0; });
+  if (exact != m_adapters.end()) {
+    return *exact;
   }
-  return nullptr;
+  const auto containing = std::find_if(m_adapters.begin(), m_adapters.end(), [&](const pcap_if_t* adapter) {
+    return std::strstr(descriptionOf(adapter), key) != nullptr;
+  });
+  return containing != m_adapters.end() ? *containing : nullptr;
 }
 
 LoopbackResult EthernetLoopbackHelper::startLoopback(const char* adapterKey, uint32_t packetsPerRound,

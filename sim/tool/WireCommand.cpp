@@ -22,7 +22,7 @@ const char* modeName(qzsim::WireMode mode) {
 
 int report(bool ok, const std::string& error) { return ok ? EXIT_OK : failure(error); }
 
-int wireUp(qzsim::VirtualWire& wire, const Args& args) {
+int wireUp(const Args& args) {
   qzsim::WireSettings settings;
   std::string controllerText = "0";
   for (size_t i = 0; i < args.size(); ++i) {
@@ -53,7 +53,8 @@ int wireUp(qzsim::VirtualWire& wire, const Args& args) {
   }
   std::string netns;
   std::string error;
-  if (!wire.up(settings, qzsim::makeWireLinkProbe(root, settings.controller), netns, error)) {
+  qzsim::VirtualWire controllerWire(root.path(), settings.controller);
+  if (!controllerWire.up(settings, qzsim::makeWireLinkProbe(root, settings.controller), netns, error)) {
     return failure(error);
   }
   std::cout << netns << "\n";
@@ -132,7 +133,7 @@ int runWire(const Args& args) {
   std::string error;
   uint32_t count = 0;
   if (verb == "up") {
-    return wireUp(wire, rest);
+    return wireUp(rest);
   }
   if (verb == "corrupt") {
     return wireCorrupt(wire, args);
@@ -174,8 +175,9 @@ Registrar<Command> wireCommand(
      "frame back while the PHY model has a link. Run the programs inside the namespace:\n"
      "  ip netns exec \"$(qzsim wire up)\" PROGRAM ...\n"
      "\n"
-     "  up [N] [--netns NAME]   build the wire (prints the namespace), or make it reflect again\n"
-     "  down                    remove the wire and its namespace\n"
+     "  up [N] [--netns NAME]   build the wire (prints the namespace), or make it reflect again;\n"
+     "                          a second controller's wire joins the first one's namespace\n"
+     "  down                    remove every wire of the state root and their namespace\n"
      "  open                    lose every frame; the link stays up\n"
      "  corrupt [--offset K]    change byte K (default: the last) of every frame sent back\n"
      "  corrupt N [--offset K]  change only the next N frames\n"
@@ -184,6 +186,7 @@ Registrar<Command> wireCommand(
      "  reset                   set the frame counts to 0\n"
      "  netns                   print the namespace\n"
      "  status                  mode, pending counts and frame counts\n"
+     "All but up act on controller 0's wire.\n"
      "Needs root. IPv6 is off on the wire; it has no address, route or bridge.\n",
      runWire, 80},
     registerCommand);

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -294,10 +295,32 @@ bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
   return true;
 }
 
-bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string& netns, std::string& error) {
+std::filesystem::path VirtualWire::controlFileOf(int controller) const {
+  // Controller 0's keeps the name it had when a root had one wire only.
+  return m_root / "wire" / (controller == 0 ? std::string("control") : "control-" + std::to_string(controller));
+}
+
+std::string VirtualWire::sharedNamespace() const {
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(m_root / "wire", ec)) {
+    const std::string name = item.path().filename().string();
+    if (item.path() == controlFile() || (name != "control" && name.rfind("control-", 0) != 0)) {
+      continue;
+    }
+    MappedControl other;
+    std::string ignored;
+    if (other.open(item.path(), false, ignored) && reflectorAlive(*other.get()) && namespaceExists(other.get()->netns)) {
+      return other.get()->netns;
+    }
+  }
+  return "";
+}
+
+bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string& netns, bool shared,
+                                 std::string& error) {
   const std::string near = controllerInterfaceName(settings.controller);
   const std::string far = farInterfaceName(settings.controller);
-  if (!runIp({"netns", "add", netns}, error)) {
+  if (!shared && !runIp({"netns", "add", netns}, error)) {
     if (::geteuid() != 0) {
       error = "the virtual wire needs root (it builds a network namespace): " + error;
     }
@@ -305,7 +328,7 @@ bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string
   }
   std::string ignored;
   // Interfaces are made inside the namespace, never in the machine's own.
-  const bool built = disableIpv6(netns, error) &&
+  const bool built = (shared || disableIpv6(netns, error)) &&
                      runIp({"-n", netns, "link", "add", near, "type", "veth", "peer", "name", far}, error) &&
                      disableOffloads(netns, {near, far}, error) &&
                      runIp({"-n", netns, "link", "set", near, "address", macText(settings.mac)}, error) &&
@@ -313,7 +336,8 @@ bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string
                      runIp({"-n", netns, "link", "set", far, "up"}, error) &&
                      runIp({"-n", netns, "link", "set", near, "up"}, error);
   if (!built) {
-    runIp({"netns", "del", netns}, ignored);
+    runIp(shared ? std::vector<std::string>{"-n", netns, "link", "del", near} : std::vector<std::string>{"netns", "del", netns},
+          ignored);
   }
   return built;
 }
@@ -403,12 +427,17 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
     return false;  // a wire whose reflector died is rebuilt from scratch
   }
 
-  netns = settings.netns.empty() ? defaultNamespace(m_root) : settings.netns;
+  const std::string shared = sharedNamespace();
+  netns = !shared.empty() ? shared : settings.netns.empty() ? defaultNamespace(m_root) : settings.netns;
+  if (!shared.empty() && !settings.netns.empty() && settings.netns != shared) {
+    error = "the wires of one state root share network namespace " + shared;
+    return false;
+  }
   if (!validNamespaceName(netns)) {
     error = "invalid network namespace name: " + netns;
     return false;
   }
-  if (namespaceExists(netns)) {
+  if (shared.empty() && namespaceExists(netns)) {
     error = "network namespace " + netns + " already exists";
     return false;
   }
@@ -426,31 +455,33 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
   c.size = sizeof(WireControl);
   c.magic = WireControl::MAGIC;
 
-  if (!buildNamespace(settings, netns, error)) {
+  if (!buildNamespace(settings, netns, !shared.empty(), error)) {
     std::filesystem::remove(controlFile(), ec);
     return false;
   }
   if (!startReflector(&c, control.fd(), linkProbe, error)) {
-    runIp({"netns", "del", netns}, ignored);
+    if (shared.empty()) {
+      runIp({"netns", "del", netns}, ignored);
+    } else {
+      runIp({"-n", netns, "link", "del", controllerInterfaceName(settings.controller)}, ignored);
+    }
     std::filesystem::remove(controlFile(), ec);
     return false;
   }
   return true;
 }
 
-bool VirtualWire::down(std::string& error) {
+// Stops the reflector of a wire, if it runs; its namespace in netns ("" when
+// the block cannot be read).
+bool VirtualWire::stopReflector(const std::filesystem::path& controlFile, std::string& netns) {
   MappedControl control;
   std::string ignored;
-  std::error_code ec;
-  if (!control.open(controlFile(), false, ignored)) {
-    if (!std::filesystem::exists(controlFile())) {
-      return true;
-    }
-    std::filesystem::remove(controlFile(), ec);
-    return true;
+  netns.clear();
+  if (!control.open(controlFile, false, ignored)) {
+    return false;
   }
   WireControl& c = *control.get();
-  const std::string netns = c.netns;
+  netns = c.netns;
   c.stop.store(1);
   const pid_t pid = c.reflectorPid.load();
   if (pid > 0 && !processGone(pid) && processInNamespace(pid, netns)) {
@@ -459,10 +490,33 @@ bool VirtualWire::down(std::string& error) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  if (validNamespaceName(netns) && namespaceExists(netns) && !runIp({"netns", "del", netns}, error)) {
-    return false;
+  return true;
+}
+
+bool VirtualWire::down(std::string& error) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(m_root / "wire", ec)) {
+    const std::string name = item.path().filename().string();
+    if (name == "control" || name.rfind("control-", 0) == 0) {
+      files.push_back(item.path());
+    }
   }
-  std::filesystem::remove(controlFile(), ec);
+  std::vector<std::string> namespaces;
+  for (const auto& file : files) {
+    std::string netns;
+    if (stopReflector(file, netns) && std::find(namespaces.begin(), namespaces.end(), netns) == namespaces.end()) {
+      namespaces.push_back(netns);
+    }
+  }
+  for (const std::string& netns : namespaces) {
+    if (validNamespaceName(netns) && namespaceExists(netns) && !runIp({"netns", "del", netns}, error)) {
+      return false;
+    }
+  }
+  for (const auto& file : files) {
+    std::filesystem::remove(file, ec);
+  }
   return true;
 }
 

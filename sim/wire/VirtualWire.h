@@ -11,7 +11,10 @@
 // namespace (`ip netns exec`, or enterNamespace).
 //
 // The wire belongs to a state root: its control block lives there, and a
-// reflector whose root is removed takes its namespace down with it.
+// reflector whose root is removed takes its namespace down with it. Each
+// controller of the root can have a wire of its own; they all live in the
+// namespace of the first one built, so that one program sees every adapter,
+// and they come down together.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -51,19 +54,23 @@ struct WireStatus {
 
 class VirtualWire {
 public:
-  explicit VirtualWire(std::filesystem::path stateRoot) : m_root(std::move(stateRoot)) {}
+  // The wire of one controller of the state root.
+  explicit VirtualWire(std::filesystem::path stateRoot, int controller = 0)
+      : m_root(std::move(stateRoot)), m_controller(controller) {}
 
   // "qz6295-" and a hash of the state root: one namespace per root.
   static std::string defaultNamespace(const std::filesystem::path& stateRoot);
   static std::string controllerInterfaceName(int controller);
   static std::string farInterfaceName(int controller);
-  std::filesystem::path controlFile() const { return m_root / "wire" / "control"; }
+  std::filesystem::path controlFile() const { return controlFileOf(m_controller); }
 
-  // Builds the wire, or on a wire that is already up restores plain reflection
-  // (mode reflect, no pending counts). The probe (null: always linked) is asked
-  // for each frame, in the reflector process.
+  // Builds the wire of settings.controller (the one this object was made
+  // for), or on a wire that is already up restores plain reflection (mode
+  // reflect, no pending counts). The probe (null: always linked) is asked for
+  // each frame, in the reflector process.
   bool up(const WireSettings& settings, const LinkProbe& linkProbe, std::string& netns, std::string& error);
-  // Removes the wire and its namespace; a root without a wire is not an error.
+  // Removes every wire of the state root and their namespace; a root without a
+  // wire is not an error.
   bool down(std::string& error);
 
   bool setMode(WireMode mode, std::string& error);
@@ -80,10 +87,15 @@ public:
 private:
   template <typename Change>
   bool change(Change&& apply, std::string& error);
-  bool buildNamespace(const WireSettings& settings, const std::string& netns, std::string& error);
+  std::filesystem::path controlFileOf(int controller) const;
+  // The namespace of another wire of this root whose reflector runs, or "".
+  std::string sharedNamespace() const;
+  bool buildNamespace(const WireSettings& settings, const std::string& netns, bool shared, std::string& error);
+  static bool stopReflector(const std::filesystem::path& controlFile, std::string& netns);
   bool startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe, std::string& error);
 
   std::filesystem::path m_root;
+  int m_controller;
 };
 
 } // namespace qzsim

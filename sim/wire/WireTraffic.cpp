@@ -111,7 +111,7 @@ void WireTraffic::countReceived(const uint8_t* frame, int length, bool damaged) 
 }
 
 void foldWireTraffic(const std::filesystem::path& stateRoot, int controller, ControllerState& state) {
-  const MappedTraffic mapped(VirtualWire(stateRoot).controlFile());
+  const MappedTraffic mapped(VirtualWire(stateRoot, controller).controlFile());
   WireControl* control = mapped.forController(controller);
   if (control == nullptr) {
     return;

@@ -2,9 +2,11 @@
 // libpcap on a veth pair whose far end reflects the frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EthernetLoopbackHelper.h"
@@ -45,18 +47,33 @@ protected:
   }
 
   // A capture of the wire's controller end, found by its description.
-  void openControllerAdapter(NpcapHelper& capture, pcap_t** handle) {
+  void openControllerAdapter(NpcapHelper& capture, pcap_t** handle, uint32_t readTimeoutMs = 1) {
     std::vector<pcap_if_t*> adapters;
     testing::internal::CaptureStdout();
     ASSERT_EQ(0, capture.get_all_devices(adapters));
     testing::internal::GetCapturedStdout();
     for (pcap_if_t* adapter : adapters) {
       if (adapter->description != nullptr && adapter->description == controllerName) {
-        ASSERT_EQ(0, capture.open_device(adapter, handle, 1));
+        ASSERT_EQ(0, capture.open_device(adapter, handle, readTimeoutMs));
         return;
       }
     }
     FAIL() << "no adapter describes itself as " << controllerName;
+  }
+
+  // Sends the frame and takes it back (its outgoing copy, on an open wire).
+  static void sendAndTakeBack(NpcapHelper& capture, pcap_t* handle, const std::vector<uint8_t>& frame) {
+    ASSERT_EQ(0, capture.send_data(handle, frame.data(), static_cast<uint32_t>(frame.size())));
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(0, capture.recv_data(handle, &data, &length));
+    EXPECT_EQ(frame, std::vector<uint8_t>(data, data + length));
+  }
+
+  static bool readsNothing(NpcapHelper& capture, pcap_t* handle) {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    return capture.recv_data(handle, &data, &length) == 1;
   }
 
   WireLoopbackHelper helper;
@@ -135,6 +152,65 @@ TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
 } // namespace
 
 namespace {
+
+// A capture is handed out again after a close, looking as a new one would:
+// nothing from before the open, no filter but the new holder's, its timeout.
+TEST_F(LoopbackWireTest, AReopenedCaptureHoldsOnlyWhatCameAfterTheOpen) {
+  sim("wire open");
+  NpcapHelper capture;
+  pcap_t* handle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
+  std::vector<uint8_t> before(60, 0x41);
+  ASSERT_EQ(0, capture.send_data(handle, before.data(), 60));
+  capture.close_device(handle);
+
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
+  EXPECT_TRUE(readsNothing(capture, handle)) << "a frame sent before the open came through";
+  sendAndTakeBack(capture, handle, std::vector<uint8_t>(60, 0x42));
+  capture.close_device(handle);
+}
+
+TEST_F(LoopbackWireTest, AFilterLastsForItsOpenOnly) {
+  sim("wire open");
+  NpcapHelper capture;
+  pcap_t* handle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
+  ASSERT_EQ(0, capture.set_device_filter(handle, "udp", 0xFFFFFF00));
+  std::vector<uint8_t> notIp(60, 0x43);
+  notIp[12] = 0x88;
+  notIp[13] = 0xB5;
+  ASSERT_EQ(0, capture.send_data(handle, notIp.data(), 60));
+  EXPECT_TRUE(readsNothing(capture, handle)) << "the filter let a frame without IP through";
+  capture.close_device(handle);
+
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle));
+  sendAndTakeBack(capture, handle, notIp);
+  capture.close_device(handle);
+}
+
+TEST_F(LoopbackWireTest, EachOpenReadsWithItsOwnTimeout) {
+  sim("wire open");
+  NpcapHelper capture;
+  pcap_t* handle = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle, 1));
+  capture.close_device(handle);
+  // Long enough for a frame sent a little later from another capture.
+  ASSERT_NO_FATAL_FAILURE(openControllerAdapter(capture, &handle, 10000));
+  std::thread sender([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    NpcapHelper other;
+    pcap_t* otherHandle = nullptr;
+    openControllerAdapter(other, &otherHandle);
+    std::vector<uint8_t> frame(60, 0x44);
+    other.send_data(otherHandle, frame.data(), 60);
+    other.close_device(otherHandle);
+  });
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  EXPECT_EQ(0, capture.recv_data(handle, &data, &length)) << "the read ended with the earlier open's 1 ms";
+  sender.join();
+  capture.close_device(handle);
+}
 
 TEST_F(LoopbackWireTest, ExactCountsLoseOrChangeJustTheNextFrames) {
   sim("wire drop 2");
@@ -217,6 +293,32 @@ TEST_F(LoopbackWireTest, AFilterKeepsOtherTrafficOut) {
   EXPECT_EQ(2, copies);
   EXPECT_EQ(0, others) << "the foreign frames carry no IP";
   EXPECT_EQ(3u, wireStatus().framesForeign);
+}
+
+} // namespace
+
+namespace {
+
+// Two controllers, each on a wire of its own. The first one's name is part of
+// the second one's ("... Controller #2"), and the second one's adapter comes
+// first in the library's list (its wire is built first).
+class TwoControllersWireTest : public LoopbackWireTest {
+protected:
+  std::string buildWires() override {
+    sim("init --controllers 2");
+    wireUp("1");
+    return wireUp("0");
+  }
+};
+
+TEST_F(TwoControllersWireTest, TheControllersOwnAdapterWinsOverOneWhoseNameContainsIt) {
+  const std::string second = readControllerName(1);
+  ASSERT_EQ(second, controllerName + " #2");
+  ASSERT_LT(listing.find(" : " + second + "\n"), listing.find(" : " + controllerName + "\n")) << listing;
+
+  EXPECT_EQ(LOOPBACK_PASS, run(20, 100)) << output;
+  EXPECT_EQ(20u, wireStatus(0).framesReflected);
+  EXPECT_EQ(0u, wireStatus(1).framesReflected) << "the test ran on the other controller's adapter";
 }
 
 } // namespace

@@ -25,8 +25,10 @@ protected:
     if (::geteuid() != 0) {
       GTEST_SKIP() << "SKIPPED: the virtual wire needs root (a network namespace of its own); CI runs it as root";
     }
-    std::string out;
-    ASSERT_EQ(0, runCommand(qzsim("wire up"), out, true)) << out;
+    const std::string out = buildWires();
+    if (HasFailure()) {
+      return;
+    }
     netns = out.substr(0, out.find('\n'));
     controllerName = readControllerName();
     m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
@@ -46,6 +48,15 @@ protected:
     }
   }
 
+  // Builds the test's wires; what the last `qzsim wire up` printed.
+  virtual std::string buildWires() { return wireUp("0"); }
+
+  std::string wireUp(const std::string& controller) {
+    std::string out;
+    EXPECT_EQ(0, runCommand(qzsim("wire up " + controller), out, true)) << out;
+    return out;
+  }
+
   static std::string qzsim(const std::string& arguments) { return std::string(QZ_BIN_DIR) + "/qzsim " + arguments; }
 
   // A `qzsim` command that must succeed.
@@ -54,18 +65,18 @@ protected:
     ASSERT_EQ(0, runCommand(qzsim(arguments), out, true)) << "qzsim " << arguments << ": " << out;
   }
 
-  qzsim::WireStatus wireStatus() {
+  qzsim::WireStatus wireStatus(int controller = 0) {
     qzsim::WireStatus status;
     std::string error;
-    EXPECT_TRUE(qzsim::VirtualWire(root.path()).status(status, error)) << error;
+    EXPECT_TRUE(qzsim::VirtualWire(root.path(), controller).status(status, error)) << error;
     return status;
   }
 
-  std::string readControllerName() {
+  std::string readControllerName(int controller = 0) {
     qzsim::StateStore store{qzsim::SimRoot(root.path())};
     auto session = store.openInitialized();
     qzsim::ControllerState state;
-    EXPECT_TRUE(session.load(0, state)) << session.error();
+    EXPECT_TRUE(session.load(controller, state)) << session.error();
     const qzsim::DeviceEntry entry = state.listEntry();
     return qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
   }
