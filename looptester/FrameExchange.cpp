@@ -1,6 +1,7 @@
 #include "FrameExchange.h"
 
 #include <cstring>
+#include <memory>
 
 #include "ConsoleOutput.h"
 #include "KoraDeviceWin.h"
@@ -54,14 +55,6 @@ bool openCaptureIfNeeded() {
 void closeCapture() {
   qz::closeCapture(g_pcapHandle);
   g_pcapHandle = nullptr;
-}
-
-void freeList(PacketDesc* list) {
-  while (list != nullptr) {
-    PacketDesc* next = list->next;
-    delete list;
-    list = next;
-  }
 }
 
 } // namespace
@@ -176,48 +169,38 @@ int txRxPackets(KoraDeviceWin& device, AppAdapter* context) {
   printLevel1("5.Tx/Rx packets");
   context->LoopCount = FRAMES_PER_TEST;
   uint32_t received = 0;
-  PacketDesc* list = nullptr;
-  PacketDesc** tail = &list;
   bool failed = false;
   uint8_t* receiveMemory = device.receiveMemory();
   for (uint32_t i = 0; i < context->LoopCount; ++i) {
     qz::crtRand();
-    if (g_escapePoll()) {
+    if (g_escapePoll() || g_interrupted) {
       failed = true;
       break;
     }
     PacketOptions options{VLAN_NONE, L2_ETHERNET_II, L3_IPV4, L4_UDP, 0};
     std::memcpy(context->sourceIp, SOURCE_IP, 4);
     std::memcpy(context->destinationIp, DESTINATION_IP, 4);
-    PacketDesc* frame = nullptr;
-    generatePacket(&device, context, &options, context->transmitPosition, &frame);
-    *tail = frame;
-    tail = &frame->next;
-    printLevel1(".");
-    std::memset(receiveMemory, 0, RECEIVE_MEMORY_SIZE);
+    PacketDesc* generated = nullptr;
+    generatePacket(&device, context, &options, context->transmitPosition, &generated);
     // Every frame goes out and comes back with its own descriptor: one that
     // was lost is not sent again, so its late echo cannot pass for a later one.
-    PacketDesc* first = list;
-    sendTestData(device.parameterPointer(), first);
+    const std::unique_ptr<PacketDesc> frame(generated);
+    printLevel1(".");
+    std::memset(receiveMemory, 0, RECEIVE_MEMORY_SIZE);
+    sendTestData(device.parameterPointer(), frame.get());
     const uint16_t frames =
-        receiveTestData(device.parameterPointer(), receiveMemory, first->packetLength, first->buffers[0].data);
+        receiveTestData(device.parameterPointer(), receiveMemory, frame->packetLength, frame->buffers[0].data);
     if (frames != 0) {
-      if (cmpPackets(context, first, reinterpret_cast<PacketDesc*>(receiveMemory), frames) == 0) {
+      if (cmpPackets(context, frame.get(), reinterpret_cast<PacketDesc*>(receiveMemory), frames) == 0) {
         ++received;
       } else {
-        printLevel2("cmpPackets failed, Length=%u.\n", first->packetLength);
+        printLevel2("cmpPackets failed, Length=%u.\n", frame->packetLength);
       }
     } else {
       failed = true;
       printLevel2("recieve loopback data fail, has received %u packets.\n", received);
     }
-    list = first->next;
-    if (list == nullptr) {
-      tail = &list;
-    }
-    delete first;
   }
-  freeList(list);
   printLevel1(failed ? ".failed.\n6.Verify packets..." : "\n6.Verify packets...");
   if (received == context->LoopCount) {
     return 0;

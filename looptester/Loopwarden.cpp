@@ -11,6 +11,7 @@
 #include "ControllerRestart.h"
 #include "KoraDeviceWin.h"
 #include "ProgramState.h"
+#include "qz/crtnumbers.h"
 #include "qz/win32.h"
 
 namespace loopwarden {
@@ -101,6 +102,16 @@ void endDiagnosticState(KoraDeviceWin* device) {
   }
 }
 
+// Ctrl+C and Ctrl+Break end the run as a final failure would, so that the
+// controller gets back what the run changed before the program exits.
+BOOL WINAPI consoleInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+    return FALSE;
+  }
+  g_interrupted = true;
+  return TRUE;
+}
+
 class Run {
 public:
   Run(KoraDeviceWin* device, Mode mode, std::wstring modeText, int number)
@@ -139,6 +150,13 @@ private:
   bool runSubTest(int iteration, int index) {
     for (;;) {
       const SubTest test = subTestFor(m_mode, m_modeText, index, m_device);
+      if (g_interrupted) {
+        // Interrupted between sub-tests: this one fails before it starts,
+        // and the restore is that of its kind.
+        m_lastPhySetup = test.phySetup;
+        m_lastPreparationFailed = false;
+        return finalFailure(test.speed);
+      }
       g_cableLoopbackMode = 1;
       setConsoleColor(COLOUR_YELLOW);
       if (iteration == 0) {
@@ -166,13 +184,17 @@ private:
         Sleep(10);
         return true;
       }
-      if (m_budget == 0) {
-        setConsoleColor(COLOUR_RED);
-        printLine("Failed %sM bps!\n", test.speed.c_str());
-        return false;
+      if (m_budget == 0 || g_interrupted) {
+        return finalFailure(test.speed);
       }
       retryAfterRestart(test.speed);
     }
+  }
+
+  static bool finalFailure(const std::string& speed) {
+    setConsoleColor(COLOUR_RED);
+    printLine("Failed %sM bps!\n", speed.c_str());
+    return false;
   }
 
   void retryAfterRestart(const std::string& speed) {
@@ -246,18 +268,18 @@ int wmain(int argc, wchar_t* argv[]) {
     delete device;
     return EXIT_PASS;
   }
-  const int number = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 1;
+  const int number = argc > 2 ? qz::crtWtol(argv[2]) : 1;
   if (argc > 3) {
-    g_verbose = static_cast<int>(std::wcstol(argv[3], nullptr, 10));
+    g_verbose = qz::crtWtol(argv[3]);
     printLine("Verbose mode, %d\n", g_verbose);
   }
   // Nothing is changed on the controller for a run that cannot start.
   const Mode mode = parseMode(argv[1]);
   if (mode == Mode::Unknown || number <= 0) {
-    showUsage(program);
     delete device;
     return EXIT_NO_NIC;
   }
+  SetConsoleCtrlHandler(consoleInterrupt, TRUE);
   Run run(device, mode, argv[1], number);
   return run.execute();
 }

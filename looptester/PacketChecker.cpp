@@ -1,5 +1,6 @@
 #include "PacketChecker.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ConsoleOutput.h"
@@ -79,7 +80,8 @@ bool reportReceiveErrors(const PacketDesc* tx, const PacketDesc* rx) {
 }
 
 // The received length that the transmit length and the tag handling lead to,
-// with short frames taken at the length sent (the wire pads them).
+// with short frames taken at the length sent (the wire pads them). The cut
+// only ever shortens: a received frame is never taken as longer than it is.
 bool checkLengths(const AppAdapter* context, const PacketDesc* tx, PacketDesc* rx) {
   const bool inFrame = (tx->flags & PKT_TYPE_VLAN) != 0;
   const bool inserted = (tx->flags & PKT_TYPE_VLAN_INSERT) != 0;
@@ -98,9 +100,9 @@ bool checkLengths(const AppAdapter* context, const PacketDesc* tx, PacketDesc* r
   } else if (inFrame) {
     shortLimit = 64;
   }
-  if (t <= shortLimit) {
+  if (t <= shortLimit && shortLength < rx->packetLength) {
     rx->packetLength = static_cast<uint32_t>(shortLength);
-    rx->buffers[0].length = static_cast<uint32_t>(shortLength);
+    rx->buffers[0].length = std::min(rx->buffers[0].length, static_cast<uint32_t>(shortLength));
   }
   const int64_t r = rx->packetLength;
   if (t - r != expected) {

@@ -35,7 +35,22 @@ constexpr uint32_t UDP_HEADER = 8;
 constexpr uint32_t TCP_HEADER = 20;
 constexpr uint32_t TCP_MSS_OPTION = 4;
 
+constexpr uint32_t MIN_TCP_MSS = 536;
+constexpr uint32_t ETHERNET_MTU = 1500;
+constexpr uint32_t MTU_REDUCTION_LIMIT = 2000;
+
 int crandom() { return qz::crtRand(); }
+
+// The MTU the frames are made for: the context's (Ethernet's when it has
+// none), lowered by whole hundreds to at most 2000 when the context asks for
+// the reduction.
+uint32_t generatorMtu(const AppAdapter* context) {
+  uint32_t mtu = context->mtu != 0 ? context->mtu : ETHERNET_MTU;
+  if (context->mtuReduction != 0 && mtu > MTU_REDUCTION_LIMIT) {
+    mtu -= (mtu - MTU_REDUCTION_LIMIT + 99) / 100 * 100;
+  }
+  return mtu;
+}
 
 void put16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value >> 8);
@@ -388,7 +403,10 @@ int generatePacket(KoraDeviceWin*, AppAdapter* context, PacketOptions* options, 
     const uint16_t destinationPort = fixed ? context->portOverride : TEST_PORT;
     size_t checksumAt = 6;
     if (tcp) {
-      desc->tcpMss = static_cast<uint16_t>(536 + crandom() % 925);
+      const uint32_t mtu = generatorMtu(context);
+      const uint32_t headers = l3Length + TCP_HEADER;
+      const uint32_t maxMss = mtu > headers + MIN_TCP_MSS ? mtu - headers : MIN_TCP_MSS;
+      desc->tcpMss = static_cast<uint16_t>(MIN_TCP_MSS + static_cast<uint32_t>(crandom()) % (maxMss - MIN_TCP_MSS + 1));
       buildTcpHeader(l4Header, static_cast<uint16_t>(crandom()), destinationPort, largeSend, desc->tcpMss);
       checksumAt = 16;
       desc->flags |= PKT_TYPE_TCP;
@@ -416,18 +434,20 @@ int generatePacket(KoraDeviceWin*, AppAdapter* context, PacketOptions* options, 
   }
 
   if (custom) {
-    // Summed from an even position in the headers or payload; stored in the
-    // bytes reserved for it after the payload.
+    // Summed from an even position in the headers or payload to the frame's
+    // end; stored at another even position, after the datagram (in the bytes
+    // kept for it or the tail), where it changes no header and no checksum
+    // that covers one.
     const uint32_t end = static_cast<uint32_t>(fill - frame) + payload;
-    const uint32_t start = 2 * (static_cast<uint32_t>(crandom()) % (end / 2));
-    const uint32_t position = end + (end & 1);
-    if (position + 2 > length) {
+    const uint32_t firstPosition = end + (end & 1);
+    if (end < 2 || firstPosition + 2 > length) {
       desc->customChecksumStart = 0xFFFF;
       desc->customChecksumPosition = 0xFFFF;
     } else {
+      const uint32_t start = 2 * (static_cast<uint32_t>(crandom()) % (end / 2));
+      const uint32_t position = firstPosition + 2 * (static_cast<uint32_t>(crandom()) % ((length - firstPosition) / 2));
       put16(frame + position, 0);
-      const uint16_t checksum =
-          static_cast<uint16_t>(~foldChecksum(onesComplementAdd(0, frame + start, position + 2 - start)));
+      const uint16_t checksum = static_cast<uint16_t>(~foldChecksum(onesComplementAdd(0, frame + start, length - start)));
       put16(frame + position, checksum);
       desc->customChecksumStart = static_cast<uint16_t>(start);
       desc->customChecksumPosition = static_cast<uint16_t>(position);

@@ -11,6 +11,7 @@ pcap_if_t* g_adapterList = nullptr;
 char g_adapterName[128] = {};
 pcap_t* g_pcapHandle = nullptr;
 uint16_t g_devId = QZ6295_DEVICE_ID;
+std::atomic<bool> g_interrupted{false};
 uint8_t g_payloadCounter = 1;
 
 void releaseTestAdapter() {

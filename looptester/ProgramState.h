@@ -1,5 +1,6 @@
 // Process-wide state of one Loopwarden run.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include <pcap/pcap.h>
@@ -18,6 +19,10 @@ extern char g_adapterName[128];
 // Opened by a send, closed by the receive that takes a frame.
 extern pcap_t* g_pcapHandle;
 extern uint16_t g_devId;
+
+// The console's interrupt (Ctrl+C, Ctrl+Break) arrived: the run ends as after
+// a final failure, through the same restore. Set on the handler's own thread.
+extern std::atomic<bool> g_interrupted;
 
 // Runs on across frames, tests and iterations.
 extern uint8_t g_payloadCounter;

@@ -3,6 +3,7 @@
 // exit statuses, the verbose line sequences and the colours.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,18 +79,46 @@ TEST_F(LoopwardenStartTest, NoDriverLinkEndsWithTwoAfterEnterOrEndOfInput) {
   }
 }
 
-// A run that cannot start changes nothing on the controller.
+// A run that cannot start changes nothing on the controller and says nothing
+// more than the banner.
 TEST_F(LoopwardenStartTest, UnknownModeOrNoRunsEndWithOneBeforeAnyChange) {
   qzsim("set 0 cfg.0x80 0x3");
-  for (const char* arguments : {"Auto", "fast 3", "10 0", "1000 -2", "phy x"}) {
+  for (const char* arguments : {"Auto", "fast 3", "10 0", "1000 -2", "phy x", "100 -4294967297"}) {
     const lwtest::RunResult result = run(arguments);
     EXPECT_EQ(1, result.status) << arguments;
-    EXPECT_EQ(0u, count(result.out, "Pass")) << result.out;
+    EXPECT_EQ(BANNER, result.out) << arguments;
   }
   const std::string show = qzsim("show 0");
   EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000003")) << show;
   EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
 }
+
+struct CountCase {
+  const char* name;
+  const char* text;
+  const char* number;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.text; }
+
+class LoopwardenCountTest : public LoopwardenStartTest, public ::testing::WithParamInterface<CountCase> {};
+
+// The count is the C runtime's atol into Windows' 32-bit long: a number too
+// large for it is held at the largest, not cut to its low bits.
+TEST_P(LoopwardenCountTest, IsReadAsA32BitLong) {
+  const CountCase& c = GetParam();
+  const lwtest::RunResult result = run(std::string("1000 ") + c.text + " 1");
+  EXPECT_NE(std::string::npos,
+            result.out.find(std::string("1.Cable loopback test start, test mode 1000, total test number ") + c.number +
+                            ".\n"))
+      << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LoopwardenCountTest,
+                         ::testing::Values(CountCase{"far_beyond_32_bits", "4294967297", "2147483647"},
+                                           CountCase{"just_beyond_32_bits", "2147483648", "2147483647"},
+                                           CountCase{"sign_and_trailing_text", "+12x", "12"}),
+                         [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
 // --- on the wire ----------------------------------------------------------
 
@@ -270,6 +299,70 @@ TEST_F(LoopwardenWireTest, ChangedFramesCountAsNotReceived) {
   EXPECT_EQ(5u, count(result.out, "cmpPackets failed, Length="));
   EXPECT_EQ(1u, count(result.out, "Retry again!"));
 }
+
+struct InterruptCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenInterruptTest : public LoopwardenWireTest, public ::testing::WithParamInterface<InterruptCase> {
+protected:
+  // Waits for the child's end, at most about two minutes; its status, or -1.
+  static int waitForExit(pid_t child) {
+    for (int i = 0; i < 1200; ++i) {
+      int status = 0;
+      if (::waitpid(child, &status, WNOHANG) == child) {
+        return status;
+      }
+      ::usleep(100 * 1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
+};
+
+// Ctrl+C and Ctrl+Break (SIGINT and SIGTERM here) end a run the way its final
+// failure does: the controller gets back ASPM, the PHY's settings and the
+// driver's normal state, and the exit status says that the test failed.
+TEST_P(LoopwardenInterruptTest, EndsTheRunThroughTheRestore) {
+  const std::string output = (root.path() / "interrupted.txt").string();
+  const std::string command =
+      "exec env " + prefix() + lwtest::binary("loopwarden") + " 1000 100000 1 >" + output + " 2>&1 </dev/null";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The run is under way once the driver is in its diagnostic state.
+  bool running = false;
+  for (int i = 0; i < 600 && !running; ++i) {
+    running = qzsim("show 0").find("Diagnostic:      on") != std::string::npos;
+    if (!running) {
+      ::usleep(50 * 1000);
+    }
+  }
+  EXPECT_TRUE(running);
+  ::kill(child, GetParam().signal);
+  const int status = waitForExit(child);
+  std::string out;
+  qztest::runCommand("cat " + output, out);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
+  EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(status)) << out;
+  std::string missing;
+  EXPECT_TRUE(inOrder(out, {"Failed 1000M bps!\n", "7.Cleanup Ephy config for loopback test, done.\n"}, missing))
+      << "missing: " << missing << "\n" << out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  EXPECT_NE(std::string::npos, show.find("1F=E812")) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenInterruptTest,
+                         ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {

@@ -99,6 +99,22 @@ TEST_F(CheckerTest, ShortFrameIsComparedAtTheLengthSent) {
   EXPECT_EQ(50u, rx.packetLength);
 }
 
+// A received frame shorter than the one sent is read no further than its own
+// end, whatever the memory after it holds: here the very bytes that would
+// have made it equal.
+TEST_F(CheckerTest, ShortReceivedFrameIsNeverReadPastItsEnd) {
+  std::vector<uint8_t> sent = ipv4UdpFrame(50);
+  std::vector<uint8_t> memory = sent;
+  PacketDesc tx = descriptorFor(sent);
+  PacketDesc rx = descriptorFor(memory, PKT_TYPE_IPV4);
+  rx.packetLength = 40;
+  rx.buffers[0].length = 40;
+  const Checked c = check(context, tx, rx);
+  EXPECT_EQ(1, c.result);
+  EXPECT_EQ("Packet length of TX and RX inequal. txPktLen =50, rxPktLen =40\n", c.out);
+  EXPECT_EQ(40u, rx.buffers[0].length);
+}
+
 TEST_F(CheckerTest, ReceiveErrorsArePrintedInOrder) {
   std::vector<uint8_t> sent = ipv4UdpFrame(100);
   std::vector<uint8_t> echo = sent;

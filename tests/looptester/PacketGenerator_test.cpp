@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "PacketChecker.h"
@@ -244,6 +246,66 @@ TEST_F(GeneratorTest, LargeSendCarriesTheMssOption) {
   EXPECT_EQ(2, tcp[20]);
   EXPECT_EQ(desc->tcpMss, get16(tcp + 22));
 }
+
+// The custom checksum sums the frame from a random even start to its end and
+// lands at another random even position after the datagram, so the headers
+// and their own checksums stay intact.
+TEST_F(GeneratorTest, CustomChecksumLandsAtARandomEvenPositionAfterTheDatagram) {
+  std::set<uint32_t> distancesFromDatagramEnd;
+  for (int frame = 0; frame < 200; ++frame) {
+    const auto desc = generate({VLAN_NONE, L2_ETHERNET_II, L3_IPV4, L4_UDP, OPT_CUSTOM_XSUM});
+    ASSERT_NE(0u, desc->flags & PKT_TYPE_CUSTOM_XSUM);
+    const uint32_t start = desc->customChecksumStart;
+    const uint32_t position = desc->customChecksumPosition;
+    const uint32_t datagramEnd = 14u + get16(memory.data() + 16);
+    EXPECT_EQ(0u, start % 2);
+    EXPECT_EQ(0u, position % 2);
+    EXPECT_LT(start, datagramEnd);
+    EXPECT_GE(position, datagramEnd);
+    EXPECT_LE(position + 2, desc->packetLength);
+    EXPECT_EQ(desc->softwareChecksum, get16(memory.data() + position));
+    EXPECT_EQ(0xFFFF, verify(std::vector<uint8_t>(memory.begin() + start, memory.begin() + desc->packetLength)))
+        << "frame " << frame;
+    EXPECT_EQ(0xFFFF, verify(ipv4Segment(*desc, 14))) << "frame " << frame;
+    distancesFromDatagramEnd.insert(position - datagramEnd);
+  }
+  EXPECT_GT(distancesFromDatagramEnd.size(), 20u) << "the position is drawn, not the first even byte after the data";
+}
+
+struct MtuCase {
+  const char* name;
+  uint16_t mtu;
+  uint8_t reduction;
+  uint32_t mssAtMost;
+  uint32_t mssAbove;  // some frame's MSS exceeds it
+};
+
+void PrintTo(const MtuCase& c, std::ostream* os) { *os << c.name; }
+
+class GeneratorMtuTest : public GeneratorTest, public ::testing::WithParamInterface<MtuCase> {};
+
+// The TCP MSS fits the generator's MTU: the context's, lowered by whole
+// hundreds to at most 2000 when the reduction flag is set.
+TEST_P(GeneratorMtuTest, MssFitsTheGeneratorsMtu) {
+  const MtuCase& c = GetParam();
+  context.mtu = c.mtu;
+  context.mtuReduction = c.reduction;
+  uint32_t largest = 0;
+  for (int frame = 0; frame < 2000; ++frame) {
+    const auto desc = generate({VLAN_NONE, L2_ETHERNET_II, L3_IPV4, L4_TCP, OPT_LARGE_SEND});
+    largest = std::max<uint32_t>(largest, desc->tcpMss);
+    ASSERT_GE(desc->tcpMss, 536u);
+  }
+  EXPECT_LE(largest, c.mssAtMost);
+  EXPECT_GT(largest, c.mssAbove);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mtus, GeneratorMtuTest,
+                         ::testing::Values(MtuCase{"jumbo", 9000, 0, 8960, 2000},
+                                           MtuCase{"jumbo_reduced", 9000, 1, 1960, 1900},
+                                           MtuCase{"just_above_the_limit_reduced", 2050, 1, 1910, 1850},
+                                           MtuCase{"within_the_limit_unreduced", 1506, 1, 1466, 1400}),
+                         [](const ::testing::TestParamInfo<MtuCase>& info) { return info.param.name; });
 
 TEST_F(GeneratorTest, OtherEtherTypesAvoidTheProtocolsTheCheckerKnows) {
   for (int frame = 0; frame < 500; ++frame) {

@@ -41,3 +41,14 @@ typedef struct _CONSOLE_SCREEN_BUFFER_INFO {
 HANDLE GetStdHandle(DWORD which);
 BOOL GetConsoleScreenBufferInfo(HANDLE console, PCONSOLE_SCREEN_BUFFER_INFO info);
 BOOL SetConsoleTextAttribute(HANDLE console, WORD attributes);
+
+// Console control events: Ctrl+C and Ctrl+Break. On POSIX SIGINT stands for
+// Ctrl+C and SIGTERM for Ctrl+Break. The handlers run, newest first, on a
+// thread of their own, as Windows runs them; when none of them takes the event
+// the signal ends the process as it would have without them.
+#define CTRL_C_EVENT 0
+#define CTRL_BREAK_EVENT 1
+
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD);
+
+BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add);

@@ -1,0 +1,60 @@
+// The console control handlers: SIGINT is Ctrl+C and SIGTERM Ctrl+Break; the
+// newest handler is asked first and the first that takes the event ends the
+// asking, on a thread other than the one the signal interrupted.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "qz/win32.h"
+
+namespace {
+
+std::atomic<int> g_olderEvents{0};
+std::atomic<int> g_newerEvents{0};
+std::atomic<bool> g_onOtherThread{false};
+std::thread::id g_testThread;
+
+BOOL WINAPI olderHandler(DWORD) {
+  ++g_olderEvents;
+  return TRUE;
+}
+
+// Takes Ctrl+Break only.
+BOOL WINAPI newerHandler(DWORD event) {
+  ++g_newerEvents;
+  g_onOtherThread = std::this_thread::get_id() != g_testThread;
+  return event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+bool waitFor(const std::atomic<int>& count, int value) {
+  for (int i = 0; i < 1000 && count.load() < value; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return count.load() >= value;
+}
+
+TEST(ConsoleControlTest, NewestHandlerFirstOnAThreadOfItsOwn) {
+  g_testThread = std::this_thread::get_id();
+  ASSERT_TRUE(SetConsoleCtrlHandler(olderHandler, TRUE));
+  ASSERT_TRUE(SetConsoleCtrlHandler(newerHandler, TRUE));
+
+  ::raise(SIGTERM);
+  ASSERT_TRUE(waitFor(g_newerEvents, 1));
+  EXPECT_TRUE(g_onOtherThread);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(0, g_olderEvents.load()) << "the newer handler took Ctrl+Break";
+
+  ::raise(SIGINT);
+  ASSERT_TRUE(waitFor(g_olderEvents, 1)) << "the newer handler passed Ctrl+C on";
+  EXPECT_EQ(2, g_newerEvents.load());
+
+  EXPECT_TRUE(SetConsoleCtrlHandler(newerHandler, FALSE));
+  EXPECT_TRUE(SetConsoleCtrlHandler(olderHandler, FALSE));
+  EXPECT_FALSE(SetConsoleCtrlHandler(olderHandler, FALSE)) << "no longer registered";
+}
+
+} // namespace
