@@ -5,10 +5,9 @@
 //    buffer sizes in both arms; each iteration runs one of each, so the ratio
 //    is taken pair by pair;
 //  - whole loopwarden runs ("1000" and "auto") beside their own waiting time:
-//    the sum of the program's Sleep calls, which include its polls for the
-//    link, counted by a run on the model's clock (QZ6295_SIM_SLEEP=virtual,
-//    where every Sleep moves the clock on instead of sleeping); the figure is
-//    the median of the runs.
+//    the time each run spends in its sleeps (its Sleep calls, and the polls
+//    that wait out the link delay), tallied by a library preloaded into it
+//    (SleepTally.cpp); the figures are the medians of the runs.
 // Needs root (the wire is a network namespace of its own).
 #include <benchmark/benchmark.h>
 
@@ -95,12 +94,7 @@ public:
   bool ready() const { return m_ready; }
   const std::string& error() const { return m_error; }
 
-  // The model clock's offset: what Sleep calls on the model's clock have added.
-  int64_t clockOffsetMs() const {
-    qzsim::StateStore store{qzsim::SimRoot(m_root)};
-    auto session = store.open();
-    return session.ok() ? session.clock().offsetMs() : 0;
-  }
+  const std::filesystem::path& root() const { return m_root; }
 
 private:
   bool plugLoopbackConnector() {
@@ -160,6 +154,12 @@ public:
 
   // True when every frame came back twice.
   bool round(const std::vector<std::vector<uint8_t>>& frames) {
+    // The engine's round sends the very same frames: what this capture took
+    // in meanwhile must not pass for this round's copies.
+    pcap_pkthdr* header = nullptr;
+    const u_char* data = nullptr;
+    while (pcap_next_ex(m_capture, &header, &data) == 1) {
+    }
     bool lost = false;
     for (const auto& frame : frames) {
       pcap_sendpacket(m_sender, frame.data(), static_cast<int>(frame.size()));
@@ -256,7 +256,9 @@ void BM_EngineRoundVsBareLoop(benchmark::State& state) {
     const bool bareOk = bare.round(frames);
     bareSeconds += secondsSince(start);
     if (result != LOOPBACK_PASS || !bareOk) {
-      state.SkipWithError("a frame did not come back");
+      const std::string what = result != LOOPBACK_PASS ? "the engine's round ended with " + std::to_string(result)
+                                                       : std::string("a frame of the bare loop was lost");
+      state.SkipWithError(what.c_str());
       break;
     }
   }
@@ -267,16 +269,15 @@ void BM_EngineRoundVsBareLoop(benchmark::State& state) {
   state.counters["ratio"] = engineSeconds / bareSeconds;
 }
 
-// Runs loopwarden with the arguments in the wire's namespace; its exit status.
-int runLoopwarden(const std::vector<std::string>& arguments, bool onModelClock) {
+// Runs loopwarden with the arguments in the wire's namespace, its sleeps
+// tallied into tallyFile; its exit status.
+int runLoopwarden(const std::vector<std::string>& arguments, const std::string& tallyFile) {
   const std::string program = std::string(QZ_BIN_DIR) + "/loopwarden";
   const pid_t child = ::fork();
   if (child == 0) {
-    if (onModelClock) {
-      ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-    } else {
-      ::unsetenv("QZ6295_SIM_SLEEP");
-    }
+    ::setenv("LD_PRELOAD", QZ_SLEEP_TALLY, 1);
+    ::setenv("QZ_SLEEP_TALLY_FILE", tallyFile.c_str(), 1);
+    ::unsetenv("QZ6295_SIM_SLEEP");
     const int null = ::open("/dev/null", O_RDWR);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
       ::dup2(null, fd);
@@ -295,33 +296,46 @@ int runLoopwarden(const std::vector<std::string>& arguments, bool onModelClock) 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Target: a whole run at most twice its own waiting time.
+double tallySeconds(const std::string& tallyFile) {
+  long long nanoseconds = 0;
+  if (FILE* file = std::fopen(tallyFile.c_str(), "r")) {
+    if (std::fscanf(file, "%lld", &nanoseconds) != 1) {
+      nanoseconds = 0;
+    }
+    std::fclose(file);
+  }
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Target: a whole run at most twice its own waiting time. The figures are the
+// medians of the runs: one run that the machine held up must not move them.
 void loopwardenRun(benchmark::State& state, const std::vector<std::string>& arguments) {
   if (!haveWire(state)) {
     return;
   }
-  const int64_t before = wire()->clockOffsetMs();
-  if (runLoopwarden(arguments, true) != 0) {
-    state.SkipWithError("loopwarden failed on the model's clock");
-    return;
-  }
-  const double waitSeconds = static_cast<double>(wire()->clockOffsetMs() - before) / 1000;
+  const std::string tallyFile = wire()->root() / "sleeps";
   std::vector<double> runs;
+  std::vector<double> waits;
+  std::vector<double> ratios;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    const int status = runLoopwarden(arguments, false);
+    const int status = runLoopwarden(arguments, tallyFile);
     runs.push_back(secondsSince(start));
-    if (status != 0) {
+    waits.push_back(tallySeconds(tallyFile));
+    if (status != 0 || waits.back() <= 0) {
       state.SkipWithError("loopwarden failed");
       break;
     }
+    ratios.push_back(runs.back() / waits.back());
   }
-  // The median: one run that the machine held up must not move the figure.
-  std::sort(runs.begin(), runs.end());
-  const double median = runs.empty() ? 0 : runs[runs.size() / 2];
-  state.counters["run_s"] = median;
-  state.counters["waits_s"] = waitSeconds;
-  state.counters["ratio"] = median / waitSeconds;
+  state.counters["run_s"] = median(runs);
+  state.counters["waits_s"] = median(waits);
+  state.counters["ratio"] = median(ratios);
 }
 
 void BM_Loopwarden1000(benchmark::State& state) { loopwardenRun(state, {"1000"}); }

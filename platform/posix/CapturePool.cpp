@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,8 +123,10 @@ std::unique_ptr<CapturePool::Entry> CapturePool::create(const Key& key, char* er
 bool CapturePool::makeLikeNew(Entry& entry) {
   entry.filter.clear();
   entry.extras.filter = bpf_program{};
-  // Whatever came before this open is read and dropped; a capture whose
-  // adapter is gone reports it here.
+  // Whatever came before this open is dropped: what the ring holds now here,
+  // and a frame the kernel was still putting in it when it is read (its stamp
+  // is older than the open). A capture whose adapter is gone reports it here.
+  ::gettimeofday(&entry.extras.openedAt, nullptr);
   for (;;) {
     pcap_pkthdr* header = nullptr;
     const u_char* data = nullptr;

@@ -36,6 +36,7 @@ public:
     int readTimeoutMs = 0;
     int selectableFd = -1;
     bpf_program filter{};  // none while bf_insns is null
+    timeval openedAt{};    // frames stamped earlier came before the open
   };
 
   static CapturePool& instance();

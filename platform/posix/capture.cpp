@@ -9,6 +9,7 @@
 #include <linux/rtnetlink.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,6 +87,15 @@ std::map<std::string, std::string> interfaceAliases() {
   return aliases;
 }
 
+// Whether a frame read from a capture of the pool is the holder's: it came
+// after the open and passes the holder's filter.
+bool takesFrame(const qz::posix::CapturePool::Extras& extras, const pcap_pkthdr& header, const u_char* data) {
+  if (timercmp(&header.ts, &extras.openedAt, <)) {
+    return false;
+  }
+  return extras.filter.bf_insns == nullptr || pcap_offline_filter(&extras.filter, &header, data) != 0;
+}
+
 } // namespace
 
 namespace qz {
@@ -146,9 +156,7 @@ int nextCaptureFrame(pcap_t* capture, pcap_pkthdr** header, const u_char** data)
   const auto deadline = Clock::now() + std::chrono::milliseconds(extras.readTimeoutMs);
   for (;;) {
     const int result = pcap_next_ex(capture, header, data);
-    const bool filteredOut =
-        result == 1 && extras.filter.bf_insns != nullptr && pcap_offline_filter(&extras.filter, *header, *data) == 0;
-    if (result != 0 && !filteredOut) {
+    if (result != 0 && (result < 0 || takesFrame(extras, **header, *data))) {
       return result;
     }
     // Checked after the read, so a frame that came while this thread was not
