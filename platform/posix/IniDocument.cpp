@@ -1,6 +1,8 @@
 #include "IniDocument.h"
 #include "qz/posix/utf8.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 namespace qz {
@@ -9,15 +11,15 @@ namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+bool isBlank(uint32_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
 
 std::wstring trim(const std::wstring& text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && isBlank(text[begin])) {
+  while (begin < end && isBlank(static_cast<uint32_t>(text[begin]))) {
     ++begin;
   }
-  while (end > begin && isBlank(text[end - 1])) {
+  while (end > begin && isBlank(static_cast<uint32_t>(text[end - 1]))) {
     --end;
   }
   return text.substr(begin, end - begin);
@@ -35,8 +37,13 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
-std::wstring decodeUtf16Le(const std::string& bytes) {
+bool isAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::wstring decodeUtf16Le(std::string_view bytes) {
   std::wstring out;
+  out.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     uint32_t unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
@@ -69,71 +76,162 @@ std::string encodeUtf16Le(const std::wstring& text) {
   return out;
 }
 
-} // namespace
-
-IniDocument::Line IniDocument::classify(std::wstring text) {
-  Line line;
-  const std::wstring trimmed = trim(text);
-  if (trimmed.empty() || trimmed[0] == L';') {
-    line.kind = Kind::Other;
-  } else if (trimmed[0] == L'[') {
-    const size_t close = trimmed.rfind(L']');
-    if (close == std::wstring::npos) {
-      line.kind = Kind::Other;  // not a header: kept as it is, never matched
-    } else {
-      line.kind = Kind::Section;
-      line.name = trim(trimmed.substr(1, close - 1));
-    }
-  } else {
-    line.kind = Kind::Key;
-    const size_t eq = trimmed.find(L'=');
-    if (eq == std::wstring::npos) {
-      line.name = trimmed;
-    } else {
-      line.name = trim(trimmed.substr(0, eq));
-      line.value = trim(trimmed.substr(eq + 1));
+// Where the next line end starts (npos when none), for units of 1 or 2 bytes.
+size_t findLineEnd(const std::string& bytes, size_t pos, size_t unit) {
+  if (unit == 1) {
+    const void* hit = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
+    return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
+  }
+  for (size_t at = pos; at + 1 < bytes.size(); at += 2) {
+    if (bytes[at] == '\n' && bytes[at + 1] == '\0') {
+      return at;
     }
   }
-  line.text = std::move(text);
+  return npos;
+}
+
+} // namespace
+
+std::string_view IniDocument::lineBytes(const Line& line) const {
+  return std::string_view(line.added ? m_added : m_bytes).substr(line.begin, line.length);
+}
+
+IniDocument::Line IniDocument::classify(size_t begin, size_t length, bool added) const {
+  Line line;
+  line.begin = begin;
+  line.length = static_cast<uint32_t>(length);
+  line.added = added;
+  const std::string_view bytes = lineBytes(line);
+  const size_t unit = unitSize();
+  auto at = [&](size_t i) -> uint32_t {
+    return unit == 1 ? static_cast<unsigned char>(bytes[i])
+                     : static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  };
+  auto trimmed = [&](size_t& first, size_t& last) {
+    while (first < last && isBlank(at(first))) {
+      ++first;
+    }
+    while (last > first && isBlank(at(last - 1))) {
+      --last;
+    }
+  };
+  auto setName = [&](size_t first, size_t last) {
+    line.nameBegin = static_cast<uint32_t>(first * unit);
+    line.nameLength = static_cast<uint32_t>((last - first) * unit);
+  };
+  size_t first = 0;
+  size_t last = bytes.size() / unit;
+  trimmed(first, last);
+  if (first == last) {
+    line.kind = Kind::Blank;
+    return line;
+  }
+  const uint32_t lead = at(first);
+  if (lead == L';') {
+    line.kind = Kind::Other;
+    return line;
+  }
+  if (lead == L'[') {
+    // The header ends at the last ']' of the line; without one it is no header.
+    size_t close = last - 1;
+    while (close > first && at(close) != L']') {
+      --close;
+    }
+    if (close == first) {
+      line.kind = Kind::Other;
+      return line;
+    }
+    size_t nameFirst = first + 1;
+    size_t nameLast = close;
+    trimmed(nameFirst, nameLast);
+    line.kind = Kind::Section;
+    setName(nameFirst, nameLast);
+    return line;
+  }
+  size_t equals = first;
+  while (equals < last && at(equals) != L'=') {
+    ++equals;
+  }
+  if (equals == last) {
+    line.kind = Kind::Bare;
+    setName(first, last);
+    return line;
+  }
+  size_t nameLast = equals;
+  trimmed(first, nameLast);
+  setName(first, nameLast);
+  size_t valueFirst = equals + 1;
+  trimmed(valueFirst, last);
+  line.kind = Kind::Key;
+  line.valueBegin = static_cast<uint32_t>(valueFirst * unit);
+  line.valueLength = static_cast<uint32_t>((last - valueFirst) * unit);
   return line;
 }
 
-IniDocument IniDocument::parse(const std::string& bytes) {
+IniDocument IniDocument::parse(std::string bytes) {
   IniDocument doc;
+  doc.m_bytes = std::move(bytes);
+  const std::string& data = doc.m_bytes;
   size_t pos = 0;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xFE) {
     doc.m_encoding = Encoding::Utf16LeBom;
     pos = 2;
-  } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+  } else if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     doc.m_encoding = Encoding::Utf8Bom;
     pos = 3;
   }
-  const size_t unit = doc.m_encoding == Encoding::Utf16LeBom ? 2 : 1;
-  while (pos < bytes.size()) {
-    size_t end = pos;
-    while (end + unit <= bytes.size() && !(bytes[end] == '\n' && (unit == 1 || bytes[end + 1] == '\0'))) {
-      end += unit;
-    }
-    if (end + unit > bytes.size()) {
-      end = bytes.size();  // last line without a line end (or a stray odd byte)
-    }
-    std::string raw = bytes.substr(pos, end - pos);
-    std::wstring text = unit == 2 ? decodeUtf16Le(raw) : fromUtf8(raw);
-    if (!text.empty() && text.back() == L'\r') {
+  const size_t unit = doc.unitSize();
+  doc.m_lines.reserve(static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), '\n')) + 1);
+  while (pos < data.size()) {
+    const size_t lineEnd = findLineEnd(data, pos, unit);
+    // The last line may have no line end (or be a stray odd byte).
+    const size_t end = lineEnd == npos ? data.size() : lineEnd;
+    size_t length = end - pos;
+    if (length >= unit && data[end - unit] == '\r' && (unit == 1 || data[end - 1] == '\0')) {
       doc.m_crlf = true;
-      text.pop_back();
-      raw.resize(raw.size() - unit);
+      length -= unit;
     }
-    Line line = classify(std::move(text));
-    line.raw = std::move(raw);
-    doc.m_lines.push_back(std::move(line));
+    doc.m_lines.push_back(doc.classify(pos, length, false));
     pos = end + unit;
   }
+  doc.indexSections();
   return doc;
 }
 
+std::wstring IniDocument::decode(std::string_view bytes) const {
+  return unitSize() == 2 ? decodeUtf16Le(bytes) : fromUtf8(std::string(bytes));
+}
+
 std::string IniDocument::encode(const std::wstring& text) const {
-  return m_encoding == Encoding::Utf16LeBom ? encodeUtf16Le(text) : toUtf8(text);
+  return unitSize() == 2 ? encodeUtf16Le(text) : toUtf8(text);
+}
+
+std::wstring IniDocument::name(const Line& line) const {
+  return decode(lineBytes(line).substr(line.nameBegin, line.nameLength));
+}
+
+bool IniDocument::nameIs(const Line& line, const std::wstring& name) const {
+  const std::string_view bytes = lineBytes(line).substr(line.nameBegin, line.nameLength);
+  if (unitSize() == 1 && isAscii(bytes)) {
+    if (bytes.size() != name.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (std::towlower(static_cast<wint_t>(static_cast<unsigned char>(bytes[i]))) !=
+          std::towlower(static_cast<wint_t>(name[i]))) {
+        return false;
+      }
+    }
+    return true;
+  }
+  return sameName(decode(bytes), name);
+}
+
+IniDocument::Line IniDocument::addLine(const std::wstring& text) {
+  const std::string encoded = encode(text);
+  const size_t begin = m_added.size();
+  m_added += encoded;
+  return classify(begin, encoded.size(), true);
 }
 
 std::string IniDocument::serialize() const {
@@ -144,44 +242,65 @@ std::string IniDocument::serialize() const {
     out = "\xEF\xBB\xBF";
   }
   const std::string eol = encode(m_crlf ? L"\r\n" : L"\n");
+  out.reserve(m_bytes.size() + m_added.size() + m_lines.size() * eol.size() + out.size());
   for (const Line& line : m_lines) {
-    out += line.changed ? encode(line.text) : line.raw;
+    out += lineBytes(line);
     out += eol;
   }
   return out;
 }
 
+void IniDocument::adopt(std::string serialized) {
+  m_bytes = std::move(serialized);
+  m_added.clear();
+  const size_t eol = (m_crlf ? 2 : 1) * unitSize();
+  size_t pos = m_encoding == Encoding::Utf16LeBom ? 2 : m_encoding == Encoding::Utf8Bom ? 3 : 0;
+  for (Line& line : m_lines) {
+    line.begin = pos;
+    line.added = false;
+    pos += line.length + eol;
+  }
+}
+
+void IniDocument::indexSections() {
+  m_headers.clear();
+  for (size_t i = 0; i < m_lines.size(); ++i) {
+    if (m_lines[i].kind == Kind::Section) {
+      m_headers.push_back(i);
+    }
+  }
+}
+
 std::vector<std::wstring> IniDocument::sectionNames() const {
   std::vector<std::wstring> names;
-  for (const Line& line : m_lines) {
-    if (line.kind == Kind::Section) {
-      names.push_back(line.name);
-    }
+  names.reserve(m_headers.size());
+  for (size_t header : m_headers) {
+    names.push_back(name(m_lines[header]));
   }
   return names;
 }
 
 size_t IniDocument::findSection(const std::wstring& section) const {
-  for (size_t i = 0; i < m_lines.size(); ++i) {
-    if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, section)) {
-      return i;
+  const std::wstring wanted = trim(section);
+  for (size_t k = 0; k < m_headers.size(); ++k) {
+    if (nameIs(m_lines[m_headers[k]], wanted)) {
+      return k;
     }
   }
   return npos;
 }
 
-size_t IniDocument::sectionEnd(size_t header) const {
-  size_t i = header + 1;
-  while (i < m_lines.size() && m_lines[i].kind != Kind::Section) {
-    ++i;
-  }
-  return i;
+std::pair<size_t, size_t> IniDocument::sectionLines(size_t headerPosition) const {
+  const size_t end = headerPosition + 1 < m_headers.size() ? m_headers[headerPosition + 1] : m_lines.size();
+  return {m_headers[headerPosition] + 1, end};
 }
 
-size_t IniDocument::findKey(size_t header, const std::wstring& key) const {
-  const size_t end = sectionEnd(header);
-  for (size_t i = header + 1; i < end; ++i) {
-    if (m_lines[i].kind == Kind::Key && sameName(m_lines[i].name, key)) {
+size_t IniDocument::findKey(size_t headerPosition, const std::wstring& key) const {
+  const std::wstring wanted = trim(key);
+  const auto [begin, end] = sectionLines(headerPosition);
+  for (size_t i = begin; i < end; ++i) {
+    const Line& line = m_lines[i];
+    if ((line.kind == Kind::Key || line.kind == Kind::Bare) && nameIs(line, wanted)) {
       return i;
     }
   }
@@ -194,10 +313,10 @@ std::optional<std::vector<std::wstring>> IniDocument::keyNames(const std::wstrin
     return std::nullopt;
   }
   std::vector<std::wstring> names;
-  const size_t end = sectionEnd(header);
-  for (size_t i = header + 1; i < end; ++i) {
+  const auto [begin, end] = sectionLines(header);
+  for (size_t i = begin; i < end; ++i) {
     if (m_lines[i].kind == Kind::Key) {
-      names.push_back(m_lines[i].name);
+      names.push_back(name(m_lines[i]));
     }
   }
   return names;
@@ -209,10 +328,11 @@ std::optional<std::wstring> IniDocument::value(const std::wstring& section, cons
     return std::nullopt;
   }
   const size_t at = findKey(header, key);
-  if (at == npos) {
+  if (at == npos || m_lines[at].kind != Kind::Key) {
     return std::nullopt;
   }
-  std::wstring v = m_lines[at].value;
+  const Line& line = m_lines[at];
+  std::wstring v = decode(lineBytes(line).substr(line.valueBegin, line.valueLength));
   // A value in matching single or double quotes is read without them.
   if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front()) {
     v = v.substr(1, v.size() - 2);
@@ -223,34 +343,28 @@ std::optional<std::wstring> IniDocument::value(const std::wstring& section, cons
 void IniDocument::setValue(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
   const size_t header = findSection(section);
   if (header == npos) {
-    Line head = classify(L"[" + section + L"]");
-    head.changed = true;
-    m_lines.push_back(std::move(head));
-    Line entry = classify(key + L"=" + value);
-    entry.changed = true;
-    m_lines.push_back(std::move(entry));
+    m_lines.push_back(addLine(L"[" + trim(section) + L"]"));
+    m_lines.push_back(addLine(trim(key) + L"=" + value));
+    indexSections();
     return;
   }
   const size_t at = findKey(header, key);
   if (at != npos) {
     // The key keeps its spelling in the file; only the value changes.
-    Line entry = classify(m_lines[at].name + L"=" + value);
-    entry.changed = true;
-    m_lines[at] = std::move(entry);
+    m_lines[at] = addLine(name(m_lines[at]) + L"=" + value);
     return;
   }
   // Append after the section's last non-blank line, so blank lines that set
   // it apart from the next section stay where they are.
-  size_t insertAt = header + 1;
-  const size_t end = sectionEnd(header);
-  for (size_t i = header + 1; i < end; ++i) {
-    if (!trim(m_lines[i].text).empty()) {
+  const auto [begin, end] = sectionLines(header);
+  size_t insertAt = begin;
+  for (size_t i = begin; i < end; ++i) {
+    if (m_lines[i].kind != Kind::Blank) {
       insertAt = i + 1;
     }
   }
-  Line entry = classify(key + L"=" + value);
-  entry.changed = true;
-  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+  m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt), addLine(trim(key) + L"=" + value));
+  indexSections();
 }
 
 bool IniDocument::removeKey(const std::wstring& section, const std::wstring& key) {
@@ -263,6 +377,7 @@ bool IniDocument::removeKey(const std::wstring& section, const std::wstring& key
     return false;
   }
   m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(at));
+  indexSections();
   return true;
 }
 
@@ -271,8 +386,9 @@ bool IniDocument::removeSection(const std::wstring& section) {
   if (header == npos) {
     return false;
   }
-  const size_t end = sectionEnd(header);
-  m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header), m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+  const auto [begin, end] = sectionLines(header);
+  m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(begin - 1), m_lines.begin() + static_cast<std::ptrdiff_t>(end));
+  indexSections();
   return true;
 }
 

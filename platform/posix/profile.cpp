@@ -1,64 +1,29 @@
 #include "qz/win32.h"
-#include "IniDocument.h"
+#include "ProfileFiles.h"
 #include "qz/posix/pathconv.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cwchar>
-#include <fcntl.h>
-#include <optional>
+#include <memory>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-enum class ReadResult { Ok, Missing, Failed };
+using qz::ProfileFiles;
 
-ReadResult readFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    SetLastError(qz::errorFromErrno(error, path));
-    return error == ENOENT || error == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+// The parsed file, or null with the last error set when it cannot be read.
+std::shared_ptr<const qz::IniDocument> loadDocument(const wchar_t* fileName) {
+  if (fileName == nullptr) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
   }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    SetLastError(ERROR_ACCESS_DENIED);
-    return ReadResult::Failed;
+  const std::string path = qz::posixPath(fileName);
+  ProfileFiles::Read read = ProfileFiles::instance().read(path);
+  if (read.status != ProfileFiles::Status::Ok) {
+    SetLastError(qz::errorFromErrno(read.error, path));
   }
-  bytes.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) {
-      break;
-    }
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      const int error = errno;
-      ::close(fd);
-      SetLastError(qz::errorFromErrno(error, path));
-      return ReadResult::Failed;
-    }
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ReadResult::Ok;
-}
-
-std::optional<qz::IniDocument> loadDocument(const wchar_t* fileName) {
-  std::string bytes;
-  if (fileName == nullptr || readFile(qz::posixPath(fileName), bytes) != ReadResult::Ok) {
-    return std::nullopt;
-  }
-  return qz::IniDocument::parse(bytes);
+  return read.document;
 }
 
 // Copies text (and its NUL) into the caller's buffer, cut to size - 1
@@ -104,96 +69,6 @@ bool hasLineBreak(const wchar_t* text) {
   return text != nullptr && (std::wcschr(text, L'\n') != nullptr || std::wcschr(text, L'\r') != nullptr);
 }
 
-// path with a symbolic link followed, so that a replacement lands on the file
-// the link names instead of replacing the link.
-std::string resolveTarget(const std::string& path) {
-  struct stat st{};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-      return resolved;
-    }
-  }
-  return path;
-}
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes bytes to a temporary file beside path and renames it over path; the
-// new file keeps the old one's mode and, where allowed, its owner.
-BOOL replaceFile(const std::string& path, const std::string& bytes, const struct stat* previous) {
-  const std::string dir = directoryOf(path);
-  const std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    return qz::failFromErrno(errno, path);
-  }
-  if (previous != nullptr) {
-    ::fchmod(fd, previous->st_mode & 07777);
-    // Root and the owner's own processes keep the owner; anyone else's
-    // replacement becomes theirs, as with any editor.
-    [[maybe_unused]] const int kept = ::fchown(fd, previous->st_uid, previous->st_gid);
-  } else {
-    ::fchmod(fd, 0644);
-  }
-  size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) {
-    error = errno;
-  }
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return qz::failFromErrno(error, path);
-  }
-  return TRUE;
-}
-
-// Serialises writers in one directory (readers need no lock: they see the old
-// file or the new one), so two processes never lose each other's changes.
-class DirectoryLock {
-public:
-  explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (m_fd >= 0) {
-      while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~DirectoryLock() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-
-private:
-  int m_fd;
-};
-
 } // namespace
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
@@ -201,7 +76,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   if (returned == nullptr || size == 0) {
     return 0;
   }
-  const std::optional<qz::IniDocument> doc = loadDocument(fileName);
+  const std::shared_ptr<const qz::IniDocument> doc = loadDocument(fileName);
   if (section == nullptr) {
     return copyList(doc ? doc->sectionNames() : std::vector<std::wstring>{}, returned, size);
   }
@@ -294,39 +169,20 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     return FALSE;
   }
 
-  const std::string path = resolveTarget(qz::posixPath(fileName));
-  DirectoryLock lock(directoryOf(path));
-  std::string bytes;
-  struct stat previous{};
-  bool exists = false;
-  switch (readFile(path, bytes)) {
-  case ReadResult::Ok:
-    exists = ::stat(path.c_str(), &previous) == 0;
-    break;
-  case ReadResult::Missing:
-    bytes.clear();
-    break;
-  case ReadResult::Failed:
-    return FALSE;
-  }
-
-  qz::IniDocument doc = qz::IniDocument::parse(bytes);
-  bool changed = false;
-  if (key == nullptr) {
-    changed = doc.removeSection(section);
-  } else if (value == nullptr) {
-    changed = doc.removeKey(section, key);
-  } else {
-    doc.setValue(section, key, value);
-    changed = true;
-  }
-  // Any write makes a missing file: the programs create their files this way.
-  if (!changed && exists) {
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-  }
-  if (!replaceFile(path, doc.serialize(), exists ? &previous : nullptr)) {
-    return FALSE;
+  const std::string path = qz::posixPath(fileName);
+  const int error = ProfileFiles::instance().write(path, [&](qz::IniDocument& doc) {
+    bool changed = true;
+    if (key == nullptr) {
+      changed = doc.removeSection(section);
+    } else if (value == nullptr) {
+      changed = doc.removeKey(section, key);
+    } else {
+      doc.setValue(section, key, value);
+    }
+    return changed ? ProfileFiles::Change::Changed : ProfileFiles::Change::Unchanged;
+  });
+  if (error != 0) {
+    return qz::failFromErrno(error, path);
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,6 +78,14 @@ const ReadCase kReadCases[] = {
      {L"x\0y\0\0", 5}},
     {"key names cut to size - 2", "[a]\nxyz=1\nw=2\n", L"a", std::nullopt, L"", 4, 2, {L"xy\0\0", 4}},
     {"key names of a missing section", "[a]\nx=1\n", L"b", std::nullopt, L"", 64, 0, {L"\0\0", 2}},
+    {"names asked for with blanks around them", "[a]\nk=v\n", L" a ", L"\tk ", L"", 64, 1, {L"v\0", 2}},
+    // Wine trims the names of a value's lookup only.
+    {"key names asked for with blanks around the section", "[a]\nx=1\n", L" a ", std::nullopt, L"", 64, 2, {L"x\0\0", 3},
+     Differs::UnderWine},
+    {"a line without = gives the default", "[a]\nflag\n", L"a", L"flag", L"dflt", 64, 4, {L"dflt\0", 5}},
+    {"key names leave out lines without =", "[a]\nx=1\nflag\ny=2\n", L"a", std::nullopt, L"", 64, 4, {L"x\0y\0\0", 5}},
+    {"a section name ends at the last ]", "[LED]x]\nk=1\n", L"LED]x", L"k", L"", 64, 1, {L"1\0", 2}},
+    {"a section name with ] is not the name before it", "[LED]x]\nk=1\n", L"LED", L"k", L"none", 64, 4, {L"none\0", 5}},
 };
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
@@ -160,6 +169,13 @@ const WriteCase kWriteCases[] = {
      Differs::UnderWine, "[a]\nk=1"},
     {"keeps bytes of lines it does not touch", "[a]\nname=\xE9t\xE9\nk=1\n", L"a", L"k", L"2", "[a]\nname=\xE9t\xE9\nk=2\n"},
     {"writes UTF-8", "[a]\n", L"a", L"name", L"Gr\u00FC\u00DFe", "[a]\nname=Gr\xC3\xBC\xC3\x9F" "e\n", Differs::AnsiCodePage},
+    {"trims the names it is given", "[a]\nk=1\n", L" a ", L" k ", L"new", "[a]\nk=new\n"},
+    // Wine keeps the blanks after a new name (it reads back the same) and
+    // trims no name when it deletes.
+    {"writes a new key trimmed", "[a]\nk=1\n", L"a", L" j\t", L"2", "[a]\nk=1\nj=2\n", Differs::UnderWine},
+    {"writes a new section trimmed", std::nullopt, L" b ", L" k ", L"v", "[b]\nk=v\n", Differs::UnderWine},
+    {"deletes a key named with blanks", "[a]\nk=1\nj=2\n", L"a ", L" k", std::nullopt, "[a]\nj=2\n", Differs::UnderWine},
+    {"gives a line without = its value", "[a]\nflag\nk=1\n", L"a", L"flag", L"on", "[a]\nflag=on\nk=1\n"},
     {"keeps UTF-16LE", std::string("\xFF\xFE[\0a\0]\0\n\0", 10), L"a", L"k", L"\u00FC",
      std::string("\xFF\xFE[\0a\0]\0\n\0k\0=\0\xFC\0\n\0", 18), Differs::No,
      std::string("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xFC\0\r\0\n\0", 22)},
@@ -191,6 +207,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases), 
   }
   return name;
 });
+
+// The stand-ins keep a parsed copy of each file; a file changed behind their
+// back, in place and at once, still reads anew.
+TEST(ProfileCopies, AFileChangedInPlaceReadsAnew) {
+  if (qztest::onWindows()) {
+    GTEST_SKIP() << "the POSIX stand-ins' parsed copies";
+  }
+  TempDir dir;
+  const auto path = dir.path() / "c.ini";
+  writeBytes(path, "[a]\nk=1\n");
+  const auto modified = std::filesystem::last_write_time(path);
+  EXPECT_EQ(GetPrivateProfileIntW(L"a", L"k", 0, path.wstring().c_str()), 1u);
+  for (const char* text : {"[a]\nk=2\n", "[a]\nk=3\n"}) {
+    {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);  // same file, same size
+      file << text;
+    }
+    std::filesystem::last_write_time(path, modified);  // as if within one clock tick
+    EXPECT_EQ(GetPrivateProfileIntW(L"a", L"k", 0, path.wstring().c_str()), static_cast<UINT>(text[6] - '0'));
+  }
+  ASSERT_TRUE(WritePrivateProfileStringW(L"a", L"k", L"4", path.wstring().c_str()));
+  std::filesystem::rename(path, dir.path() / "old.ini");
+  writeBytes(path, "[a]\nk=5\n");
+  EXPECT_EQ(GetPrivateProfileIntW(L"a", L"k", 0, path.wstring().c_str()), 5u);
+  std::filesystem::remove(path);
+  EXPECT_EQ(GetPrivateProfileIntW(L"a", L"k", 0, path.wstring().c_str()), 0u);
+}
 
 // The stand-ins refuse what Windows would write as given, breaking the file's lines.
 TEST(ProfileWriteFailure, RefusesTextThatWouldBreakTheFile) {

@@ -1,0 +1,293 @@
+#include "ProfileFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace qz {
+
+namespace {
+
+// How recent a modification time must be for a later change to be able to
+// leave the same time: file systems keep times to a clock tick, some to 2 s.
+constexpr int64_t RACY_WINDOW_NS = 2'000'000'000;
+// Files whose parsed copies are kept; the least recently used goes first.
+constexpr size_t CACHED_FILES = 8;
+
+// Reads the whole file from fd into bytes, sized once for the size it had
+// when it was opened (a file that grew since is read to its end too).
+int readAll(int fd, off_t expected, std::string& bytes) {
+  bytes.resize(static_cast<size_t>(expected > 0 ? expected : 0));
+  size_t done = 0;
+  char more[65536];
+  for (;;) {
+    const bool full = done == bytes.size();
+    const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n == 0) {
+      break;
+    }
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (full) {
+      bytes.append(more, static_cast<size_t>(n));
+    }
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  return 0;
+}
+
+// path with a symbolic link followed, so that a replacement lands on the file
+// the link names instead of replacing the link.
+std::string resolveTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) {
+      return resolved;
+    }
+  }
+  return path;
+}
+
+std::string directoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes bytes to a temporary file beside path and renames it over path; the
+// new file keeps the old one's mode and, where allowed, its owner. written
+// gets the new file's status. Returns 0 or the errno.
+int replaceFile(const std::string& path, const std::string& bytes, const struct stat* previous, struct stat& written) {
+  const std::string dir = directoryOf(path);
+  const std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string temp = dir + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    return errno;
+  }
+  if (previous != nullptr) {
+    ::fchmod(fd, previous->st_mode & 07777);
+    // Root and the owner's own processes keep the owner; anyone else's
+    // replacement becomes theirs, as with any editor.
+    [[maybe_unused]] const int kept = ::fchown(fd, previous->st_uid, previous->st_gid);
+  } else {
+    ::fchmod(fd, 0644);
+  }
+  size_t done = 0;
+  int error = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = errno;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) {
+    error = errno;
+  }
+  if (error == 0 && ::fstat(fd, &written) != 0) {
+    error = errno;
+  }
+  if (::close(fd) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::unlink(temp.c_str());
+  }
+  return error;
+}
+
+// Serialises writers in one directory (readers need no lock: they see the old
+// file or the new one), so two processes never lose each other's changes.
+class DirectoryLock {
+public:
+  explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (m_fd >= 0) {
+      while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~DirectoryLock() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+  int m_fd;
+};
+
+class FileDescriptor {
+public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  ~FileDescriptor() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return m_fd; }
+
+private:
+  int m_fd;
+};
+
+} // namespace
+
+ProfileFiles& ProfileFiles::instance() {
+  static ProfileFiles files;
+  return files;
+}
+
+ProfileFiles::Identity ProfileFiles::identityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+int64_t ProfileFiles::nowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::shared_ptr<IniDocument> ProfileFiles::cached(const std::string& path, const Identity& identity, bool& trusted) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  for (Entry& entry : m_entries) {
+    if (entry.path == path && entry.identity == identity) {
+      entry.lastUse = ++m_uses;
+      trusted = identity.modifiedNs + RACY_WINDOW_NS < entry.checkedNs;
+      return entry.document;
+    }
+  }
+  return nullptr;
+}
+
+void ProfileFiles::store(const std::string& path, const Identity& identity, int64_t checkedNs,
+                         std::shared_ptr<IniDocument> document) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  std::erase_if(m_entries, [&path](const Entry& entry) { return entry.path == path; });
+  if (m_entries.size() >= CACHED_FILES) {
+    m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                     [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; }));
+  }
+  m_entries.push_back({path, identity, checkedNs, std::move(document), ++m_uses});
+}
+
+std::shared_ptr<IniDocument> ProfileFiles::take(const std::string& path, std::shared_ptr<IniDocument> document) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  std::erase_if(m_entries, [&path](const Entry& entry) { return entry.path == path; });
+  // Only this writer can reach it now; a reader that still holds it keeps its own.
+  if (document.use_count() > 1) {
+    document = std::make_shared<IniDocument>(*document);
+  }
+  return document;
+}
+
+std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd, const struct stat& st, int& error) {
+  const int64_t checkedNs = nowNs();
+  const Identity identity = identityOf(st);
+  bool trusted = false;
+  std::shared_ptr<IniDocument> document = cached(path, identity, trusted);
+  if (document && trusted) {
+    return document;
+  }
+  std::string bytes;
+  if (error = readAll(fd, st.st_size, bytes); error != 0) {
+    return nullptr;
+  }
+  if (!document || bytes != document->bytes()) {
+    document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));
+  }
+  store(path, identity, checkedNs, document);
+  return document;
+}
+
+// Opens path for reading: -1 with error set when it cannot be, or is no file.
+int ProfileFiles::open(const std::string& path, struct stat& st, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EISDIR;
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+ProfileFiles::Read ProfileFiles::read(const std::string& path) {
+  struct stat st{};
+  int error = 0;
+  const FileDescriptor fd(open(path, st, error));
+  if (fd.get() < 0) {
+    return {error == ENOENT || error == ENOTDIR ? Status::Missing : Status::Failed, error, nullptr};
+  }
+  std::shared_ptr<const IniDocument> document = load(path, fd.get(), st, error);
+  return {document ? Status::Ok : Status::Failed, error, std::move(document)};
+}
+
+int ProfileFiles::write(const std::string& path, const std::function<Change(IniDocument&)>& change) {
+  const std::string target = resolveTarget(path);
+  DirectoryLock lock(directoryOf(target));
+  struct stat previous{};
+  int error = 0;
+  std::shared_ptr<IniDocument> document;
+  {
+    const FileDescriptor fd(open(target, previous, error));
+    if (fd.get() >= 0) {
+      document = load(target, fd.get(), previous, error);
+      if (!document) {
+        return error;
+      }
+      document = take(target, std::move(document));
+    } else if (error != ENOENT && error != ENOTDIR) {
+      return error;
+    }
+  }
+  const bool exists = document != nullptr;
+  if (!exists) {
+    document = std::make_shared<IniDocument>(IniDocument::parse(std::string()));
+  }
+  // A missing file is made whatever the change: the programs create their files this way.
+  if (change(*document) == Change::Unchanged && exists) {
+    store(target, identityOf(previous), 0, std::move(document));
+    return 0;
+  }
+  const int64_t writtenNs = nowNs();
+  std::string bytes = document->serialize();
+  struct stat written{};
+  if (error = replaceFile(target, bytes, exists ? &previous : nullptr, written); error != 0) {
+    return error;
+  }
+  document->adopt(std::move(bytes));
+  store(target, identityOf(written), writtenNs, std::move(document));
+  return 0;
+}
+
+} // namespace qz
