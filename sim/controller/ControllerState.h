@@ -29,7 +29,15 @@ struct DriverState {
   bool diagnostic = false;
   uint32_t normalMode = 1;
   bool utpChecker = false;
-  std::array<uint32_t, EfuseModel::LED_VALUES> ledInForce{};
+  // The LED registers after a reset, value 5g + r for register 0xA00B + r of
+  // power state g (S0, S3, S5, Disable).
+  static constexpr std::array<uint32_t, EfuseModel::LED_VALUES> LED_DEFAULTS = {
+      0xE000, 0x2600, 0x1800, 0x0000, 0x0006,  // S0
+      0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // S3
+      0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // S5
+      0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // Disable
+  };
+  std::array<uint32_t, EfuseModel::LED_VALUES> ledInForce = LED_DEFAULTS;
 
   static const char* linkNamesText(LinkNames names);
   static bool parseLinkNames(const std::string& text, LinkNames& names);

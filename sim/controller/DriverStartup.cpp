@@ -5,8 +5,27 @@
 namespace qzsim {
 
 namespace {
+
 constexpr uint8_t LED_MODE_CUSTOM = 31;
+
+std::array<uint32_t, EfuseModel::LED_VALUES> ledValuesAtStart(const ControllerState& state, const SimRoot& root) {
+  // Each value: the simulation file's, else the block in force, else the default.
+  std::array<uint32_t, EfuseModel::LED_VALUES> values = DriverState::LED_DEFAULTS;
+  std::array<uint32_t, EfuseModel::LED_VALUES> block{};
+  if (state.efuse.ledMode() == LED_MODE_CUSTOM && state.efuse.ledBlock(block)) {
+    values = block;
+  }
+  if (auto simulated = readLedSimulationFile(root.systemDir() / "drivers" / LED_SIMULATION_FILE_NAME)) {
+    for (size_t i = 0; i < simulated->size(); ++i) {
+      if ((*simulated)[i]) {
+        values[i] = *(*simulated)[i];
+      }
+    }
+  }
+  return values;
 }
+
+} // namespace
 
 void DriverStartup::applyPatchItems(ControllerState& state) {
   // Oldest first, so the newest item for a register is the one left in force.
@@ -25,18 +44,7 @@ void DriverStartup::run(ControllerState& state, const SimRoot& root, uint64_t no
   state.driver.diagnostic = false;
   state.driver.normalMode = 1;
   state.driver.utpChecker = false;
-  std::array<uint32_t, EfuseModel::LED_VALUES> block{};
-  if (state.efuse.ledMode() == LED_MODE_CUSTOM && state.efuse.ledBlock(block)) {
-    state.driver.ledInForce = block;
-  }
-  // The LED simulation file wins over the eFuse, whatever the LED mode.
-  if (auto simulated = readLedSimulationFile(root.systemDir() / "drivers" / LED_SIMULATION_FILE_NAME)) {
-    for (size_t i = 0; i < simulated->size(); ++i) {
-      if ((*simulated)[i]) {
-        state.driver.ledInForce[i] = *(*simulated)[i];
-      }
-    }
-  }
+  state.driver.ledInForce = ledValuesAtStart(state, root);
 }
 
 } // namespace qzsim

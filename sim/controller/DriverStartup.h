@@ -2,7 +2,8 @@
 // a new driver instance (links opened before no longer serve), the newest
 // patch items applied to the GMAC registers, the PHY back on
 // auto-negotiation, diagnostic state and test modes ended, the burned LED
-// block put in force when the LED mode is custom.
+// values put in force: the LED simulation file's, else those of the block in
+// force (LED mode custom), else the controller's defaults.
 #pragma once
 #include <cstdint>
 

@@ -103,9 +103,10 @@ TEST_F(DriverStartupTest, LedSimulationFileIsPutInForceWhateverTheLedMode) {
   EXPECT_EQ(led[0], 0x1234u);
   EXPECT_EQ(led[4], 0xE000u);
   EXPECT_EQ(led[6], 0x0006u);
-  EXPECT_EQ(led[1], 0x0777u) << "only qz6295.cfg is read";
-  EXPECT_EQ(led[7], 0x0777u) << "keys of a later LED section are not read";
-  EXPECT_EQ(led[12], 0x0777u) << "an empty value leaves the value in force";
+  const auto& defaults = qzsim::DriverState::LED_DEFAULTS;
+  EXPECT_EQ(led[1], defaults[1]) << "only qz6295.cfg is read; a missing key gives the default";
+  EXPECT_EQ(led[7], defaults[7]) << "keys of a later LED section are not read";
+  EXPECT_EQ(led[12], defaults[12]) << "an empty value gives the default";
   EXPECT_EQ(led[13], 0u) << "text that is no number reads as 0";
   EXPECT_EQ(led[18], 0x00FFu) << "Disable group";
 }
@@ -122,10 +123,26 @@ TEST_F(DriverStartupTest, LedSimulationFileInUtf16IsReadToo) {
   EXPECT_EQ(simtest::loadController(0).driver.ledInForce[1], 0x00ABu);
 }
 
-TEST_F(DriverStartupTest, WithoutTheFileTheStartupKeepsTheLedValues) {
-  simtest::editController(0, [](ControllerState& s) { s.driver.ledInForce.fill(0x0505); });
+// After Cancel Simulate (the file deleted, then a restart) no simulated value stays.
+TEST_F(DriverStartupTest, WithoutTheFileTheStartupPutsTheBurnedBlockElseTheDefaultsInForce) {
+  const auto leftBySimulation = [](ControllerState& s) { s.driver.ledInForce.fill(0x0505); };
+  simtest::editController(0, leftBySimulation);
   restartThroughDeviceList();
-  EXPECT_EQ(simtest::loadController(0).driver.ledInForce[3], 0x0505u);
+  EXPECT_EQ(simtest::loadController(0).driver.ledInForce, qzsim::DriverState::LED_DEFAULTS) << "LED mode 0";
+
+  simtest::editController(0, [](ControllerState& s) { ASSERT_TRUE(s.efuse.burnByte0(31)); });
+  simtest::editController(0, leftBySimulation);
+  restartThroughDeviceList();
+  EXPECT_EQ(simtest::loadController(0).driver.ledInForce, qzsim::DriverState::LED_DEFAULTS) << "LED mode 31, no block";
+
+  std::array<uint32_t, qzsim::EfuseModel::LED_VALUES> block{};
+  for (size_t i = 0; i < block.size(); ++i) {
+    block[i] = 0x0A00 + static_cast<uint32_t>(i);
+  }
+  simtest::editController(0, [&](ControllerState& s) { ASSERT_TRUE(s.efuse.burnLedBlock(block)); });
+  simtest::editController(0, leftBySimulation);
+  restartThroughDeviceList();
+  EXPECT_EQ(simtest::loadController(0).driver.ledInForce, block) << "LED mode 31, a block burned";
 }
 
 } // namespace
