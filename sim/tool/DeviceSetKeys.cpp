@@ -46,6 +46,30 @@ bool setFlag(bool& field, const std::string& value, std::string& error) {
   return true;
 }
 
+// Two controllers on one link would make the programs see only one of them
+// (the other "Not Available"): refused unless asked for.
+bool setLinkIndex(ControllerState& s, const std::string&, const Args& v, const SetContext& c, std::string& error) {
+  const bool force = v.size() == 2 && v[1] == "--force";
+  uint64_t n = 0;
+  if (v.empty() || v.size() > (force ? 2u : 1u) || (v[0] != "none" && !parseUnsigned(v[0], 19, n))) {
+    error = "'" + joined(v) + "' is not a link index 0-19 or none (with --force to share one)";
+    return false;
+  }
+  const int index = v[0] == "none" ? -1 : static_cast<int>(n);
+  if (index >= 0 && !force) {
+    for (int id : c.session.controllerIds()) {
+      qzsim::ControllerState other;
+      if (id != s.id && c.session.load(id, other) && other.driver.linkIndex == index) {
+        error = "link index " + std::to_string(index) + " already serves controller " + std::to_string(id) +
+                " (--force gives it to both)";
+        return false;
+      }
+    }
+  }
+  s.driver.linkIndex = index;
+  return true;
+}
+
 const Registrar<SetKey> keys[] = {
     {textKey("description", "device description", &qzsim::DeviceEntry::description), registerSetKey},
     {textKey("location", "location text (as 0x12C878 and the device list give it)", &qzsim::DeviceEntry::location),
@@ -82,19 +106,11 @@ const Registrar<SetKey> keys[] = {
                return true;
              }),
      registerSetKey},
-    {wordKey("link-index", "N|none", "device link index 0-19 that serves it, or none",
-             [](ControllerState& s, const std::string& value, const SetContext&, std::string& error) {
-               uint64_t n = 0;
-               if (value == "none") {
-                 s.driver.linkIndex = -1;
-               } else if (parseUnsigned(value, 19, n)) {
-                 s.driver.linkIndex = static_cast<int>(n);
-               } else {
-                 error = "'" + value + "' is not a link index 0-19 or none";
-                 return false;
-               }
-               return true;
-             }),
+    {{"link-index", "N|none [--force]",
+      "device link index 0-19 that serves it, or none; one another controller has is refused without --force",
+      setLinkIndex, [](const ControllerState& s, const std::string&, uint64_t) {
+        return s.driver.linkIndex < 0 ? std::string("none") : std::to_string(s.driver.linkIndex);
+      }},
      registerSetKey},
     {wordKey("link-names", "both|primary|alternative", "names the link answers on (\\\\.\\KoraGmacN, \\\\.\\qz6295_N)",
              [](ControllerState& s, const std::string& value, const SetContext&, std::string& error) {

@@ -66,19 +66,29 @@ std::string presetList() {
 }
 
 // Burns on a copy, so a refused burn leaves the controller as it was.
+// request names the burn asked for; held, where given, what the eFuse holds
+// for it afterwards.
 int burnAndSave(qzsim::StateStore::Session& session, qzsim::ControllerState& state,
-                const std::function<bool(EfuseModel&)>& burn, const std::string& what) {
+                const std::function<bool(EfuseModel&)>& burn, const std::string& request,
+                const std::function<std::string(const EfuseModel&)>& held) {
   EfuseModel efuse = state.efuse;
   if (!burn(efuse)) {
-    return failure("controller " + std::to_string(state.id) + ": " + what +
+    return failure("controller " + std::to_string(state.id) + ": " + request +
                    " refused (an item that is not blank, too few free items, or an address above 0xFFFF); nothing burned");
   }
+  const bool changed = !(efuse == state.efuse);
   state.efuse = efuse;
-  if (!session.save(state)) {
+  if (changed && !session.save(state)) {
     return failure(session.error());
   }
-  std::cout << "controller " << state.id << ": " << what << " burned; patch items "
-            << (EfuseModel::PATCH_ITEMS - efuse.freeItemCount()) << " used, " << efuse.freeItemCount() << " free\n";
+  std::cout << "controller " << state.id << ": ";
+  if (changed) {
+    std::cout << (held ? held(efuse) : request) << " burned";
+  } else {
+    std::cout << request << " sets no bit: nothing burned" << (held ? ", " + held(efuse) : "");
+  }
+  std::cout << "; patch items " << (EfuseModel::PATCH_ITEMS - efuse.freeItemCount()) << " used, " << efuse.freeItemCount()
+            << " free\n";
   return EXIT_OK;
 }
 
@@ -89,7 +99,8 @@ int runEfuse(const Args& args) {
   const std::string& action = args[1];
   const Args values(args.begin() + 2, args.end());
   std::function<bool(EfuseModel&)> burn;
-  std::string what;
+  std::string request;
+  std::function<std::string(const EfuseModel&)> held;
   if (action == "item") {
     uint64_t index = 0, address = 0, value = 0;
     if (values.size() != 3 || !parseUnsigned(values[0], EfuseModel::PATCH_ITEMS - 1, index) ||
@@ -99,8 +110,13 @@ int runEfuse(const Args& args) {
     burn = [index, address, value](EfuseModel& efuse) {
       return efuse.burnItem(static_cast<int>(index), static_cast<uint32_t>(address), static_cast<uint32_t>(value));
     };
-    what = "item " + std::to_string(index) + " = " + qzsim::hex(static_cast<uint32_t>(address), 4) + " " +
-           qzsim::hex(static_cast<uint32_t>(value), 8);
+    request = "item " + std::to_string(index) + " = " + qzsim::hex(static_cast<uint32_t>(address), 4) + " " +
+              qzsim::hex(static_cast<uint32_t>(value), 8);
+    held = [index](const EfuseModel& efuse) {
+      const EfuseModel::Item item = efuse.item(static_cast<int>(index));
+      const std::string name = "item " + std::to_string(index);
+      return item.isFree() ? name + " is free" : name + " = " + qzsim::hex(item.address, 4) + " " + qzsim::hex(item.value, 8);
+    };
   } else if (action == "preset") {
     const Preset* found = nullptr;
     for (const Preset& preset : PRESETS) {
@@ -112,7 +128,7 @@ int runEfuse(const Args& args) {
       return usageError("efuse N preset takes one of the names in 'qzsim help efuse'");
     }
     burn = found->burn;
-    what = std::string("preset ") + found->name;
+    request = std::string("preset ") + found->name;
   } else {
     return usageError("efuse: unknown action '" + action + "' (item or preset)");
   }
@@ -125,7 +141,7 @@ int runEfuse(const Args& args) {
   if (const int status = loadController(*session, args[0], state); status != EXIT_OK) {
     return status;
   }
-  return burnAndSave(*session, state, burn, what);
+  return burnAndSave(*session, state, burn, request, held);
 }
 
 Registrar<Command> efuse({"efuse", "efuse N item INDEX ADDRESS VALUE | preset NAME",

@@ -7,9 +7,11 @@ namespace {
 
 using qzsim::ControllerState;
 
-// "gmac.0x1004" with one value: reg is the number after the prefix.
-template <class Apply>
-SetKey registerKey(const char* prefix, uint64_t maxReg, uint64_t maxValue, const char* summary, Apply apply) {
+// "gmac.0x1004" with one value: reg is the number after the prefix. read
+// gives what the register holds afterwards, shown with digits hex digits.
+template <class Apply, class Read>
+SetKey registerKey(const char* prefix, uint64_t maxReg, uint64_t maxValue, const char* summary, Apply apply, int digits,
+                   Read read) {
   const std::string name = prefix;
   return {name, "VALUE", summary,
           [name, maxReg, maxValue, apply](ControllerState& s, const std::string& key, const Args& v, const SetContext& c,
@@ -26,6 +28,11 @@ SetKey registerKey(const char* prefix, uint64_t maxReg, uint64_t maxValue, const
               return false;
             }
             return apply(s, static_cast<uint32_t>(reg), static_cast<uint32_t>(value), c, error);
+          },
+          [name, digits, read](const ControllerState& s, const std::string& key, uint64_t nowMs) {
+            uint64_t reg = 0;
+            parseUnsigned(key.substr(name.size()), 0xFFFFFFFF, reg);
+            return qzsim::hex(read(s, static_cast<uint32_t>(reg), nowMs), digits);
           }};
 }
 
@@ -34,25 +41,29 @@ const Registrar<SetKey> keys[] = {
                  [](ControllerState& s, uint32_t offset, uint32_t value, const SetContext&, std::string&) {
                    s.efuse.forceByte(offset, static_cast<uint8_t>(value));
                    return true;
-                 }),
+                 },
+                 2, [](const ControllerState& s, uint32_t offset, uint64_t) { return uint32_t{s.efuse.byte(offset)}; }),
      registerSetKey},
     {registerKey("gmac.", 0xFFFFFFFF, 0xFFFFFFFF, "GMAC register X (0x1004 keeps following the PHY)",
                  [](ControllerState& s, uint32_t reg, uint32_t value, const SetContext&, std::string&) {
                    s.gmac.write(reg, value);
                    return true;
-                 }),
+                 },
+                 8, [](const ControllerState& s, uint32_t reg, uint64_t nowMs) { return s.gmac.read(reg, s.phy.link(nowMs)); }),
      registerSetKey},
     {registerKey("phy.", 0x1F, 0xFFFF, "PHY MII register X, as a driver write",
                  [](ControllerState& s, uint32_t reg, uint32_t value, const SetContext& c, std::string&) {
                    s.phy.writeMii(reg, static_cast<uint16_t>(value), c.nowMs);
                    return true;
-                 }),
+                 },
+                 4, [](const ControllerState& s, uint32_t reg, uint64_t nowMs) { return uint32_t{s.phy.readMii(reg, nowMs)}; }),
      registerSetKey},
     {registerKey("ext.", 0xFFFF, 0xFFFF, "PHY extended register X",
                  [](ControllerState& s, uint32_t reg, uint32_t value, const SetContext& c, std::string&) {
                    s.phy.writeExt(reg, static_cast<uint16_t>(value), c.nowMs);
                    return true;
-                 }),
+                 },
+                 4, [](const ControllerState& s, uint32_t reg, uint64_t) { return uint32_t{s.phy.readExt(reg)}; }),
      registerSetKey},
     {registerKey("cfg.", 0xFFC, 0xFFFFFFFF, "PCI configuration dword at offset X",
                  [](ControllerState& s, uint32_t offset, uint32_t value, const SetContext&, std::string& error) {
@@ -62,13 +73,15 @@ const Registrar<SetKey> keys[] = {
                    }
                    s.pciConfig.write(offset, value);
                    return true;
-                 }),
+                 },
+                 8, [](const ControllerState& s, uint32_t offset, uint64_t) { return s.pciConfig.read(offset, s.efuse); }),
      registerSetKey},
     {registerKey("other.", 0xFFFFFFFF, 0xFFFFFFFF, "register X of the other-register requests",
                  [](ControllerState& s, uint32_t reg, uint32_t value, const SetContext&, std::string&) {
                    s.otherRegisters.write(reg, value);
                    return true;
-                 }),
+                 },
+                 8, [](const ControllerState& s, uint32_t reg, uint64_t) { return s.otherRegisters.read(reg); }),
      registerSetKey},
 };
 

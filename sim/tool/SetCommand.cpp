@@ -51,24 +51,40 @@ int runSet(const Args& args) {
   }
   const Args values(args.begin() + 2, args.end());
   std::string error;
-  const SetContext context{session->root(), session->clock().nowMs()};
+  const SetContext context{session->root(), session->clock().nowMs(), *session};
+  const qzsim::ControllerState before = state;
   if (!key->apply(state, args[1], values, context, error)) {
     return usageError(args[1] + ": " + error);
   }
   if (!session->save(state)) {
     return failure(session->error());
   }
+  std::cout << "controller " << state.id << ": " << args[1];
+  if (key->held) {
+    const std::string held = key->held(state, args[1], context.nowMs);
+    if (held == key->held(before, args[1], context.nowMs)) {
+      std::cout << " unchanged, holds " << held << "\n";
+    } else {
+      std::cout << " = " << held << "\n";
+    }
+    return EXIT_OK;
+  }
+  if (state == before) {
+    std::cout << " unchanged\n";
+    return EXIT_OK;
+  }
   std::string shown;
   for (const std::string& v : values) {
     shown += (shown.empty() ? "" : " ") + v;
   }
-  std::cout << "controller " << state.id << ": " << args[1] << " = " << shown << "\n";
+  std::cout << " = " << shown << "\n";
   return EXIT_OK;
 }
 
 Registrar<Command> set({"set", "set N KEY VALUE...", "Changes one field of controller N (keys: 'qzsim help set').",
                         "Numbers are decimal or 0x-prefixed hexadecimal. Keys ending in X take a number there\n"
-                        "(gmac.0x1004 0x17). Keys:",
+                        "(gmac.0x1004 0x17). It prints what the controller holds afterwards, or 'unchanged'\n"
+                        "when the change had no effect (a read-only register keeps its own value). Keys:",
                         runSet, 50, keyList},
                        registerCommand);
 

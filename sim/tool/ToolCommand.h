@@ -36,6 +36,7 @@ const std::vector<Command>& commands();
 struct SetContext {
   const qzsim::SimRoot& root;
   uint64_t nowMs;
+  qzsim::StateStore::Session& session;  // the other controllers
 };
 struct SetKey {
   std::string name;     // exact key, or a prefix ending in '.' ("gmac.") taking the rest as an argument
@@ -44,6 +45,10 @@ struct SetKey {
   std::function<bool(qzsim::ControllerState& state, const std::string& key, const Args& values, const SetContext& context,
                      std::string& error)>
       apply;
+  // What the controller holds for the key, where hardware may keep something
+  // else than was set (read-only bits, derived registers); empty: the values
+  // as given.
+  std::function<std::string(const qzsim::ControllerState& state, const std::string& key, uint64_t nowMs)> held = {};
 };
 void registerSetKey(SetKey key);
 const std::vector<SetKey>& setKeys();

@@ -45,7 +45,11 @@ TEST(QzsimEfuse, ItemBurnsFollowTheDriversRules) {
   qzsim("efuse 0 item 7 0x1188 0x111");
   EXPECT_EQ(simtest::loadController(0).efuse.item(7).value, 0x111u);
 
+  EXPECT_EQ(qzsim("efuse 0 item 8 0x2000 0x5"), "controller 0: item 8 = 0x2000 0x00000005 burned; patch items 2 used, 37 free\n");
+
   const auto before = simtest::loadController(0).efuse.bytes();
+  EXPECT_EQ(qzsim("efuse 0 item 6 0 0"),
+            "controller 0: item 6 = 0x0000 0x00000000 sets no bit: nothing burned, item 6 is free; patch items 2 used, 37 free\n");
   EXPECT_NE(qzsim("efuse 0 item 7 0x1188 0x10111", 1).find("refused"), std::string::npos);
   for (const char* bad : {"efuse 0 item 39 0x1188 1", "efuse 0 item 1 0x10000 1", "efuse 0 item 1 0x1188",
                           "efuse 0 preset nonesuch", "efuse 0 erase", "efuse 5 item 1 2 3"}) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SimTestSupport.h"
+#include "SimText.h"
 #include "TempSimRoot.h"
 
 namespace {
@@ -71,6 +72,38 @@ TEST(QzsimTool, SetChangesWhatTheDriverReports) {
   run("set 0 enabled off");
   EXPECT_FALSE(simtest::request(code::READ_GMAC_REG, r, L"\\\\.\\qz6295_0"));
   EXPECT_NE(run("list").find("disabled"), std::string::npos);
+}
+
+// One link index on two controllers makes the programs see one of them "Not Available".
+TEST(QzsimTool, ALinkIndexAnotherControllerHasIsRefusedUnlessForced) {
+  qztest::TempSimRoot root;
+  run("init --controllers 3");
+  std::string out;
+  EXPECT_EQ(qzsim("set 0 link-index 2", out), 2) << out;
+  EXPECT_NE(out.find("link index 2 already serves controller 2"), std::string::npos) << out;
+  EXPECT_EQ(simtest::loadController(0).driver.linkIndex, 0);
+
+  EXPECT_EQ(run("set 0 link-index 7"), "controller 0: link-index = 7\n");
+  EXPECT_EQ(run("set 1 link-index none"), "controller 1: link-index = none\n");
+  EXPECT_EQ(run("set 1 link-index 1"), "controller 1: link-index = 1\n");
+  EXPECT_EQ(run("set 1 link-index 1"), "controller 1: link-index unchanged, holds 1\n");
+  EXPECT_EQ(run("set 1 link-index 2 --force"), "controller 1: link-index = 2\n");
+  EXPECT_EQ(simtest::loadController(1).driver.linkIndex, 2);
+  EXPECT_EQ(simtest::loadController(2).driver.linkIndex, 2);
+  EXPECT_NE(run("help set").find("link-index N|none [--force]"), std::string::npos);
+}
+
+// What qzsim reports is what the controller holds after the change.
+TEST(QzsimTool, SetPrintsWhatTheControllerHoldsAndSaysWhenNothingChanged) {
+  qztest::TempSimRoot root;
+  const uint32_t status = simtest::loadController(0).phy.readMii(0x01, 0);
+  const std::string statusText = ::qzsim::hex(status, 4);
+  EXPECT_EQ(run("set 0 phy.1 0x1234"), "controller 0: phy.1 unchanged, holds " + statusText + "\n") << "read-only";
+  EXPECT_EQ(run("set 0 phy.0 0x0140"), "controller 0: phy.0 = 0x0140\n");
+  EXPECT_EQ(run("set 0 gmac.0x2000 0x5"), "controller 0: gmac.0x2000 = 0x00000005\n");
+  EXPECT_EQ(run("set 0 gmac.0x2000 5"), "controller 0: gmac.0x2000 unchanged, holds 0x00000005\n");
+  EXPECT_EQ(run("set 0 description Spare port"), "controller 0: description = Spare port\n");
+  EXPECT_EQ(run("set 0 description Spare port"), "controller 0: description unchanged\n");
 }
 
 TEST(QzsimTool, FaultFailsTheNamedRequestUntilCleared) {
