@@ -10,10 +10,10 @@
 
 namespace {
 
-using qz::ProfileFiles;
+using qzsim::ProfileFiles;
 
 // The parsed file, or null with the last error set when it cannot be read.
-std::shared_ptr<const qz::IniDocument> loadDocument(const wchar_t* fileName) {
+std::shared_ptr<const qzsim::IniDocument> loadDocument(const wchar_t* fileName) {
   if (fileName == nullptr) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
@@ -76,7 +76,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   if (returned == nullptr || size == 0) {
     return 0;
   }
-  const std::shared_ptr<const qz::IniDocument> doc = loadDocument(fileName);
+  const std::shared_ptr<const qzsim::IniDocument> doc = loadDocument(fileName);
   if (section == nullptr) {
     return copyList(doc ? doc->sectionNames() : std::vector<std::wstring>{}, returned, size);
   }
@@ -170,7 +170,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   }
 
   const std::string path = qz::posixPath(fileName);
-  const int error = ProfileFiles::instance().write(path, [&](qz::IniDocument& doc) {
+  const int error = ProfileFiles::instance().write(path, [&](qzsim::IniDocument& doc) {
     bool changed = true;
     if (key == nullptr) {
       changed = doc.removeSection(section);

@@ -111,6 +111,18 @@ TEST_F(DriverStartupTest, LedSimulationFileIsPutInForceWhateverTheLedMode) {
   EXPECT_EQ(led[18], 0x00FFu) << "Disable group";
 }
 
+// The driver reads the file through the profile functions, as Fuseforge and
+// Netvise do, into registers 16 bits wide.
+TEST_F(DriverStartupTest, LedSimulationFileIsReadAsTheProgramsReadIt) {
+  writeFile("qz6295.cfg", "[LED]x]\nS0-A00C=0x1111\n[LED]\nS0-A00B=\"0x1234\"\nS0-A00D=0x12345\nS3-A00F=0xFFFFFFFFF\n");
+  restartThroughDeviceList();
+  const auto& led = simtest::loadController(0).driver.ledInForce;
+  EXPECT_EQ(led[0], 0x1234u) << "a value in quotes";
+  EXPECT_EQ(led[1], qzsim::DriverState::LED_DEFAULTS[1]) << "[LED]x] is a section of its own";
+  EXPECT_EQ(led[2], 0x2345u) << "kept to 16 bits";
+  EXPECT_EQ(led[9], 0xFFFFu) << "a number beyond 32 bits reads as the largest";
+}
+
 TEST_F(DriverStartupTest, LedSimulationFileInUtf16IsReadToo) {
   const std::string text = "[LED]\r\nS0-A00C=0x00AB\r\n";
   std::string utf16 = "\xFF\xFE";

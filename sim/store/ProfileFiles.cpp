@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace qz {
+namespace qzsim {
 
 namespace {
 
@@ -290,4 +290,4 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   return 0;
 }
 
-} // namespace qz
+} // namespace qzsim

@@ -1,11 +1,12 @@
-// The INI files behind the profile functions: each read and write goes to the
-// file, but a parsed copy of every file is kept and used again while the file
-// is the one it was parsed from (same device, inode, size and modification
-// time), so that a series of reads of a large file parses it once. A copy
-// whose file changed so recently that a further change could leave the same
-// time is checked against the file's bytes before it is used again.
+// The INI files behind the profile functions, shared by their POSIX
+// stand-ins and the virtual driver, which reads the LED simulation file as the
+// programs do. Each read and write goes to the file, but a parsed copy of
+// every file is kept and used again while the file is the one it was parsed
+// from (same device, inode, size and modification time), so that a series of
+// reads of a large file parses it once. A copy whose file changed so recently
+// that a further change could leave the same time is checked against the
+// file's bytes before it is used again.
 #pragma once
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@
 
 #include "IniDocument.h"
 
-namespace qz {
+namespace qzsim {
 
 class ProfileFiles {
 public:
@@ -73,4 +74,4 @@ private:
   uint64_t m_uses = 0;
 };
 
-} // namespace qz
+} // namespace qzsim

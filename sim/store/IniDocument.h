@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qzsim {
 
 class IniDocument {
 public:
@@ -83,4 +83,4 @@ private:
   bool m_crlf = false;
 };
 
-} // namespace qz
+} // namespace qzsim

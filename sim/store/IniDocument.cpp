@@ -1,11 +1,11 @@
 #include "IniDocument.h"
-#include "qz/posix/utf8.h"
+#include "SimText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 
-namespace qz {
+namespace qzsim {
 
 namespace {
 
@@ -392,4 +392,4 @@ bool IniDocument::removeSection(const std::wstring& section) {
   return true;
 }
 
-} // namespace qz
+} // namespace qzsim
