@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "qz/platform.h"
+
 namespace loopwarden {
 
 constexpr uint16_t COLOUR_NORMAL = 7;
@@ -13,14 +15,14 @@ constexpr uint16_t COLOUR_YELLOW = 14;
 // Attribute foreground | background << 4 on the standard output handle.
 void setConsoleColor(uint16_t foreground, uint16_t background = 0);
 
-void printLine(const char* format, ...);
-void printYellow(const char* format, ...);
-void printRed(const char* format, ...);
-void printGreen(const char* format, ...);
+void printLine(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
+void printYellow(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
+void printRed(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
+void printGreen(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
 
 // At verbose level 1 or 2 / at level 2 only.
-void printLevel1(const char* format, ...);
-void printLevel2(const char* format, ...);
-void printYellowLevel2(const char* format, ...);
+void printLevel1(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
+void printLevel2(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
+void printYellowLevel2(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
 
 } // namespace loopwarden

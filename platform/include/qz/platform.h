@@ -3,6 +3,15 @@
 #include <string>
 #include <vector>
 
+// Marks a printf-style function (formatIndex is the argument number of the
+// format, firstIndex that of the first value) so that the compiler checks
+// every call; the C99 formats of the C runtime the build picks.
+#if defined(__GNUC__)
+#define QZ_PRINTF_FORMAT(formatIndex, firstIndex) __attribute__((format(gnu_printf, formatIndex, firstIndex)))
+#else
+#define QZ_PRINTF_FORMAT(formatIndex, firstIndex)
+#endif
+
 namespace qz {
 
 // Writes wide text to standard output in the console's encoding, keeping its
@@ -14,5 +23,19 @@ void printConsole(const wchar_t* format, ...);
 
 // The program's arguments as the wide vector that wmain receives.
 std::vector<std::wstring> wideArguments(int argc, char** argv);
+
+// The C runtime's entry for a program written for wmain: hands it the
+// arguments as the wide vector the wide console start-up would pass, and
+// returns its result.
+inline int runWideMain(int argc, char** argv, int (*wideMain)(int, wchar_t**)) {
+  std::vector<std::wstring> arguments = wideArguments(argc, argv);
+  std::vector<wchar_t*> vector;
+  vector.reserve(arguments.size() + 1);
+  for (std::wstring& argument : arguments) {
+    vector.push_back(argument.data());
+  }
+  vector.push_back(nullptr);
+  return wideMain(static_cast<int>(arguments.size()), vector.data());
+}
 
 } // namespace qz
