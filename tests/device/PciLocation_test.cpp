@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "KoraDeviceInterface.h"
 #include "PciLocation.h"
 
@@ -46,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{L"PCI bus 3, device 0", -1, 0, 0, 0},
                     LocationCase{L"PCI bus 3 device 0 function", -1, 0, 0, 0},
                     LocationCase{L"", -1, 0, 0, 0},
-                    LocationCase{L"PCI bus -3, device 0, function 0", 0, 3, 0, 0}));
+                    LocationCase{L"PCI bus -3, device 0, function 0", 0, 3, 0, 0}),
+    [](const testing::TestParamInfo<LocationCase>& info) {
+      return qztest::caseName(info.param.text) + (info.param.result == 0 ? "" : "_refused");
+    });
 
 TEST(LocationParsing, LongestDriverTextIsReadWithoutTrouble) {
   std::wstring text(2040, L'x');

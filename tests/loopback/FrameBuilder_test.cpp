@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -74,7 +75,10 @@ TEST_P(FrameLayoutTest, FieldsAndChecksumsFollowTheWireLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortestAndLongest, FrameLayoutTest,
-                         ::testing::Values(LayoutCase{60, 46, 26, 18}, LayoutCase{65, 51, 31, 23}));
+                         ::testing::Values(LayoutCase{60, 46, 26, 18}, LayoutCase{65, 51, 31, 23}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return "frame_of_" + std::to_string(info.param.frameLength) + "_bytes";
+                         });
 
 TEST_F(FrameBuilderTest, RandomValuesAreDrawnInWireOrderFromTheRuntimeSequence) {
   // The runtime's sequence from seed 1 starts 41, 18467, 6334, 26500.

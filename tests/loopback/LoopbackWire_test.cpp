@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "CaseName.h"
 #include "EthernetLoopbackHelper.h"
 #include "NpcapHelper.h"
 #include "WireFixture.h"
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"a stream of foreign frames", "open", 150, 1, 100, LOOPBACK_MISMATCH},
         WireCase{"a foreign frame ahead of each echo, one retry each", nullptr, 1, 20, 1, LOOPBACK_PASS},
         WireCase{"a foreign frame ahead of the echo, no retry left", nullptr, 1, 1, 0, LOOPBACK_MISMATCH}),
-    [](const ::testing::TestParamInfo<WireCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<WireCase>& info) { return qztest::caseName(info.param.what); });
 
 TEST_F(LoopbackWireTest, ACaptureSeesTheFramesItSends) {
   sim("wire open");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CaseName.h"
 #include "ControllerRestart.h"
 #include "DeviceManager.h"
 #include "FrameExchange.h"
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, ControllerIdTest,
                                            IdCase{"PCI\\VEN_C4E7&DEV_6296", false},
                                            IdCase{"PCI\\VEN_C4E7&DEV_6295&SUBSYS_00000000", true},
                                            IdCase{"PCI\\VEN_C4E7&DEV_629", false}),
-                         [](const ::testing::TestParamInfo<IdCase>& info) { return "id_" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<IdCase>& info) { return qztest::caseName(info.param.id); });
 
 TEST_F(ControllerRestartTest, TheControllerFirstInTheListIsRestarted) {
   qzsim("init --controllers 2 --force");

@@ -1,5 +1,6 @@
 // The profile functions as the INI helper and the programs rely on them.
 #include "qz/win32.h"
+#include "../common/CaseName.h"
 #include "../common/Platform.h"
 #include "../common/TempDir.h"
 
@@ -108,13 +109,7 @@ TEST_P(ProfileRead, GivesValueAndResult) {
   EXPECT_EQ(buffer[c.size], L'#') << "wrote past the buffer";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kReadCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::ValuesIn(kReadCases), [](const auto& info) { return qztest::caseName(info.param.name); });
 
 struct IntCase {
   const char* text;
@@ -200,13 +195,7 @@ TEST_P(ProfileWrite, LeavesFileAsExpected) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases), [](const auto& info) {
-  std::string name;
-  for (const char* p = info.param.name; *p != '\0'; ++p) {
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::ValuesIn(kWriteCases), [](const auto& info) { return qztest::caseName(info.param.name); });
 
 // The stand-ins keep a parsed copy of each file; a file changed behind their
 // back, in place and at once, still reads anew.
