@@ -2,6 +2,7 @@
 
 #include "DialogGeometry.h"
 #include "KoraUtility.h"
+#include "TextFit.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -38,6 +39,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
   ShowProgramVersion();
+  fitTextsToControls(this);
 }
 
 void CAboutDlg::ShowProgramVersion() {

@@ -103,6 +103,8 @@ void CDialogBaseTab::OnWorkerEnded(uint64_t worker) {
   }
 }
 
+void CDialogBaseTab::ShowWaitingForWorkers() {}
+
 void CDialogBaseTab::WaitForWorkers() {
   while (m_nRunningWorkers > 0) {
     QEventLoop loop;

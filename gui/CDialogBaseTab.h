@@ -67,6 +67,9 @@ public:
   // GUI thread: waits, with the event loop running (user input held back), for
   // every worker to end, then joins them.
   void WaitForWorkers();
+  // Tells the user that the window waits for the page's running work to end
+  // before it closes; by default the wait cursor alone says so.
+  virtual void ShowWaitingForWorkers();
 
 signals:
   void workersFinished();

@@ -5,8 +5,10 @@
 #include "UiHelpers.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 constexpr int kListWidthUnits = 497;
@@ -139,6 +141,23 @@ UINT CDialogDeviceList::GetUnusedControlId(UINT firstId) {
     ++id;
   }
   return id;
+}
+
+void CDialogDeviceList::keyPressEvent(QKeyEvent* event) {
+  // As in a Windows dialog, Enter presses the device button that holds the
+  // focus (it is the default push button then) and closes the list when none
+  // does; Escape closes the list (the dialog's own handling).
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  if (focused != nullptr && focused->isEnabled() &&
+      std::find(m_deviceButtons.begin(), m_deviceButtons.end(), focused) != m_deviceButtons.end()) {
+    focused->click();
+  } else {
+    reject();
+  }
 }
 
 void CDialogDeviceList::OnDeviceButtonClicked(UINT id) { ShowMainDialog(static_cast<uint8_t>(id - kFirstButtonId)); }

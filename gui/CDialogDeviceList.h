@@ -51,6 +51,9 @@ signals:
   // modal run (what the start-up benchmark and tests wait for).
   void mainWindowOpened(QDialog* mainWindow);
 
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
 private:
   void EndProgram(int status);
   void ScrollBarAction(int action);

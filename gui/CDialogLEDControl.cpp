@@ -468,7 +468,7 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
     return;
   }
   const std::optional<std::wstring> path =
-      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter);
+      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter, true);
   if (!path) {
     return;
   }

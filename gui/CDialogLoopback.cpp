@@ -167,6 +167,13 @@ void CDialogLoopback::CreateControls() {
   m_radioRemote1000M = radio(IDC_RADIO_REMOTE_1000M, "1000 Mbps", 35, 235);
   m_buttonRemoteEnable = button(IDC_BUTTON_REMOTE_ENABLE, "Enable", 245, 185);
   m_buttonRemoteDisable = button(IDC_BUTTON_REMOTE_DISABLE, "Disable", 245, 215);
+  m_staticWaiting = place(IDC_STATIC_WAITING, new QLabel(this), 10, 290, 760, 12);
+  m_staticWaiting->hide();
+}
+
+void CDialogLoopback::ShowWaitingForWorkers() {
+  m_staticWaiting->setText(loadText(203));
+  m_staticWaiting->show();
 }
 
 void CDialogLoopback::ConnectHandlers() {

@@ -19,6 +19,7 @@
 class KoraLoopbackTester;
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +62,8 @@ public:
     IDC_BUTTON_REMOTE_ENABLE = 1241,
     IDC_BUTTON_REMOTE_DISABLE = 1242,
     IDC_GROUP_REMOTE_SPEED = 1302,
+    // Not in the dialog template: the text shown while closing waits for a test.
+    IDC_STATIC_WAITING = 2001,
   };
 
   // Results of the frame tests, as the reports show them.
@@ -74,6 +77,8 @@ public:
 
   BOOL UpdateLanguage() override;
   BOOL InitData() override;
+  // The window closes only after a running test ended: the page says so.
+  void ShowWaitingForWorkers() override;
 
 
   virtual int32_t ReadCableTestParams(LoopbackTestParams* params);
@@ -141,5 +146,6 @@ private:
   QRadioButton* m_radioRemote1000M = nullptr;
   QPushButton* m_buttonRemoteEnable = nullptr;
   QPushButton* m_buttonRemoteDisable = nullptr;
+  QLabel* m_staticWaiting = nullptr;
 
 };

@@ -7,6 +7,7 @@
 #include "KoraDeviceInterface.h"
 #include "OstrelManager.h"
 #include "StringTable.h"
+#include "TextFit.h"
 #include "UiHelpers.h"
 #include "UpDownControl.h"
 
@@ -190,6 +191,7 @@ BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
     // label at the line feed alone.
     setControlText(control(id), loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
+  fitTextsToControls(this);
   return TRUE;
 }
 
@@ -502,8 +504,9 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationRefresh() {
 }
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
+  // Export merges into the file: no question before replacing it.
   const std::optional<std::wstring> path =
-      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter);
+      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter, false);
   if (!path) {
     return;
   }

@@ -10,7 +10,9 @@
 #include "CDialogRegDump.h"
 #include "CQZWinDialogDlgAutoProxy.h"
 #include "DeviceCatalog.h"
+#include "QtTranslation.h"
 #include "StringTable.h"
+#include "TextFit.h"
 #include "UiHelpers.h"
 
 #include <QAction>
@@ -168,7 +170,7 @@ void CQZWinDialogDlg::BuildControls() {
 
 QSize CQZWinDialogDlg::minimumSizeFor(double devicePixelRatio) {
   const DialogGeometry::Size dip =
-      DialogGeometry::toDeviceIndependent(DialogGeometry::minimumTrackSize(), devicePixelRatio);
+      DialogGeometry::minimumToDeviceIndependent(DialogGeometry::minimumTrackSize(), devicePixelRatio);
   return QSize(dip.cx, dip.cy);
 }
 
@@ -176,7 +178,7 @@ QSize CQZWinDialogDlg::maximumSizeFor(double logicalDpiX, double logicalDpiY, do
   const DialogGeometry::Size physical =
       DialogGeometry::maximumTrackSize(DialogGeometry::effectiveDpi(logicalDpiX, devicePixelRatio),
                                        DialogGeometry::effectiveDpi(logicalDpiY, devicePixelRatio));
-  const DialogGeometry::Size dip = DialogGeometry::toDeviceIndependent(physical, devicePixelRatio);
+  const DialogGeometry::Size dip = DialogGeometry::maximumToDeviceIndependent(physical, devicePixelRatio);
   return QSize(dip.cx, dip.cy);
 }
 
@@ -220,6 +222,9 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
   InitScrollBars();
   ApplyCurrentLanguage();
   InitBackButton();
+  // The header's lines in this platform's font may need more than the template
+  // gives; the pages were fitted with their texts.
+  fitTextsToControls(m_staticDeviceInfo->parentWidget());
   return TRUE;
 }
 
@@ -266,7 +271,9 @@ void CQZWinDialogDlg::ShowDeviceInfo() {
   catalog.getLocationInfo(m_nDeviceIndex, location);
   const std::wstring text =
       L" " + name + L"\n Driver Version=" + version + L"\n " + location + L"\n " + hardwareId + L"\n";
-  m_staticDeviceInfo->setText(QString::fromStdWString(text));
+  // A Windows static draws nothing for the line feed that ends the text; a Qt
+  // label would give it an empty line, which does not fit the header.
+  m_staticDeviceInfo->setText(QString::fromStdWString(text).chopped(1));
   // Relative to the working directory, as the program has always looked for it.
   const QPixmap picture(QStringLiteral("res/logo.png"));
   if (!picture.isNull()) {
@@ -340,12 +347,18 @@ void CQZWinDialogDlg::ShowPage(int index) {
     CDialogBaseTab* page = m_tabPages[static_cast<size_t>(index)].second;
     if (!page->IsCreated()) {
       page->Create();
-      page->UpdateLanguage();
+      UpdatePageLanguage(page);
     }
   }
   for (int i = 0; i < static_cast<int>(m_tabPages.size()); ++i) {
     m_tabPages[static_cast<size_t>(i)].second->setVisible(i == index);
   }
+}
+
+// Texts in the thread's language, then room for them in this platform's font.
+void CQZWinDialogDlg::UpdatePageLanguage(CDialogBaseTab* page) {
+  page->UpdateLanguage();
+  fitTextsToControls(page);
 }
 
 void CQZWinDialogDlg::ApplyCurrentLanguage() {
@@ -374,6 +387,7 @@ void CQZWinDialogDlg::OnMenuLanguage(UINT id) {
 
 BOOL CQZWinDialogDlg::SetLanguage(WORD primary, WORD sub) {
   SetThreadUILanguage(MAKELANGID(primary, sub));
+  QtTranslation::follow(GetThreadUILanguage());
   if (m_pMenuBar != nullptr && m_pSettingMenu != nullptr) {
     if (const QString setting = loadText(110); !setting.isEmpty()) {
       m_pSettingMenu->menuAction()->setText(setting);
@@ -387,8 +401,14 @@ BOOL CQZWinDialogDlg::SetLanguage(WORD primary, WORD sub) {
   // A page not built yet takes the language when it is built.
   for (const auto& [name, page] : m_tabPages) {
     if (page->IsCreated()) {
-      page->UpdateLanguage();
+      UpdatePageLanguage(page);
     }
+  }
+  // Menu texts of another length or font need the bar laid out again, or Qt
+  // moves the menus that no longer fit behind its extension button (the first
+  // showing lays out a window that is not shown yet).
+  if (isVisible()) {
+    OnSize();
   }
   return TRUE;
 }
@@ -433,13 +453,30 @@ void CQZWinDialogDlg::done(int result) {
 }
 
 void CQZWinDialogDlg::ReleasePages() {
-  for (const auto& [name, page] : m_tabPages) {
-    page->WaitForWorkers();
-  }
+  WaitForPageWorkers();
   std::vector<std::pair<QString, CDialogBaseTab*>> pages;
   pages.swap(m_tabPages);
   for (const auto& [name, page] : pages) {
     delete page;
+  }
+}
+
+// A test still running is waited for, so that the device is left in a known
+// state (a large count can take hours): the user sees the page that runs it,
+// its word that the window waits, and the wait cursor.
+void CQZWinDialogDlg::WaitForPageWorkers() {
+  const auto running = std::find_if(m_tabPages.begin(), m_tabPages.end(),
+                                    [](const auto& entry) { return entry.second->HasRunningWorkers(); });
+  if (running != m_tabPages.end()) {
+    m_tabBar->setCurrentIndex(static_cast<int>(running - m_tabPages.begin()));
+    running->second->ShowWaitingForWorkers();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  for (const auto& [name, page] : m_tabPages) {
+    page->WaitForWorkers();
+  }
+  if (running != m_tabPages.end()) {
+    QApplication::restoreOverrideCursor();
   }
 }
 

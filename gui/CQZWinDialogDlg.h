@@ -115,6 +115,8 @@ private:
   void OnSize();
   void CheckLanguageItem(UINT id);
   void CloseIfAllowed(int result);
+  void UpdatePageLanguage(CDialogBaseTab* page);
+  void WaitForPageWorkers();
   void ReleasePages();
   QSize CurrentClientSize() const;
   void ScrollBarAction(QScrollBar* bar, int action, bool vertical);

@@ -148,12 +148,40 @@ int effectiveDpi(double logicalDpi, double devicePixelRatio) {
   return static_cast<int>(std::lround(logicalDpi * devicePixelRatio));
 }
 
-Size toDeviceIndependent(const Size& physical, double devicePixelRatio) {
+namespace {
+
+// Qt scales a size in device-independent pixels to physical ones by the ratio,
+// rounded to the nearest pixel: the whole value whose scaled size is the
+// physical one, or, where no whole value gives it, the nearest one on the
+// limit's side (rounding the other way would move the limit past the rule).
+int toDeviceIndependent(int physical, double ratio, bool atMost) {
+  const auto scaled = [ratio](int value) { return static_cast<int>(std::lround(value * ratio)); };
+  int value = static_cast<int>(physical / ratio);
+  while (scaled(value) < physical) {
+    ++value;
+  }
+  while (atMost && value > 0 && scaled(value) > physical) {
+    --value;
+  }
+  return value;
+}
+
+Size toDeviceIndependent(const Size& physical, double devicePixelRatio, bool atMost) {
   if (devicePixelRatio <= 0.0) {
     return physical;
   }
-  return {static_cast<int>(std::lround(physical.cx / devicePixelRatio)),
-          static_cast<int>(std::lround(physical.cy / devicePixelRatio))};
+  return {toDeviceIndependent(physical.cx, devicePixelRatio, atMost),
+          toDeviceIndependent(physical.cy, devicePixelRatio, atMost)};
+}
+
+} // namespace
+
+Size maximumToDeviceIndependent(const Size& physical, double devicePixelRatio) {
+  return toDeviceIndependent(physical, devicePixelRatio, true);
+}
+
+Size minimumToDeviceIndependent(const Size& physical, double devicePixelRatio) {
+  return toDeviceIndependent(physical, devicePixelRatio, false);
 }
 
 } // namespace DialogGeometry

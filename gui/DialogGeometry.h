@@ -84,7 +84,11 @@ int windowScroll(ScrollInfo& info, int& offset, int code, int position, int init
 namespace DialogGeometry {
 // The effective DPI of a screen whose Qt logical DPI and device pixel ratio are
 // given (Qt scales by the ratio and keeps the logical DPI near 96), and a
-// physical size in Qt's device-independent pixels on that screen.
+// physical size limit in Qt's device-independent pixels on that screen: Qt
+// scales the result back to the physical size where a whole number of
+// device-independent pixels gives it, else to the nearest size that keeps the
+// limit (a maximum never grows past it, a minimum never shrinks below it).
 int effectiveDpi(double logicalDpi, double devicePixelRatio);
-Size toDeviceIndependent(const Size& physical, double devicePixelRatio);
+Size maximumToDeviceIndependent(const Size& physical, double devicePixelRatio);
+Size minimumToDeviceIndependent(const Size& physical, double devicePixelRatio);
 } // namespace DialogGeometry

@@ -12,10 +12,12 @@ public:
 
   // Asks, on the GUI thread, for a file to write. filter is in Qt's form
   // ("Config File(*.cfg)"); defaultExtension is added to a name typed without
-  // one; an existing file is only taken after the user agreed to replace it.
-  // nullopt when the user cancelled.
+  // one. With askBeforeReplacing an existing file is only taken after the user
+  // agreed to replace it; without it (a writer that merges into the file) no
+  // such question is asked. nullopt when the user cancelled.
   virtual std::optional<std::wstring> askSaveFileName(QWidget* owner, const std::wstring& defaultExtension,
-                                                      const std::wstring& fileName, const std::wstring& filter) = 0;
+                                                      const std::wstring& fileName, const std::wstring& filter,
+                                                      bool askBeforeReplacing) = 0;
 
   // Asks, on the GUI thread, for an existing file to read; nullopt when the user cancelled.
   virtual std::optional<std::wstring> askOpenFileName(QWidget* owner, const std::wstring& filter) = 0;

@@ -15,9 +15,11 @@ std::optional<std::wstring> run(QFileDialog& dialog) {
 
 std::optional<std::wstring> QtFileDialogService::askSaveFileName(QWidget* owner, const std::wstring& defaultExtension,
                                                                  const std::wstring& fileName,
-                                                                 const std::wstring& filter) {
+                                                                 const std::wstring& filter,
+                                                                 bool askBeforeReplacing) {
   QFileDialog dialog(owner, QString(), QString(), QString::fromStdWString(filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !askBeforeReplacing);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QString::fromStdWString(defaultExtension));
   dialog.selectFile(QString::fromStdWString(fileName));

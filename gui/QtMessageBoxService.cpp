@@ -1,13 +1,7 @@
 #include "QtMessageBoxService.h"
 
-#include "StringTable.h"
-
-#include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTranslator>
-#include <memory>
 
 namespace {
 
@@ -56,36 +50,9 @@ int answerOf(int button) {
   }
 }
 
-// The boxes' buttons are Qt's own: give them Qt's translation for the GUI
-// thread's language, so that a Chinese box does not answer in English.
-void useQtTranslationFor(LANGID language) {
-  static std::unique_ptr<QTranslator> installed;
-  static LANGID current = StringTable::kEnglish;
-  const LANGID table = StringTable::tableLanguage(language);
-  if (table == current) {
-    return;
-  }
-  current = table;
-  if (installed) {
-    QCoreApplication::removeTranslator(installed.get());
-    installed.reset();
-  }
-  if (table == StringTable::kEnglish) {
-    return;
-  }
-  auto translator = std::make_unique<QTranslator>();
-  const QString name = table == StringTable::kChineseSimplified ? QStringLiteral("qtbase_zh_CN")
-                                                                 : QStringLiteral("qtbase_zh_TW");
-  if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
-  }
-}
-
 } // namespace
 
 int QtMessageBoxService::show(QWidget* owner, const std::wstring& caption, const std::wstring& text, UINT type) {
-  useQtTranslationFor(GetThreadUILanguage());
   QMessageBox box(iconOf(type), QString::fromStdWString(caption), QString::fromStdWString(text), buttonsOf(type),
                   owner);
   const QMessageBox::StandardButtons buttons = buttonsOf(type);

@@ -130,6 +130,8 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
      L"the slope of rise/fall",
      L"眼图波形分为 8 级，每一级的值越大，上升/下降的斜率越大", L"眼圖波形分為 8 級，每一級的值越大，上升/下降的斜率越大"},
     {202, L"The smaller the value, the sharper the waveform", L"数值越小，波形越陡峭", L"數值越小，波形越陡峭"},
+    // Netvise's own addition: shown while closing waits for a running test.
+    {203, L"Waiting for the running test to end...", L"正在等待运行中的测试结束...", L"正在等待執行中的測試結束..."},
 }};
 
 constexpr bool idsFollowPositions() {

@@ -1,9 +1,10 @@
 #include "NpcapHelper.h"
 
-#include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "qz/capture.h"
+#include "qz/platform.h"
 #include "qz/win32.h"
 
 namespace {
@@ -64,8 +65,10 @@ int32_t NpcapHelper::get_all_devices(std::vector<pcap_if_t*>& devices) {
   }
   for (pcap_if_t* adapter = m_deviceList; adapter != nullptr; adapter = adapter->next) {
     devices.push_back(adapter);
-    std::printf("Network Device %d : %s\n", static_cast<int>(devices.size()),
-                adapter->description != nullptr ? adapter->description : "(null)");
+    // A listing for the user of a console program (a window program has none).
+    const std::string line = "Network Device " + std::to_string(devices.size()) + " : " +
+                             (adapter->description != nullptr ? adapter->description : "(null)") + "\n";
+    qz::writeProgramOutput(line.c_str());
   }
   return 0;
 }

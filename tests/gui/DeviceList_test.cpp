@@ -195,6 +195,50 @@ TEST(DeviceList, OnlyTheFirstSixteenButtonsHaveAHandler) {
   EXPECT_EQ(script.openedIndexes, std::vector<uint8_t>{15});
 }
 
+// Enter presses the device button that holds the focus; Escape, and Enter
+// when no device button can hold it, close the list.
+TEST(DeviceList, EnterPressesTheFocusedButtonAndEscapeClosesTheList) {
+  FakeDeviceCatalog catalog(3);
+  for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    CDialogDeviceList list;
+    list.OnInitDialog();
+    for (QPushButton* button : list.deviceButtons()) {
+      button->setEnabled(true);
+    }
+    Script script;
+    script.attach(list);
+    list.show();
+    list.deviceButtons()[1]->setFocus();
+    QTest::keyClick(list.deviceButtons()[1], enter);
+    EXPECT_EQ(script.openedIndexes, std::vector<uint8_t>{1}) << enter;
+  }
+  struct Case {
+    const char* what;
+    Qt::Key key;
+    bool buttonsEnabled;
+  };
+  for (const Case& c : {Case{"Escape", Qt::Key_Escape, true}, Case{"Enter, no button usable", Qt::Key_Return, false}}) {
+    CDialogDeviceList list;
+    list.OnInitDialog();
+    for (QPushButton* button : list.deviceButtons()) {
+      button->setEnabled(c.buttonsEnabled);
+    }
+    Script script;
+    script.attach(list);
+    bool closedByKey = false;
+    QTimer::singleShot(0, &list, [&]() {
+      QTest::keyClick(list.focusWidget() != nullptr ? list.focusWidget() : &list, c.key);
+      closedByKey = !list.isVisible();
+      if (!closedByKey) {
+        list.reject();
+      }
+    });
+    list.exec();
+    EXPECT_TRUE(closedByKey) << c.what;
+    EXPECT_TRUE(script.openedIndexes.empty()) << c.what;
+  }
+}
+
 TEST(DeviceList, TheApplicationRunsTheList) {
   FakeDeviceCatalog catalog(0);
   RecordingMessageBoxService boxes;

@@ -1,6 +1,8 @@
 #include "DialogGeometry.h"
 #include "DialogLayoutResizer.h"
 
+#include <cmath>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,9 +90,29 @@ TEST(WindowSizeLimits, MaximumFollowsTheDpiInQuarterSteps) {
 TEST(WindowSizeLimits, QtScaledScreensGetThePhysicalRuleInDeviceIndependentPixels) {
   // A 125 % display: Qt keeps 96 logical DPI and scales by 1.25, which is 120 DPI.
   EXPECT_EQ(DialogGeometry::effectiveDpi(96.0, 1.25), 120);
-  EXPECT_EQ(DialogGeometry::toDeviceIndependent({1532, 1236}, 1.25), (Size{1226, 989}));
-  EXPECT_EQ(DialogGeometry::toDeviceIndependent({480, 480}, 1.25), (Size{384, 384}));
-  EXPECT_EQ(DialogGeometry::toDeviceIndependent({1226, 989}, 1.0), (Size{1226, 989}));
+  // Qt scales a limit back by the ratio, rounded to the nearest pixel: the
+  // maximum never comes out above the rule's physical size, the minimum never
+  // below it, and each is the closest whole size that keeps to that.
+  const auto back = [](int value, double ratio) { return static_cast<int>(std::lround(value * ratio)); };
+  const Size physicalSizes[] = {{1532, 1236}, {1226, 989}, {1839, 1483}, {2452, 1978}, {480, 480}};
+  for (const double ratio : {1.0, 1.25, 1.5, 1.75, 2.0, 2.25}) {
+    for (const Size& physical : physicalSizes) {
+      const Size maximum = DialogGeometry::maximumToDeviceIndependent(physical, ratio);
+      const Size minimum = DialogGeometry::minimumToDeviceIndependent(physical, ratio);
+      for (const auto& [limit, most, least] : {std::tuple{physical.cx, maximum.cx, minimum.cx},
+                                               std::tuple{physical.cy, maximum.cy, minimum.cy}}) {
+        EXPECT_LE(back(most, ratio), limit) << ratio << " " << limit;
+        EXPECT_GT(back(most + 1, ratio), limit) << ratio << " " << limit;
+        EXPECT_GE(back(least, ratio), limit) << ratio << " " << limit;
+        EXPECT_LT(back(least - 1, ratio), limit) << ratio << " " << limit;
+      }
+    }
+  }
+  // At 125 %: 1236 physical rows are 989 exactly; 1532 columns lie between
+  // 1225 (1531) and 1226 (1533).
+  EXPECT_EQ(DialogGeometry::maximumToDeviceIndependent({1532, 1236}, 1.25), (Size{1225, 989}));
+  EXPECT_EQ(DialogGeometry::minimumToDeviceIndependent({480, 480}, 1.25), (Size{384, 384}));
+  EXPECT_EQ(DialogGeometry::maximumToDeviceIndependent({1226, 989}, 1.0), (Size{1226, 989}));
 }
 
 TEST(DeviceListLayout, ButtonsShareTheHeightUpToThreeThenKeepTheSpacingOfThree) {

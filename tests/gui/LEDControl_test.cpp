@@ -567,6 +567,7 @@ TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
   EXPECT_EQ(m_files.requests[0].defaultExtension, L"cfg");
   EXPECT_EQ(m_files.requests[0].fileName, L"qz6295");
   EXPECT_EQ(m_files.requests[0].filter, L"Config File(*.cfg)");
+  EXPECT_TRUE(m_files.requests[0].askBeforeReplacing);
   EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Write to config file successfully!"});
   EXPECT_FALSE(page->dirty());
   const std::string written = readFile(file);

@@ -16,7 +16,11 @@
 #include "../loopback/WireFixture.h"
 
 #include <QCheckBox>
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QLabel>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -135,8 +139,8 @@ private:
 
 class ScriptedPage : public CDialogLoopback {
 public:
-  ScriptedPage(std::shared_ptr<TesterScript> script, bool threadsStart)
-      : CDialogLoopback(nullptr, 0), m_script(std::move(script)), m_threadsStart(threadsStart) {}
+  ScriptedPage(std::shared_ptr<TesterScript> script, bool threadsStart, QWidget* parent = nullptr)
+      : CDialogLoopback(parent, 0), m_script(std::move(script)), m_threadsStart(threadsStart) {}
   ~ScriptedPage() override = default;
 
   std::thread::id workerThread;
@@ -462,6 +466,59 @@ TEST_F(ScriptedLoopbackPage, PageFreedDuringATestReleasesTheTesterAfterTheTestEn
   QTimer::singleShot(0, [this]() { script->holdFrames = false; });
   m_page.reset();
   EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "external 3 200", "leave", "autoneg", "release"}));
+}
+
+// Closing the main window while a test runs waits for the test, and shows it:
+// the window goes to the test's page, which says that it waits, under the wait cursor.
+TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
+  class Window : public TestMainWindow {
+  public:
+    Window(std::filesystem::path config, std::shared_ptr<TesterScript> script)
+        : TestMainWindow(0, TRUE, std::move(config)), m_script(std::move(script)) {}
+    CDialogBaseTab* CreatePage(const std::wstring& name) override {
+      return name == L"Loopback Test" ? new ScriptedPage(m_script, true, tabControl())
+                                      : TestMainWindow::CreatePage(name);
+    }
+
+  private:
+    std::shared_ptr<TesterScript> m_script;
+  };
+  ThreadLanguageGuard language;
+  SetThreadUILanguage(StringTable::kChineseTraditional);
+  Window window(writeConfig(m_root.path(), "[TAB]\ntab1=eFUSE\ntab2=Loopback Test\n"), script);
+  window.OnInitDialog();
+  window.show();
+  window.tabBar()->setCurrentIndex(1);
+  page = static_cast<Page*>(window.tabPages()[1].second);
+  script->holdFrames = true;
+  tick({Page::IDC_CHECK_PHY_1000M});
+  click(Page::IDC_BUTTON_PHY_START);
+  window.tabBar()->setCurrentIndex(0);
+
+  struct Seen {
+    bool waitCursor = false;
+    int tab = -1;
+    bool textShown = false;
+    QString text;
+  } seen;
+  QTimer::singleShot(50, &window, [&]() {
+    seen.waitCursor = QApplication::overrideCursor() != nullptr &&
+                      QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    seen.tab = window.tabBar()->currentIndex();
+    const auto* text = qobject_cast<QLabel*>(page->GetDlgItem(Page::IDC_STATIC_WAITING));
+    seen.textShown = text != nullptr && text->isVisible();
+    seen.text = text != nullptr ? text->text() : QString();
+    script->holdFrames = false;
+  });
+  window.close();
+  EXPECT_TRUE(seen.waitCursor);
+  EXPECT_EQ(seen.tab, 1);
+  EXPECT_TRUE(seen.textShown);
+  EXPECT_EQ(seen.text.toStdWString(), StringTable::load(203, StringTable::kChineseTraditional));
+  EXPECT_EQ(seen.text.toStdWString(), L"正在等待執行中的測試結束...");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(window.tabPages().empty());  // the pages went after the test ended
+  EXPECT_EQ(script->takeCalls().back(), "release");
 }
 
 TEST_F(ScriptedLoopbackPage, ReportComesOnTheGuiThreadOwnedByThePage) {

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, APageForAnIndexTheManagerLacksStillWorks) {
   window.tabBar()->setCurrentIndex(1);
   EXPECT_TRUE(window.tabPages()[1].second->isVisible());
   EXPECT_TRUE(window.tabPages()[1].second->deviceName().empty());
-  EXPECT_EQ(window.deviceHeader()->text(), QString(" \n Driver Version=\n \n \n"));
+  EXPECT_EQ(window.deviceHeader()->text(), QString(" \n Driver Version=\n \n "));
 }
 
 TEST_F(MainWindowTest, ConstructionWritesItsDebugLine) {
@@ -150,7 +152,7 @@ TEST_F(MainWindowTest, HeaderShowsTheControllerAndTheLogoComesFromTheWorkingDire
     window.OnInitDialog();
     EXPECT_EQ(window.deviceHeader()->text().toStdWString(),
               L" Kelvarine QZ6295 PCIe GbE Controller #2\n Driver Version=1.0.3.11\n PCI bus 4, device 0, function "
-              L"0\n PCI\\VEN_C4E7&DEV_6295&SUBSYS_62951D17&REV_01\n");
+              L"0\n PCI\\VEN_C4E7&DEV_6295&SUBSYS_62951D17&REV_01");
     EXPECT_TRUE(window.logo()->pixmap().isNull()); // no picture, and no message
   }
   QDir::setCurrent(QStringLiteral(QZ_BIN_DIR));
@@ -176,8 +178,10 @@ TEST_F(MainWindowTest, ASingleControllerHasNoBackButtonAndAWiderHeader) {
   single.show();
   EXPECT_FALSE(single.backButton()->isVisible());
   const int back = single.backButton()->width();
+  // As tall as the back button, or as its lines need in this platform's font.
+  const int height = std::max(single.backButton()->height(), single.deviceHeader()->sizeHint().height());
   EXPECT_EQ(single.deviceHeader()->geometry(),
-            QRect(header.x() - 3 - back, header.y(), header.x() + header.width(), single.backButton()->height()));
+            QRect(header.x() - 3 - back, header.y(), header.x() + header.width(), height));
 }
 
 TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
@@ -194,7 +198,8 @@ TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
     EXPECT_EQ(window.minimumSize(), QSize(480, 480));
   }
   if (screen->logicalDotsPerInchX() == 96 && screen->devicePixelRatio() == 1.25) {
-    EXPECT_EQ(window.maximumSize(), QSize(1226, 989)); // 1532 x 1236 physical pixels
+    // 1531 x 1236 physical pixels: Qt scales 1226 back to 1533, past the rule's 1532.
+    EXPECT_EQ(window.maximumSize(), QSize(1225, 989));
     EXPECT_EQ(window.minimumSize(), QSize(384, 384));
   }
   if (const char* scale = std::getenv("QT_SCALE_FACTOR"); scale != nullptr && std::string(scale) == "1.25") {
@@ -204,7 +209,7 @@ TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
   EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(120, 120, 1.0), QSize(1532, 1236));
   EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(110, 110, 1.0), QSize(1226, 989));
   // A 125 % display reaches the same physical size as a 120 DPI one.
-  EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(96, 96, 1.25), QSize(1226, 989));
+  EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(96, 96, 1.25), QSize(1225, 989));
   EXPECT_EQ(CQZWinDialogDlg::minimumSizeFor(1.25), QSize(384, 384));
 }
 
@@ -278,12 +283,23 @@ TEST_F(MainWindowTest, LanguageSwitchRenamesTheMenuTellsEveryPageAndMovesTheMark
     const char* setting;
     const char* language;
     const char* pageText;
+    const char* qtTranslation; // Qt's own texts (none: English)
   };
   const Step steps[] = {
-      {CQZWinDialogDlg::kLanguageEnglish, "Setting", "Language", "Refresh"},
-      {CQZWinDialogDlg::kLanguageSimplified, "设置", "语言", "刷新"},
-      {CQZWinDialogDlg::kLanguageTraditional, "設定", "語言", "重新整理"},
-      {CQZWinDialogDlg::kLanguageEnglish, "Setting", "Language", "Refresh"},
+      {CQZWinDialogDlg::kLanguageEnglish, "Setting", "Language", "Refresh", nullptr},
+      {CQZWinDialogDlg::kLanguageSimplified, "设置", "语言", "刷新", "qtbase_zh_CN"},
+      {CQZWinDialogDlg::kLanguageTraditional, "設定", "語言", "重新整理", "qtbase_zh_TW"},
+      {CQZWinDialogDlg::kLanguageEnglish, "Setting", "Language", "Refresh", nullptr},
+  };
+  // Qt's own texts (an edit field's context menu) follow the chosen language
+  // at once, before any message box was shown.
+  const auto qtUndo = [](const char* translation) {
+    QTranslator qt;
+    if (translation == nullptr) {
+      return QStringLiteral("&Undo");
+    }
+    EXPECT_TRUE(qt.load(QString::fromLatin1(translation), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    return qt.translate("QLineEdit", "&Undo");
   };
   int updates = 1;
   for (const Step& step : steps) {
@@ -291,6 +307,9 @@ TEST_F(MainWindowTest, LanguageSwitchRenamesTheMenuTellsEveryPageAndMovesTheMark
     ++updates;
     EXPECT_EQ(menuTexts(), std::make_pair(QString::fromUtf8(step.setting), QString::fromUtf8(step.language)));
     EXPECT_TRUE(window.languageAction(step.item)->isChecked());
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), qtUndo(step.qtTranslation)) << step.setting;
+    EXPECT_TRUE(step.qtTranslation == nullptr || qtUndo(step.qtTranslation) != QStringLiteral("&Undo"));
+    EXPECT_TRUE(m_boxes.boxes().empty());
     for (const auto& log : window.logs) {
       EXPECT_EQ(log->languageUpdates, updates);
       EXPECT_EQ(log->lastText, QString::fromUtf8(step.pageText));

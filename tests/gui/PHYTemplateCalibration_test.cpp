@@ -206,6 +206,7 @@ TEST_F(PhyTemplateCalibration, ExportWritesTheSectionInRegisterOrderAndKeepsTheR
   EXPECT_EQ(m_files.requests[0].defaultExtension, L"cfg");
   EXPECT_EQ(m_files.requests[0].fileName, L"qz6295");
   EXPECT_EQ(m_files.requests[0].filter, L"Config File(*.cfg)");
+  EXPECT_FALSE(m_files.requests[0].askBeforeReplacing);  // Export merges into the file
   EXPECT_EQ(readFile(fresh),
             "[PHY Template]\nPHYExt40=0xFFF1\nPHYExt41=0x0022\nPHYExt42=0x0103\nPHYExt43=0x000E\nPHYExt44=0xFFFF\n"
             "PHYExt45=0x0111\nPHYExt46=0x0009\nPHYExt47=0x001E\nPHYExt4A=0x0F80\nPHYExt51=0xFB05\nPHYExt57=0xD5AC\n");

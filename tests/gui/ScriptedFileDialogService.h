@@ -16,14 +16,16 @@ public:
     std::wstring defaultExtension;
     std::wstring fileName;
     std::wstring filter;
+    bool askBeforeReplacing = false;
   };
 
   ScriptedFileDialogService() { FileDialogService::install(this); }
   ~ScriptedFileDialogService() override { FileDialogService::install(nullptr); }
 
   std::optional<std::wstring> askSaveFileName(QWidget*, const std::wstring& defaultExtension,
-                                              const std::wstring& fileName, const std::wstring& filter) override {
-    requests.push_back({true, defaultExtension, fileName, filter});
+                                              const std::wstring& fileName, const std::wstring& filter,
+                                              bool askBeforeReplacing) override {
+    requests.push_back({true, defaultExtension, fileName, filter, askBeforeReplacing});
     return next();
   }
   std::optional<std::wstring> askOpenFileName(QWidget*, const std::wstring& filter) override {

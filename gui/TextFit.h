@@ -1,0 +1,17 @@
+// Texts that the dialog templates' sizes cannot hold in this platform's font.
+// The templates were measured for Windows' 8-point dialog font; where a text
+// needs more room here, its control grows into the space around it (or the
+// font's needs win over a neighbour) rather than cutting the text.
+#pragma once
+#include <QSize>
+
+class QWidget;
+
+// How much wider and taller a label, button, check box, radio button or group
+// box must be to show its whole text; zero or less where it fits.
+QSize missingTextRoom(const QWidget* control);
+
+// Grows every such control below root that cuts its text, away from the side
+// its text is aligned to (a right-aligned label grows to the left, a centred
+// button to both sides). Call after the texts were set.
+void fitTextsToControls(QWidget* root);
