@@ -49,6 +49,10 @@ std::wstring registerKey(uint32_t reg) {
 
 CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex) : CDialogBaseTab(nullptr, deviceIndex) {
   setWindowTitle(QStringLiteral("PHY Template Calibration"));
+  // The template's font size, which its value rows were laid out for.
+  QFont dialogFont = font();
+  dialogFont.setPointSize(8);
+  setFont(dialogFont);
   setFixedSize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
 }
 

@@ -1,13 +1,15 @@
-// Pictures of the device list and of the main window in each language, written
-// to the build folder (screenshots/) for people to look at; the test checks
-// only that they were drawn and written.
+// Pictures of the device list, the main window and the calibration dialog in
+// each language, written to the build folder (screenshots/) for people to look
+// at; the test checks only that they were drawn and written.
 #include "CDialogDeviceList.h"
+#include "CDialogPHYTemplateCalibration.h"
 #include "GuiTestSupport.h"
 #include "StringTable.h"
 #include "TempSimRoot.h"
 
 #include <QDir>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@ bool save(QWidget& widget, const QString& name) {
   return !picture.isNull() && picture.save(path) && half.save(QString(path).replace(".png", "-small.png"));
 }
 
-TEST(Screenshots, DeviceListAndMainWindowInEachLanguage) {
+TEST(Screenshots, DeviceListMainWindowAndCalibrationInEachLanguage) {
   qztest::TempSimRoot root;
   ThreadLanguageGuard language;
   std::string out;
@@ -45,6 +47,16 @@ TEST(Screenshots, DeviceListAndMainWindowInEachLanguage) {
     window.show();
     QTest::qWait(0);
     EXPECT_TRUE(save(window, QStringLiteral("main-window-%1.png").arg(tag))) << tag;
+    for (int tab = 1; tab < window.tabBar()->count(); ++tab) {
+      window.tabBar()->setCurrentIndex(tab);
+      QTest::qWait(0);
+      EXPECT_TRUE(save(window, QStringLiteral("main-window-%1-page%2.png").arg(tag).arg(tab + 1))) << tag;
+    }
+    CDialogPHYTemplateCalibration calibration(1);
+    calibration.Create();
+    calibration.show();
+    QTest::qWait(0);
+    EXPECT_TRUE(save(calibration, QStringLiteral("calibration-%1.png").arg(tag))) << tag;
   }
   QDir::setCurrent(previous);
 }
