@@ -5,6 +5,7 @@
 #include "AppConfigManager.h"
 #include "CDialogBaseTab.h"
 #include "CQZWinDialogDlg.h"
+#include "QtTranslation.h"
 #include "UiHelpers.h"
 
 #include <QApplication>
@@ -96,7 +97,10 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& folder, co
 inline const char* kAllPages =
     "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
 
-// Restores the GUI thread's UI language when a test ends.
+// Restores the GUI thread's UI language (and Qt's own texts) when a test ends.
 struct ThreadLanguageGuard {
-  ~ThreadLanguageGuard() { SetThreadUILanguage(0); }
+  ~ThreadLanguageGuard() {
+    SetThreadUILanguage(0);
+    QtTranslation::follow(GetThreadUILanguage());
+  }
 };

@@ -81,7 +81,7 @@ TEST(StringTable, TextsThatOthersRelyOnAreExact) {
 }
 
 TEST(StringTable, IdsOutsideTheTableGiveNothing) {
-  for (UINT id : {0u, 99u, 203u, 65535u}) {
+  for (UINT id : {0u, 99u, StringTable::kLastId + 1, 65535u}) {
     for (LANGID language : kLanguages) {
       EXPECT_TRUE(StringTable::load(id, language).empty()) << id;
     }

@@ -1,3 +1,4 @@
+#include "QtTranslation.h"
 #include "RecordingMessageBoxService.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
@@ -87,7 +88,7 @@ TEST(UiHelpers, BoxesLoadTheirTextsAndABoxFromAWorkerIsShownByTheGuiThread) {
 namespace {
 
 // The real boxes: caption, text, icon and buttons from the style, the buttons
-// in the GUI thread's language.
+// in the language chosen.
 TEST(QtMessageBoxes, ShowTheStyleAndAnswerInTheChosenLanguage) {
   struct Case {
     LANGID language;
@@ -107,6 +108,7 @@ TEST(QtMessageBoxes, ShowTheStyleAndAnswerInTheChosenLanguage) {
   };
   for (const Case& c : cases) {
     SetThreadUILanguage(c.language);
+    QtTranslation::follow(c.language); // as choosing the language does
     QStringList seenButtons;
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QString seenCaption;
@@ -132,6 +134,7 @@ TEST(QtMessageBoxes, ShowTheStyleAndAnswerInTheChosenLanguage) {
     }
   }
   SetThreadUILanguage(0);
+  QtTranslation::follow(GetThreadUILanguage());
 }
 
 } // namespace
