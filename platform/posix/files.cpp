@@ -1,6 +1,6 @@
 #include "qz/win32.h"
 #include "qz/posix/pathconv.h"
-#include "qz/posix/stateroot.h"
+#include "qz/posix/simreport.h"
 #include "qz/posix/utf8.h"
 
 #include <cerrno>
@@ -21,10 +21,11 @@ bool fits(const std::wstring& text, size_t size) { return text.size() + 1 <= siz
 
 // The system directory, made (with its drivers folder) when missing; empty on failure.
 std::wstring systemDirectory() {
-  const std::filesystem::path dir = qz::stateRoot() / "system32";
+  const std::filesystem::path dir = qzsim::SimApi::systemDirectory();
   std::error_code ec;
   std::filesystem::create_directories(dir / "drivers", ec);
   if (ec) {
+    qz::posix::reportUnusableRoot("cannot create " + (dir / "drivers").string() + ": " + ec.message());
     SetLastError(qz::errorFromErrno(ec.value(), dir.string()));
     return {};
   }

@@ -109,14 +109,16 @@ nlohmann::json ControllerState::toJson() const {
   };
 }
 
-ControllerState ControllerState::fromJson(const nlohmann::json& json, int id) {
+std::optional<ControllerState> ControllerState::fromJson(const nlohmann::json& json, int id, std::string& problem) {
   ControllerState state = factory(id);
+  if (!state.efuse.fromJson(jsonf::section(json, "efuse"), problem)) {
+    return std::nullopt;
+  }
   if (json.is_object() && json.contains("device")) {
     state.device = DeviceEntry::fromJson(json["device"], state.device);
     state.device.controller = id;
   }
   state.driver.fromJson(jsonf::section(json, "driver"));
-  state.efuse.fromJson(jsonf::section(json, "efuse"));
   state.gmac.fromJson(jsonf::section(json, "gmac"));
   state.phy.fromJson(jsonf::section(json, "phy"));
   state.pciConfig.fromJson(jsonf::section(json, "pciConfig"));

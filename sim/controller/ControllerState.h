@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -66,8 +67,10 @@ public:
   DeviceEntry listEntry() const;
 
   nlohmann::json toJson() const;
-  // Missing fields keep the factory values of this id; unknown fields are ignored.
-  static ControllerState fromJson(const nlohmann::json& json, int id);
+  // Missing fields keep the factory values of this id; unknown fields are
+  // ignored. The eFuse image alone must be there and well formed: nothing,
+  // with problem, otherwise.
+  static std::optional<ControllerState> fromJson(const nlohmann::json& json, int id, std::string& problem);
   // Field by field: a request that changed nothing needs no serialising.
   bool operator==(const ControllerState&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SimFailure.h"
 #include "StateStore.h"
 
 namespace qzsim {
@@ -51,19 +52,19 @@ int highestPosition(StateStore::Session& session, const std::vector<DeviceEntry>
 SimStatus DeviceList::problemCode(const DeviceEntry& entry, uint32_t& code) {
   StateStore::Session session = StateStore().openInitialized();
   if (!session.ok()) {
-    return SimStatus::Unavailable;
+    return storeFailure(session);
   }
   if (entry.controller >= 0) {
     ControllerState state;
     if (!session.load(entry.controller, state)) {
-      return SimStatus::NotFound;
+      return storeFailure(session);
     }
     code = state.listEntry().problemCode;
     return SimStatus::Ok;
   }
   std::vector<DeviceEntry> devices;
   if (!session.loadDevices(devices)) {
-    return SimStatus::Unavailable;
+    return storeFailure(session);
   }
   auto it = findOrdinary(devices, entry);
   if (it == devices.end()) {
@@ -80,7 +81,7 @@ SimStatus DeviceList::setEnabled(const DeviceEntry& entry, bool enabled) {
   StateStore::Session session = StateStore().openInitialized();
   std::vector<DeviceEntry> devices;
   if (!session.ok() || !session.loadDevices(devices)) {
-    return SimStatus::Unavailable;
+    return storeFailure(session);
   }
   auto it = findOrdinary(devices, entry);
   if (it == devices.end()) {
@@ -92,20 +93,20 @@ SimStatus DeviceList::setEnabled(const DeviceEntry& entry, bool enabled) {
   } else if (it->problemCode == PROBLEM_CODE_DISABLED) {
     it->problemCode = 0;  // other problems stay: enabling does not mend a device
   }
-  return session.saveDevices(devices) ? SimStatus::Ok : SimStatus::Unavailable;
+  return session.saveDevices(devices) ? SimStatus::Ok : storeFailure(session);
 }
 
 SimStatus DeviceList::addOrdinaryDevices(std::vector<DeviceEntry> added, bool atFront) {
   StateStore::Session session = StateStore().openInitialized();
   std::vector<DeviceEntry> devices;
   if (!session.ok() || !session.loadDevices(devices)) {
-    return SimStatus::Unavailable;
+    return storeFailure(session);
   }
   const int count = static_cast<int>(added.size());
   int position = highestPosition(session, devices) + 1;
   if (atFront) {
     if (!shiftPositions(session, devices, count)) {
-      return SimStatus::Unavailable;
+      return storeFailure(session);
     }
     position = 0;
   }
@@ -115,7 +116,7 @@ SimStatus DeviceList::addOrdinaryDevices(std::vector<DeviceEntry> added, bool at
     device.position = position++;
     devices.push_back(std::move(device));
   }
-  return session.saveDevices(devices) ? SimStatus::Ok : SimStatus::Unavailable;
+  return session.saveDevices(devices) ? SimStatus::Ok : storeFailure(session);
 }
 
 } // namespace qzsim

@@ -214,10 +214,18 @@ nlohmann::json EfuseModel::toJson() const {
   };
 }
 
-void EfuseModel::fromJson(const nlohmann::json& json) {
-  jsonf::rowsToBytes(jsonf::section(json, "bytes"), m_bytes.data(), m_bytes.size());
+bool EfuseModel::fromJson(const nlohmann::json& json, std::string& problem) {
+  if (!json.is_object() || !json.contains("bytes")) {
+    problem = "the eFuse image (efuse.bytes) is missing";
+    return false;
+  }
+  if (!jsonf::exactRowsToBytes(json["bytes"], m_bytes.data(), m_bytes.size(), problem)) {
+    problem = "the eFuse image (efuse.bytes) is malformed: " + problem;
+    return false;
+  }
   m_factorySubsystemVendor = static_cast<uint16_t>(jsonf::number(json, "factorySubsystemVendorId", m_factorySubsystemVendor));
   m_factorySubsystemDevice = static_cast<uint16_t>(jsonf::number(json, "factorySubsystemDeviceId", m_factorySubsystemDevice));
+  return true;
 }
 
 } // namespace qzsim

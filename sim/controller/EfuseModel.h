@@ -68,7 +68,9 @@ public:
   bool burnLedBlock(const std::array<uint32_t, LED_VALUES>& values);
 
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  // The image loads strictly (a one-time-programmable image is never made up):
+  // false, with problem, when it is missing or malformed. The factory IDs default.
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const EfuseModel&) const = default;
 
 private:

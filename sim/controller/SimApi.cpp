@@ -6,6 +6,7 @@
 
 #include "DriverStartup.h"
 #include "RequestDispatcher.h"
+#include "SimFailure.h"
 #include "StateStore.h"
 #include "WireTraffic.h"
 
@@ -13,18 +14,12 @@ namespace qzsim {
 
 namespace {
 
-thread_local std::string t_lastError;
 std::mutex g_hookMutex;
 SimApi::RequestHook g_hook;
 
 SimApi::RequestHook currentHook() {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   return g_hook;
-}
-
-SimStatus unavailable(const StateStore::Session& session) {
-  t_lastError = session.error();
-  return SimStatus::Unavailable;
 }
 
 bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
@@ -41,18 +36,14 @@ bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 } // namespace
 
-const std::string& SimApi::lastError() { return t_lastError; }
+const std::string& SimApi::lastError() { return lastFailure(); }
 
 void SimApi::setRequestHook(RequestHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hook = std::move(hook);
 }
 
-std::filesystem::path SimApi::stateRoot() {
-  StateStore store;
-  store.openInitialized();
-  return store.root().path();
-}
+std::filesystem::path SimApi::systemDirectory() { return SimRoot().systemDir(); }
 
 bool SimApi::parseLinkName(const std::wstring& name, int& index, bool& alternative) {
   static const std::wstring primary = L"\\\\.\\KoraGmac";
@@ -84,11 +75,17 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
   }
   StateStore::Session session = StateStore().openInitialized();
   if (!session.ok()) {
-    return unavailable(session);
+    return storeFailure(session);
   }
+  // A controller whose file cannot be used may be the one with that name:
+  // its reason, not "no such link", is the answer when no other one has it.
+  SimStatus unanswered = SimStatus::NotFound;
   for (int id : session.controllerIds()) {
     ControllerState state;
     if (!session.load(id, state)) {
+      if (storeFailure(session) == SimStatus::Unavailable) {
+        unanswered = SimStatus::Unavailable;
+      }
       continue;
     }
     const LinkNames names = state.driver.linkNames;
@@ -99,7 +96,7 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
       return SimStatus::Ok;
     }
   }
-  return SimStatus::NotFound;
+  return unanswered;
 }
 
 SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimRequest& record) {
@@ -107,13 +104,9 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
     return SimStatus::BadRequest;
   }
   StateStore::Session session = StateStore().open();
-  if (!session.ok()) {
-    return unavailable(session);
-  }
   ControllerState state;
-  if (!session.load(binding.controller, state)) {
-    t_lastError = session.error();
-    return SimStatus::NotFound;
+  if (!session.ok() || !session.load(binding.controller, state)) {
+    return storeFailure(session);
   }
   if (!state.driver.enabled) {
     return SimStatus::Disabled;
@@ -140,7 +133,7 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
   const RequestContext context{session.clock().nowMs()};
   const bool served = RequestDispatcher::serve(state, code, record, context);
   if (!session.save(state)) {
-    return unavailable(session);
+    return storeFailure(session);
   }
   return served ? SimStatus::Ok : SimStatus::Refused;
 }
@@ -148,16 +141,14 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
 SimStatus SimApi::listDevices(std::vector<DeviceEntry>& entries) {
   entries.clear();
   StateStore::Session session = StateStore().openInitialized();
-  if (!session.ok()) {
-    return unavailable(session);
-  }
-  if (!session.loadDevices(entries)) {
-    return unavailable(session);
+  if (!session.ok() || !session.loadDevices(entries)) {
+    return storeFailure(session);
   }
   for (int id : session.controllerIds()) {
     ControllerState state;
     if (!session.load(id, state)) {
-      return unavailable(session);
+      entries.clear();
+      return storeFailure(session);
     }
     entries.push_back(state.listEntry());
   }
@@ -168,22 +159,18 @@ SimStatus SimApi::listDevices(std::vector<DeviceEntry>& entries) {
 
 SimStatus SimApi::setControllerEnabled(int controller, bool enabled) {
   StateStore::Session session = StateStore().openInitialized();
-  if (!session.ok()) {
-    return unavailable(session);
-  }
   ControllerState state;
-  if (!session.load(controller, state)) {
-    t_lastError = session.error();
-    return SimStatus::NotFound;
+  if (!session.ok() || !session.load(controller, state)) {
+    return storeFailure(session);
   }
   if (state.faults.shouldFail(enabled ? "enable" : "disable")) {
-    return session.save(state) ? SimStatus::Refused : unavailable(session);
+    return session.save(state) ? SimStatus::Refused : storeFailure(session);
   }
   if (enabled && !state.driver.enabled) {
     DriverStartup::run(state, session.root(), session.clock().nowMs());
   }
   state.driver.enabled = enabled;
-  return session.save(state) ? SimStatus::Ok : unavailable(session);
+  return session.save(state) ? SimStatus::Ok : storeFailure(session);
 }
 
 } // namespace qzsim

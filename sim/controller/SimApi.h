@@ -31,7 +31,9 @@ struct LinkBinding {
 
 class SimApi {
 public:
-  static std::filesystem::path stateRoot();
+  // The programs' system directory under the state root (its drivers folder
+  // holds the LED simulation file); the stand-ins have no rule of their own.
+  static std::filesystem::path systemDirectory();
 
   // "\\.\KoraGmacN" and "\\.\qz6295_N" (N 0 to 19, decimal); the first
   // enabled controller with link index N that answers on that form of name.
@@ -54,7 +56,8 @@ public:
   using RequestHook = std::function<HookAnswer(int controller, uint32_t code, SimRequest& record)>;
   static void setRequestHook(RequestHook hook);
 
-  // Text of the last failure in this thread, for diagnostics.
+  // Text of the last failure in this thread, for diagnostics: with
+  // Unavailable, the file and the system's reason, for the user to fix.
   static const std::string& lastError();
 };
 

@@ -1,6 +1,8 @@
 #include "JsonFields.h"
 
+#include <algorithm>
 #include <cctype>
+#include <sstream>
 
 #include "SimText.h"
 
@@ -100,6 +102,41 @@ bool rowsToBytes(const nlohmann::json& rows, uint8_t* bytes, size_t size) {
   }
   if (parsed.size() != size) {
     return false;
+  }
+  std::copy(parsed.begin(), parsed.end(), bytes);
+  return true;
+}
+
+bool exactRowsToBytes(const nlohmann::json& rows, uint8_t* bytes, size_t size, std::string& problem) {
+  constexpr size_t PER_ROW = 16;
+  const size_t rowCount = size / PER_ROW;
+  if (!rows.is_array() || rows.size() != rowCount) {
+    problem = "not " + std::to_string(rowCount) + " rows";
+    return false;
+  }
+  std::vector<uint8_t> parsed;
+  parsed.reserve(size);
+  for (size_t row = 0; row < rowCount; ++row) {
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    std::vector<std::string> pairs;
+    if (rows[row].is_string()) {
+      std::istringstream words(rows[row].get<std::string>());
+      for (std::string word; std::getline(words, word, ' ');) {
+        if (!word.empty()) {
+          pairs.push_back(word);
+        }
+      }
+    }
+    const bool wellFormed = pairs.size() == PER_ROW && std::all_of(pairs.begin(), pairs.end(), [&](const std::string& pair) {
+      return pair.size() == 2 && isHex(pair[0]) && isHex(pair[1]);
+    });
+    if (!wellFormed) {
+      problem = "row " + std::to_string(row) + " is not " + std::to_string(PER_ROW) + " two-digit hexadecimal bytes";
+      return false;
+    }
+    for (const std::string& pair : pairs) {
+      parsed.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
+    }
   }
   std::copy(parsed.begin(), parsed.end(), bytes);
   return true;

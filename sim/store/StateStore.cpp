@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,6 +33,21 @@ bool writeAll(int fd, const std::string& text) {
     }
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// Makes a rename in dir durable: until the folder is synced, the new name may
+// be lost in a crash even though the file's bytes are on disk.
+bool syncDirectory(const std::filesystem::path& dir, std::string& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    error = systemError("cannot sync", dir);
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return false;
+  }
+  ::close(fd);
   return true;
 }
 
@@ -143,7 +159,9 @@ bool StateStore::writeFileAtomically(const std::filesystem::path& path, const st
     error = systemError("cannot create", temp);
     return false;
   }
-  const bool written = writeAll(fd, text);
+  // On disk before the rename, so a crash leaves the old text or the new one,
+  // never an empty file under the controller's name.
+  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   const int savedErrno = errno;
   if (::close(fd) != 0 || !written) {
     errno = written ? errno : savedErrno;
@@ -156,7 +174,7 @@ bool StateStore::writeFileAtomically(const std::filesystem::path& path, const st
     ::unlink(temp.c_str());
     return false;
   }
-  return true;
+  return syncDirectory(path.parent_path(), error);
 }
 
 StateStore::Session StateStore::open() const {
@@ -181,8 +199,8 @@ StateStore::Session StateStore::open() const {
 
 StateStore::Session StateStore::openInitialized() const {
   Session session = open();
-  if (session.ok() && !session.initialized()) {
-    session.initialize(1);
+  if (session.ok() && !session.initialized() && !session.initialize(1)) {
+    return Session(m_root, -1, session.error());  // a root that cannot be made cannot be used
   }
   return session;
 }
@@ -221,6 +239,7 @@ StateStore::Session::Session(Session&& other) noexcept
     : m_root(other.m_root),
       m_lockFd(other.m_lockFd),
       m_error(std::move(other.m_error)),
+      m_missing(other.m_missing),
       m_loaded(std::move(other.m_loaded)),
       m_clockLoaded(other.m_clockLoaded),
       m_clockOffset(other.m_clockOffset) {
@@ -235,6 +254,7 @@ StateStore::Session::~Session() {
 
 bool StateStore::Session::fail(const std::string& message) {
   m_error = message;
+  m_missing = false;
   return false;
 }
 
@@ -259,8 +279,8 @@ bool StateStore::Session::initialize(int controllerCount) {
   if (ec) {
     return fail("cannot create " + building.string() + ": " + ec.message());
   }
+  std::string error;
   for (int id = 0; id < controllerCount; ++id) {
-    std::string error;
     const std::string text = serialise(ControllerState::factory(id));
     if (!writeFileAtomically(building / (std::to_string(id) + ".json"), text, error)) {
       return fail(error);
@@ -272,6 +292,9 @@ bool StateStore::Session::initialize(int controllerCount) {
   std::filesystem::rename(building, m_root.controllersDir(), ec);
   if (ec) {
     return fail("cannot create " + m_root.controllersDir().string() + ": " + ec.message());
+  }
+  if (!syncDirectory(m_root.path(), error)) {
+    return fail(error);
   }
   std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
   return true;
@@ -299,15 +322,24 @@ bool StateStore::Session::load(int id, ControllerState& state) {
   const std::filesystem::path path = m_root.controllerFile(id);
   std::string text;
   if (!readFile(path, text)) {
-    return fail(errno == ENOENT ? "no controller " + std::to_string(id) : systemError("cannot read", path));
+    const bool missing = errno == ENOENT;
+    fail(missing ? "no controller " + std::to_string(id) : systemError("cannot read", path));
+    m_missing = missing;
+    return false;
   }
   std::shared_ptr<const Snapshot> snapshot = parsedCache().find(path.string(), text);
   if (!snapshot || snapshot->state.id != id) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
-      return fail(path.string() + " is not a valid state file (fix it or run `qzsim reset`)");
+    std::string problem = json.is_discarded() ? "it is not JSON" : "it is not a JSON object";
+    std::optional<ControllerState> loaded;
+    if (json.is_object()) {
+      loaded = ControllerState::fromJson(json, id, problem);
     }
-    ControllerState parsed = ControllerState::fromJson(json, id);
+    if (!loaded) {
+      // Left as it is: nothing is written back until a person mends it.
+      return fail(path.string() + " is not a valid state file: " + problem + " (fix it or run `qzsim reset`)");
+    }
+    ControllerState parsed = std::move(*loaded);
     // A text in another form than ours (edited by hand, an older layout) is
     // rewritten by the next save even when the state stays the same.
     const bool canonical = serialise(parsed) == text;

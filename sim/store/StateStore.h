@@ -44,8 +44,11 @@ public:
     bool initialize(int controllerCount);
 
     std::vector<int> controllerIds();
-    // False when the controller does not exist or its file cannot be read.
+    // False when the controller does not exist or its file cannot be read or
+    // is not a valid state file (left as it is then).
     bool load(int id, ControllerState& state);
+    // Whether the last failed load found no file for the controller.
+    bool missing() const { return m_missing; }
     // Writes the state back; a state equal to what was loaded is neither
     // serialised nor rewritten.
     bool save(const ControllerState& state);
@@ -65,6 +68,7 @@ public:
     SimRoot m_root;
     int m_lockFd = -1;
     std::string m_error;
+    bool m_missing = false;
     std::map<int, std::shared_ptr<const Snapshot>> m_loaded;
     bool m_clockLoaded = false;
     int64_t m_clockOffset = 0;
@@ -75,7 +79,8 @@ public:
 
   // Blocks until the lock is held. Creates the root folder when missing.
   Session open() const;
-  // A session on an initialized root: first use creates one factory controller.
+  // A session on an initialized root: first use creates one factory controller
+  // (a root that cannot be created gives a failed session).
   Session openInitialized() const;
 
   static std::vector<DeviceEntry> defaultDevices();

@@ -1,7 +1,6 @@
 // Paths and files: module path, system directory under the state root, copy,
 // delete and existence, with '\' accepted as a separator.
 #include "qz/win32.h"
-#include "qz/posix/stateroot.h"
 #include "../common/TempDir.h"
 #include "../common/TempSimRoot.h"
 
@@ -43,25 +42,6 @@ private:
   const char* m_name;
   std::optional<std::string> m_previous;
 };
-
-TEST(StateRoot, FollowsTheVariablesInOrder) {
-  EnvOverride home("HOME", "/home/tester");
-  {
-    EnvOverride sim("QZ6295_SIM_ROOT", "/srv/sim");
-    EnvOverride xdg("XDG_STATE_HOME", "/xdg");
-    EXPECT_EQ(qz::stateRoot(), "/srv/sim");
-  }
-  {
-    EnvOverride sim("QZ6295_SIM_ROOT", nullptr);
-    EnvOverride xdg("XDG_STATE_HOME", "/xdg");
-    EXPECT_EQ(qz::stateRoot(), "/xdg/qz6295-sim");
-  }
-  {
-    EnvOverride sim("QZ6295_SIM_ROOT", "");
-    EnvOverride xdg("XDG_STATE_HOME", "");
-    EXPECT_EQ(qz::stateRoot(), "/home/tester/.local/state/qz6295-sim");
-  }
-}
 
 TEST(SystemDirectory, IsSystem32UnderTheStateRootWithDrivers) {
   qztest::TempSimRoot root;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "SimApi.h"
 #include "SimTestSupport.h"
+#include "TempDir.h"
 #include "TempSimRoot.h"
 
 namespace {
@@ -107,6 +109,80 @@ TEST(SimPersistence, AStateFileThatIsNotJsonFailsRequestsAndIsLeftAlone) {
   EXPECT_FALSE(simtest::writeReg(code::WRITE_GMAC_REG, 0x1188, 1));
   std::ifstream in(file);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
+}
+
+// The eFuse image of a state file is never made up: a file whose image is
+// not 16 rows of 16 two-digit hex bytes is refused like a truncated one and
+// left exactly as it is, whoever asks (the library, Fuseforge's listing).
+struct SpoiledEfuse {
+  const char* name;
+  std::function<void(nlohmann::json& efuse)> spoil;
+};
+
+void PrintTo(const SpoiledEfuse& spoiled, std::ostream* os) { *os << spoiled.name; }
+
+class MalformedEfuseImage : public ::testing::TestWithParam<SpoiledEfuse> {};
+
+TEST_P(MalformedEfuseImage, FailsRequestsAndIsNeverWrittenBack) {
+  qztest::TempSimRoot root;
+  simtest::editController(0, [](ControllerState& state) { state.efuse.burnItem(0, 0x1188, 0x10111); });
+  const auto file = root.path() / "controllers" / "0.json";
+  nlohmann::json json = nlohmann::json::parse(qztest::readBytes(file));
+  GetParam().spoil(json["efuse"]);
+  if (json["efuse"].is_null()) {
+    json.erase("efuse");
+  }
+  const std::string spoiled = json.dump(2) + "\n";
+  qztest::writeBytes(file, spoiled);
+
+  std::vector<DeviceEntry> entries;
+  EXPECT_EQ(SimApi::listDevices(entries), SimStatus::Unavailable);
+  EXPECT_NE(SimApi::lastError().find(file.string() + " is not a valid state file"), std::string::npos)
+      << SimApi::lastError();
+  EXPECT_FALSE(simtest::writeReg(code::WRITE_GMAC_REG, 0x2000, 1));
+  std::string out;
+  qztest::runCommand(std::string(QZ_BIN_DIR) + "/fuseforge -listdev", out, true);
+  EXPECT_EQ(qztest::readBytes(file), spoiled) << "after fuseforge -listdev: " << out;
+}
+
+void eraseRow(nlohmann::json& efuse) { efuse["bytes"].erase(efuse["bytes"].begin() + 3); }
+void setRow(nlohmann::json& efuse, const char* row) { efuse["bytes"][3] = row; }
+
+INSTANTIATE_TEST_SUITE_P(
+    StateFile, MalformedEfuseImage,
+    ::testing::Values(
+        SpoiledEfuse{"ARowWithANonHexByte",
+                     [](nlohmann::json& e) { setRow(e, "00 00 00 00 00 00 00 0G 00 00 00 00 00 00 00 00"); }},
+        SpoiledEfuse{"ARowOfFifteenBytes",
+                     [](nlohmann::json& e) { setRow(e, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"); }},
+        SpoiledEfuse{"ARowOfSeventeenBytes",
+                     [](nlohmann::json& e) { setRow(e, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"); }},
+        SpoiledEfuse{"ARowWithAThreeDigitByte",
+                     [](nlohmann::json& e) { setRow(e, "000 00 00 00 00 00 00 00 00 00 00 00 00 00 00 0"); }},
+        SpoiledEfuse{"ARowWithoutBlanks", [](nlohmann::json& e) { setRow(e, std::string(32, '0').c_str()); }},
+        SpoiledEfuse{"ARowThatIsANumber", [](nlohmann::json& e) { e["bytes"][3] = 0; }},
+        SpoiledEfuse{"FifteenRows", eraseRow},
+        SpoiledEfuse{"SeventeenRows", [](nlohmann::json& e) { e["bytes"].push_back(e["bytes"][0]); }},
+        SpoiledEfuse{"NoRows", [](nlohmann::json& e) { e["bytes"] = nlohmann::json::array(); }},
+        SpoiledEfuse{"BytesAsOneText", [](nlohmann::json& e) { e["bytes"] = e["bytes"][0]; }},
+        SpoiledEfuse{"NoBytesKey", [](nlohmann::json& e) { e.erase("bytes"); }},
+        SpoiledEfuse{"NoEfuseKey", [](nlohmann::json& e) { e = nullptr; }},
+        SpoiledEfuse{"EfuseNotAnObject", [](nlohmann::json& e) { e = "blank"; }}),
+    [](const ::testing::TestParamInfo<SpoiledEfuse>& info) { return std::string(info.param.name); });
+
+TEST(SimPersistence, AnImageEditedByHandInAnotherFormLoadsAndIsWrittenInOurs) {
+  qztest::TempSimRoot root;
+  simtest::editController(0, [](ControllerState& state) { state.efuse.burnItem(0, 0x1188, 0x10111); });
+  const auto file = root.path() / "controllers" / "0.json";
+  nlohmann::json json = nlohmann::json::parse(qztest::readBytes(file));
+  json["efuse"]["bytes"][1] = "  00 00 aa bb 00 00 00 00 00 00 00 00 00 00 00  00 ";
+  qztest::writeBytes(file, json.dump());
+  ASSERT_TRUE(simtest::writeReg(code::WRITE_GMAC_REG, 0x2000, 1));
+  const ControllerState state = simtest::loadController(0);
+  EXPECT_EQ(state.efuse.byte(0x12), 0xAA);
+  EXPECT_EQ(state.efuse.byte(0x13), 0xBB);
+  EXPECT_EQ(nlohmann::json::parse(qztest::readBytes(file))["efuse"]["bytes"][1],
+            "00 00 AA BB 00 00 00 00 00 00 00 00 00 00 00 00");
 }
 
 } // namespace

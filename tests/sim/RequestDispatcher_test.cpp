@@ -314,23 +314,40 @@ TEST(ControllerStateJson, RoundTripKeepsEveryField) {
   fault.nth = 2;
   state.faults.add(fault);
   const std::string text = state.toJson().dump(2);
-  const ControllerState back = ControllerState::fromJson(nlohmann::json::parse(text), 2);
-  EXPECT_EQ(back.toJson().dump(2), text);
-  EXPECT_FALSE(back.device.friendlyName.has_value());
+  std::string problem;
+  const std::optional<ControllerState> back = ControllerState::fromJson(nlohmann::json::parse(text), 2, problem);
+  ASSERT_TRUE(back.has_value()) << problem;
+  EXPECT_EQ(back->toJson().dump(2), text);
+  EXPECT_FALSE(back->device.friendlyName.has_value());
 }
 
 TEST(ControllerStateJson, MissingFieldsKeepFactoryValuesAndUnknownOnesAreIgnored) {
   const nlohmann::json partial = {{"driver", {{"linkIndex", 7}, {"futureFlag", true}}},
                                   {"gmac", {{"0x2000", "0x5"}}},
-                                  {"efuse", {{"bytes", "not rows"}}},
+                                  {"efuse", {{"bytes", ControllerState::factory(1).efuse.toJson()["bytes"]}}},
+                                  {"counters", {{"bytes", "not rows"}}},
                                   {"somethingNew", 1}};
-  const ControllerState state = ControllerState::fromJson(partial, 1);
-  EXPECT_EQ(state.driver.linkIndex, 7);
-  EXPECT_TRUE(state.driver.enabled);
-  EXPECT_EQ(state.gmac.registers().read(0x2000), 5u);
-  EXPECT_EQ(state.gmac.registers().read(0x1188), 0x111u);
-  EXPECT_EQ(state.efuse.byte(6), 0x11) << "malformed eFuse rows keep the factory image";
-  EXPECT_EQ(state.device.location, L"PCI bus 4, device 0, function 0");
+  std::string problem;
+  const std::optional<ControllerState> state = ControllerState::fromJson(partial, 1, problem);
+  ASSERT_TRUE(state.has_value()) << problem;
+  EXPECT_EQ(state->driver.linkIndex, 7);
+  EXPECT_TRUE(state->driver.enabled);
+  EXPECT_EQ(state->gmac.registers().read(0x2000), 5u);
+  EXPECT_EQ(state->gmac.registers().read(0x1188), 0x111u);
+  EXPECT_EQ(state->efuse.byte(6), 0x11);
+  EXPECT_EQ(state->efuse.subsystemVendorId(), ControllerState::factory(1).efuse.subsystemVendorId());
+  EXPECT_EQ(state->device.location, L"PCI bus 4, device 0, function 0");
+}
+
+TEST(ControllerStateJson, AnEfuseImageIsNeverMadeUp) {
+  nlohmann::json json = ControllerState::factory(1).toJson();
+  json["efuse"]["bytes"][15] = "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF G0";
+  std::string problem;
+  EXPECT_FALSE(ControllerState::fromJson(json, 1, problem).has_value());
+  EXPECT_EQ(problem, "the eFuse image (efuse.bytes) is malformed: row 15 is not 16 two-digit hexadecimal bytes");
+  json.erase("efuse");
+  EXPECT_FALSE(ControllerState::fromJson(json, 1, problem).has_value());
+  EXPECT_EQ(problem, "the eFuse image (efuse.bytes) is missing");
 }
 
 } // namespace

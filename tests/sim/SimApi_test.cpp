@@ -4,12 +4,34 @@
 
 #include "DriverStartup.h"
 #include "SimApi.h"
+#include "ScopedEnv.h"
+#include "SimRoot.h"
 #include "SimTestSupport.h"
 #include "TempSimRoot.h"
 
 namespace {
 
 using namespace qzsim;
+
+TEST(SimRoot, FollowsTheVariablesInOrder) {
+  qztest::ScopedEnv home("HOME", "/home/tester");
+  {
+    qztest::ScopedEnv sim("QZ6295_SIM_ROOT", "/srv/sim");
+    qztest::ScopedEnv xdg("XDG_STATE_HOME", "/xdg");
+    EXPECT_EQ(SimRoot::defaultPath(), "/srv/sim");
+    EXPECT_EQ(SimApi::systemDirectory(), "/srv/sim/system32");
+  }
+  {
+    qztest::ScopedEnv sim("QZ6295_SIM_ROOT", "");
+    qztest::ScopedEnv xdg("XDG_STATE_HOME", "/xdg");
+    EXPECT_EQ(SimRoot::defaultPath(), "/xdg/qz6295-sim");
+  }
+  {
+    qztest::ScopedEnv sim("QZ6295_SIM_ROOT", "");
+    qztest::ScopedEnv xdg("XDG_STATE_HOME", "");
+    EXPECT_EQ(SimRoot::defaultPath(), "/home/tester/.local/state/qz6295-sim");
+  }
+}
 
 TEST(SimApi, DeviceListHoldsControllersAmongOrdinaryDevicesInOrder) {
   qztest::TempSimRoot root;

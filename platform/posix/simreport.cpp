@@ -1,0 +1,60 @@
+#include "qz/win32.h"
+#include "qz/posix/simreport.h"
+#include "qz/posix/utf8.h"
+
+#include <cstdio>
+#include <unistd.h>
+#include <mutex>
+#include <string>
+
+// Defined (true) only in programs of the Windows GUI subsystem (Netvise,
+// platform/posix/gui): they have no console to write to.
+extern "C" {
+extern const bool qz_gui_subsystem __attribute__((weak));
+}
+
+namespace qz::posix {
+
+namespace {
+
+bool hasConsole() { return &qz_gui_subsystem == nullptr || !qz_gui_subsystem; }
+
+// False for the reason told last: the many requests of one failing command
+// give one line, and a problem that comes back after another is told again.
+bool notToldLast(const std::string& reason) {
+  static std::mutex mutex;
+  static std::string last;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (reason == last) {
+    return false;
+  }
+  last = reason;
+  return true;
+}
+
+} // namespace
+
+qzsim::SimStatus reportUnusableRoot(qzsim::SimStatus status) {
+  if (status == qzsim::SimStatus::Unavailable) {
+    reportUnusableRoot(qzsim::SimApi::lastError());
+  }
+  return status;
+}
+
+void reportUnusableRoot(const std::string& reason) {
+  const std::string line = "qz6295-sim: " + reason;
+  if (!notToldLast(line)) {
+    return;
+  }
+  const DWORD savedError = GetLastError();
+  OutputDebugStringW(qz::fromUtf8(line).c_str());
+  if (hasConsole()) {
+    // Straight to the descriptor: standard error may be a wide stream already.
+    std::fflush(stdout);  // after what the program said so far
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+  }
+  SetLastError(savedError);
+}
+
+} // namespace qz::posix
