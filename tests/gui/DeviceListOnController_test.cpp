@@ -6,8 +6,10 @@
 #include "DeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "SimApi.h"
 #include "SimRequest.h"
+#include "TempDir.h"
 #include "TempSimRoot.h"
 
 #include <QLabel>
@@ -16,7 +18,13 @@
 #include <QTabBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -133,5 +141,98 @@ TEST_F(DeviceListOnController, UnboundControllersHaveDisabledButtonsAndTheOthers
   EXPECT_EQ(opened, (std::vector<uint8_t>{1, 0}));
   EXPECT_TRUE(list.deviceButtons()[1]->text().startsWith(" Index: 1 \n Device Name: Kelvarine"));
 }
+
+// A state root that cannot be used: Netvise ends with its own box, and the
+// reason goes to the debug channel only (a GUI program has no console).
+enum class Breakage { CorruptStateFile, ReadOnlyRoot };
+
+void PrintTo(Breakage breakage, std::ostream* os) {
+  *os << (breakage == Breakage::CorruptStateFile ? "a corrupt state file" : "a read-only root");
+}
+
+class UnusableStateRoot : public DeviceListOnController, public ::testing::WithParamInterface<Breakage> {
+protected:
+  static constexpr auto WRITE =
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write;
+
+  void TearDown() override {
+    std::error_code absent;  // nothing was made when a child ran the test
+    for (const auto& path : {m_root.path(), m_root.path() / ".lock"}) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, absent);
+    }
+  }
+
+  // The reason line the debug log must hold.
+  std::string breakRoot() {
+    const std::filesystem::path file = m_root.path() / "controllers" / "0.json";
+    if (GetParam() == Breakage::CorruptStateFile) {
+      nlohmann::json json = nlohmann::json::parse(qztest::readBytes(file));
+      json["efuse"]["bytes"] = nlohmann::json::array();
+      qztest::writeBytes(file, json.dump(2));
+      return "qz6295-sim: " + file.string() + " is not a valid state file: the eFuse image (efuse.bytes) is malformed: "
+             "not 16 rows (fix it or run `qzsim reset`)";
+    }
+    for (const auto& path : {m_root.path(), m_root.path() / ".lock"}) {
+      std::filesystem::permissions(path, WRITE, std::filesystem::perm_options::remove);
+    }
+    return "qz6295-sim: cannot open " + (m_root.path() / ".lock").string() + ": Permission denied";
+  }
+};
+
+// The super-user writes into read-only files: that case runs this test again
+// in a child that has no such right.
+bool rerunWithoutWriteOverride() {
+  if (::geteuid() != 0 || std::getenv("QZ_TEST_WITHOUT_OVERRIDE") != nullptr) {
+    return false;
+  }
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string out;
+  const int status = qztest::runCommand("QZ_TEST_WITHOUT_OVERRIDE=1 setpriv --bounding-set=-dac_override,-dac_read_search " +
+                                  std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter='" +
+                                  test->test_suite_name() + "." + test->name() + "'",
+                              out, true);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+  return true;
+}
+
+TEST_P(UnusableStateRoot, EndsWithTheErrorBoxAndTheReasonInTheDebugLogOnly) {
+  if (GetParam() == Breakage::ReadOnlyRoot && rerunWithoutWriteOverride()) {
+    return;
+  }
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 1 --force"));
+  const std::string reason = breakRoot();
+  qztest::TempDir output;
+  const std::filesystem::path log = output.path() / "debug.log";
+  qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
+
+  // Standard error into a file while the list runs.
+  const std::filesystem::path err = output.path() / "stderr.txt";
+  std::fflush(stderr);
+  const int savedStderr = ::dup(STDERR_FILENO);
+  const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ::dup2(errFile, STDERR_FILENO);
+  int status = -1;
+  {
+    CDialogDeviceList list;
+    status = list.Run();
+  }
+  std::fflush(stderr);
+  ::dup2(savedStderr, STDERR_FILENO);
+  ::close(savedStderr);
+  ::close(errFile);
+
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(m_boxes.boxes().size(), 1u);
+  EXPECT_EQ(m_boxes.boxes()[0].text, L"Initialization failed. Please check the device status!");
+  EXPECT_NE(qztest::readBytes(log).find(reason + "\n"), std::string::npos) << qztest::readBytes(log);
+  EXPECT_EQ(qztest::readBytes(err).find("qz6295-sim"), std::string::npos) << qztest::readBytes(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Netvise, UnusableStateRoot,
+                         ::testing::Values(Breakage::CorruptStateFile, Breakage::ReadOnlyRoot),
+                         [](const auto& info) {
+                           return info.param == Breakage::CorruptStateFile ? "ACorruptStateFile" : "AReadOnlyRoot";
+                         });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <vector>
 
 #include "SimApi.h"
@@ -118,6 +119,37 @@ struct SpoiledEfuse {
   const char* name;
   std::function<void(nlohmann::json& efuse)> spoil;
 };
+
+// A crash never leaves a controller without its file: the new text is on disk
+// before the rename, and the folder holding the new name after it. Seen in the
+// system calls of a qzsim change.
+TEST(SimPersistence, AReplacedStateFileIsSyncedBeforeAndItsFolderAfterTheRename) {
+  qztest::TempSimRoot root;
+  std::string out;
+  if (qztest::runCommand("strace -V", out) != 0) {
+    GTEST_SKIP() << "strace is needed to see the system calls";
+  }
+  ASSERT_EQ(qztest::runCommand(std::string(QZ_BIN_DIR) + "/qzsim list", out, true), 0) << out;
+  const auto trace = root.path() / "trace.txt";
+  ASSERT_EQ(qztest::runCommand("strace -e trace=openat,fsync,rename -o '" + trace.string() + "' " + QZ_BIN_DIR +
+                                   "/qzsim set 0 link-delay 7",
+                               out, true),
+            0)
+      << out;
+  const std::string calls = qztest::readBytes(trace);
+  const auto literal = [](const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  };
+  const std::string file = literal((root.path() / "controllers" / "0.json").string());
+  const std::string folder = literal((root.path() / "controllers").string());
+  // openat(temp) = T, fsync(T), rename(temp, file), openat(folder, O_DIRECTORY) = D, fsync(D)
+  const std::regex replaced("openat\\([^\"]*\"" + file + "\\.tmp[0-9]+\", O_WRONLY[^)]*\\) = ([0-9]+)\n"
+                            "fsync\\(\\1\\) += 0\n"
+                            "rename\\(\"" + file + "\\.tmp[0-9]+\", \"" + file + "\"\\) = 0\n"
+                            "openat\\([^\"]*\"" + folder + "\", O_RDONLY[^)]*O_DIRECTORY\\) = ([0-9]+)\n"
+                            "fsync\\(\\2\\) += 0\n");
+  EXPECT_TRUE(std::regex_search(calls, replaced)) << calls;
+}
 
 void PrintTo(const SpoiledEfuse& spoiled, std::ostream* os) { *os << spoiled.name; }
 
