@@ -215,6 +215,10 @@ TEST_P(UnusableStateRoot, EndsWithTheErrorBoxAndTheReasonInTheDebugLogOnly) {
   int status = -1;
   {
     CDialogDeviceList list;
+    // Should the controller's window open after all, it is closed rather than waited on.
+    QObject::connect(&list, &CDialogDeviceList::mainWindowOpened, &list, [](QDialog* window) {
+      QTimer::singleShot(0, window, [window]() { window->close(); });
+    });
     status = list.Run();
   }
   std::fflush(stderr);
