@@ -439,9 +439,19 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     print("Error, get LED configuration from file failed=%d!\n", status);
     return status;
   }
-  if (count != 0 && led->compareLedConfig(&config) == 0) {
-    print("Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\n");
-    return RESULT_NOT_APPLICABLE;
+  // A block that could not be read is neither the same nor different: a
+  // transient read failure must not spend a write.
+  bool same = false;
+  if (count != 0) {
+    status = led->compareLedConfig(&config, &same);
+    if (status != RESULT_OK) {
+      print("Error, load LED setting from eFuse failed=%d!\n", status);
+      return status;
+    }
+    if (same) {
+      print("Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\n");
+      return RESULT_NOT_APPLICABLE;
+    }
   }
   status = led->writeLedConfig(&config);
   if (status != RESULT_OK) {
@@ -449,7 +459,12 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     return status;
   }
   print("Success, apply LED configuration!\n");
-  if (led->compareLedConfig(&config) != 0) {
+  status = led->compareLedConfig(&config, &same);
+  if (status != RESULT_OK) {
+    print("Error, load LED setting from eFuse failed=%d!\n", status);
+    return status;
+  }
+  if (!same) {
     print("Error, verify LED setting failed!\n");
     return RESULT_ERROR;
   }

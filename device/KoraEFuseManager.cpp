@@ -1,5 +1,7 @@
 #include "KoraEFuseManager.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t LED_MODE_BYTE = 0x00;
@@ -104,6 +106,27 @@ bool KoraEFuseManager::isPatchItemFree(uint8_t position) {
   return position < m_patchItems.size() && m_patchItems[position].isFree();
 }
 
+ResultCode KoraEFuseManager::findPatchItemEnd(size_t* end) {
+  uint8_t mode = 0;
+  const ResultCode status = readLedMode(&mode);
+  if (status != RESULT_OK) {
+    return status; // without the mode the LED area is unknown: choose nothing
+  }
+  *end = mode == LED_MODE_CUSTOM ? std::min<size_t>(m_patchItems.size(), LED_AREA_FIRST_ITEM) : m_patchItems.size();
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::findFreePatchItemAfter(size_t end, int32_t newerThan, uint8_t* index) {
+  for (size_t position = 0; position < end; ++position) {
+    const uint8_t candidate = m_patchItems[position].index;
+    if (static_cast<int32_t>(candidate) > newerThan && isPatchItemFree(candidate)) {
+      *index = candidate;
+      return RESULT_OK;
+    }
+  }
+  return RESULT_NOT_APPLICABLE;
+}
+
 ResultCode KoraEFuseManager::findFreePatchItem(uint8_t* index) {
   for (const PatchItem& item : m_patchItems) {
     if (isPatchItemFree(item.index)) {
@@ -150,8 +173,21 @@ bool KoraEFuseManager::hasPatchItem(uint32_t address) {
 }
 
 ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
+  // The newest item for a register is the one in force, so a new item goes
+  // after the one it overrides or it would never take effect.
+  size_t end = 0;
+  ResultCode status = findPatchItemEnd(&end);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  int32_t overridden = -1;
+  for (size_t position = 0; position < end; ++position) {
+    if (m_patchItems[position].address == address && !m_patchItems[position].isFree()) {
+      overridden = m_patchItems[position].index;
+    }
+  }
   uint8_t index = 0;
-  const ResultCode status = findFreePatchItem(&index);
+  status = findFreePatchItemAfter(end, overridden, &index);
   if (status != RESULT_OK) {
     return status;
   }
@@ -212,8 +248,12 @@ ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addPowerOptimizationItems() {
-  for (const PatchItem& item : m_patchItems) {
-    const uint8_t first = item.index;
+  size_t end = 0;
+  if (findPatchItemEnd(&end) != RESULT_OK) {
+    return RESULT_ERROR;
+  }
+  for (size_t position = 0; position + 2 < end; ++position) {
+    const uint8_t first = m_patchItems[position].index;
     if (!isPatchItemFree(first) || !isPatchItemFree(first + 1u) || !isPatchItemFree(first + 2u)) {
       continue;
     }

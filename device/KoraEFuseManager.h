@@ -20,6 +20,8 @@ constexpr uint32_t POWER_OPTIMIZATION_VALUE_MIDDLE = 0x474811;
 constexpr uint32_t POWER_OPTIMIZATION_VALUE_LAST = 0x7FF40;
 constexpr uint32_t LED_INITIAL_ADDRESS = 0x1004;
 constexpr uint32_t LED_INITIAL_VALUE = 0x16;
+// While the LED mode is custom, items from here on lie under the LED blocks.
+constexpr uint8_t LED_AREA_FIRST_ITEM = 24;
 
 class KoraEFuseManager {
 public:
@@ -85,6 +87,12 @@ public:
   virtual ResultCode ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]);
 
 private:
+  // The items a new patch item may go to: all cached items, or only 0..23
+  // while the LED mode is custom (the rest holds the LED blocks then).
+  ResultCode findPatchItemEnd(size_t* end);
+  // The lowest free item newer than `newerThan` (-1: any) before position `end`.
+  ResultCode findFreePatchItemAfter(size_t end, int32_t newerThan, uint8_t* index);
+
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
   std::vector<PatchItem> m_patchItems;
 };

@@ -65,8 +65,13 @@ ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
-  // The mode goes to custom before the block is burned.
-  ResultCode status = setLedModeCustom();
+  // The mode goes to custom before the block is burned, so everything that
+  // could refuse the block is checked before the mode is.
+  ResultCode status = checkLedConfigBurn(config);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  status = setLedModeCustom();
   if (status != RESULT_OK) {
     return status;
   }
@@ -79,12 +84,60 @@ ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
 }
 
 int32_t KoraLEDManager::compareLedConfig(const LedConfig* config) {
+  bool same = false;
+  const ResultCode status = compareLedConfig(config, &same);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return same ? 0 : 1;
+}
+
+ResultCode KoraLEDManager::compareLedConfig(const LedConfig* config, bool* same) {
   LedConfig inForce;
   const ResultCode status = readLedConfig(&inForce);
   if (status != RESULT_OK) {
     return status;
   }
-  return std::memcmp(inForce.values, config->values, sizeof(inForce.values));
+  *same = std::memcmp(inForce.values, config->values, sizeof(inForce.values)) == 0;
+  return RESULT_OK;
+}
+
+ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  for (const uint32_t value : config->values) {
+    if (value > 0xFFFF) {
+      return RESULT_NOT_APPLICABLE; // a block holds 16-bit words
+    }
+  }
+  // The count reads items 24..38 from the cache, which another program's
+  // burns may have left behind.
+  ResultCode status = m_pKoraEFuseManager->refreshEFuse();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  uint8_t count = 0;
+  status = getLedConfigWriteCount(&count);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  if (count >= getMaxLedConfigWrites()) {
+    return RESULT_NOT_APPLICABLE;
+  }
+  // Patch items burned over the block's place would merge with it.
+  const uint32_t start = count == 0 ? LED_CONFIG_FIRST_BLOCK_OFFSET : LED_CONFIG_SECOND_BLOCK_OFFSET;
+  for (uint32_t offset = start; offset < start + LED_CONFIG_BLOCK_SIZE; ++offset) {
+    uint32_t value = 0;
+    status = m_pKoraEFuseManager->readEfuseByte(offset, &value);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    if (value != 0) {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  return RESULT_OK;
 }
 
 uint8_t KoraLEDManager::getMaxLedConfigWrites() {

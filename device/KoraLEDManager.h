@@ -26,14 +26,24 @@ public:
   virtual ResultCode getLedMode(uint8_t* mode);
   virtual ResultCode setLedModeCustom();
   virtual ResultCode notSupported();
-  // Burns whenever asked: callers compare the write count with the maximum first.
+  // Checks the burn first (checkLedConfigBurn): a refused burn writes nothing,
+  // the LED mode included. Callers still compare the write count with the maximum first.
   virtual ResultCode writeLedConfig(const LedConfig* config);
   // 0 when the block in force equals `config`; non-zero (a failure status or
-  // a difference) otherwise.
+  // a difference) otherwise. The two-argument form tells them apart.
   virtual int32_t compareLedConfig(const LedConfig* config);
   virtual uint8_t getMaxLedConfigWrites();
   virtual ResultCode getLedConfigWriteCount(uint8_t* count);
   virtual ResultCode readLedConfig(LedConfig* config);
+
+  // Whether `config` can be burned now, before anything is: every value fits
+  // 16 bits, a block write is left and the bytes of the block it would go to
+  // are blank (RESULT_NOT_APPLICABLE otherwise; a failed read gives its status).
+  // Refreshes the eFuse manager's cache to count the blocks burned.
+  ResultCode checkLedConfigBurn(const LedConfig* config);
+  // RESULT_OK with `same` set when the block in force was read; a failed read
+  // (no block burned included) gives its status and leaves `same` alone.
+  ResultCode compareLedConfig(const LedConfig* config, bool* same);
 
 private:
   KoraEFuseManager* m_pKoraEFuseManager = nullptr;

@@ -23,9 +23,9 @@ void KoraPatchManager::release() {
   m_pKoraEFuseManager = nullptr;
 }
 
-ResultCode KoraPatchManager::apply(bool inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts,
+ResultCode KoraPatchManager::apply(InForce inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts,
                                    bool verbose) {
-  if (inForce) {
+  if (inForce(*m_pKoraEFuseManager)) {
     if (verbose) {
       std::printf("%s", texts.alreadyInForce);
     }
@@ -45,6 +45,14 @@ ResultCode KoraPatchManager::apply(bool inForce, ResultCode (KoraEFuseManager::*
     }
     return status;
   }
+  // A burned item that a newer one overrides, or a sequence left incomplete,
+  // is not the configuration in force.
+  if (!inForce(*m_pKoraEFuseManager)) {
+    if (verbose) {
+      std::printf(texts.addFailed, RESULT_ERROR);
+    }
+    return RESULT_ERROR;
+  }
   if (verbose) {
     std::printf("%s", texts.done);
   }
@@ -56,8 +64,9 @@ ResultCode KoraPatchManager::applyDeviceStability(bool verbose) {
     return RESULT_ERROR;
   }
   // A solution value in force is replaced by the plain item, which, being newer, wins.
-  const bool inForce =
-      m_pKoraEFuseManager->isDeviceStabilityApplied() && !m_pKoraEFuseManager->hasDeviceStabilitySolution();
+  const InForce inForce = [](KoraEFuseManager& efuse) {
+    return efuse.isDeviceStabilityApplied() && !efuse.hasDeviceStabilitySolution();
+  };
   static constexpr Texts texts{"Device stability configuration already exists, do nothing!\n",
                                "Apply device stability configuration failed=%d!\n",
                                "Apply device stability configuration succeeded!\n"};
@@ -71,8 +80,8 @@ ResultCode KoraPatchManager::applyPowerOptimization(bool verbose) {
   static constexpr Texts texts{"Power optimization configuration already exists, do nothing!\n",
                                "Apply power optimization configuration failed=%d!\n",
                                "Apply power optimization configuration succeeded!\n"};
-  return apply(m_pKoraEFuseManager->isPowerOptimizationApplied(), &KoraEFuseManager::addPowerOptimizationItems, texts,
-               verbose);
+  return apply([](KoraEFuseManager& efuse) { return efuse.isPowerOptimizationApplied(); },
+               &KoraEFuseManager::addPowerOptimizationItems, texts, verbose);
 }
 
 ResultCode KoraPatchManager::applyLedInitial(bool verbose) {
@@ -82,7 +91,8 @@ ResultCode KoraPatchManager::applyLedInitial(bool verbose) {
   static constexpr Texts texts{"LED initial configuration already exists, do nothing!\n",
                                "Apply LED initial configuration failed=%d!\n",
                                "Apply LED initial configuration succeeded!\n"};
-  return apply(m_pKoraEFuseManager->isLedInitialApplied(), &KoraEFuseManager::addLedInitialItem, texts, verbose);
+  return apply([](KoraEFuseManager& efuse) { return efuse.isLedInitialApplied(); }, &KoraEFuseManager::addLedInitialItem,
+               texts, verbose);
 }
 
 ResultCode KoraPatchManager::applyLedInitialExtend(bool verbose) {

@@ -26,7 +26,9 @@ private:
     const char* addFailed;
     const char* done;
   };
-  ResultCode apply(bool inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts, bool verbose);
+  using InForce = bool (*)(KoraEFuseManager& efuse);
+  // Done only when the configuration is in force after the add and refresh.
+  ResultCode apply(InForce inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts, bool verbose);
 
   KoraEFuseManager* m_pKoraEFuseManager = nullptr;
 };

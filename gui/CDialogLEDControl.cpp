@@ -517,6 +517,12 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     showMessageById(this, 118, 173, MB_ICONERROR);
     return;
   }
+  // Everything that could refuse the block is checked before the LED mode is burned.
+  UpdateValuesFromEdits();
+  if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
+    showMessageById(this, 118, 164, MB_ICONERROR);
+    return;
+  }
   if (led->setLedModeCustom() != RESULT_OK) {
     showMessageById(this, 118, 145, MB_ICONERROR);
     return;

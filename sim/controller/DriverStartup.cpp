@@ -28,8 +28,9 @@ std::array<uint32_t, EfuseModel::LED_VALUES> ledValuesAtStart(const ControllerSt
 } // namespace
 
 void DriverStartup::applyPatchItems(ControllerState& state) {
-  // Oldest first, so the newest item for a register is the one left in force.
-  for (int index = 0; index < EfuseModel::PATCH_ITEMS; ++index) {
+  // Oldest first, so the newest item for a register is the one left in force;
+  // the LED area holds block bytes, never items to apply.
+  for (int index = 0; index < state.efuse.patchItemCount(); ++index) {
     const EfuseModel::Item item = state.efuse.item(index);
     if (!item.isFree()) {
       state.gmac.write(item.address, item.value);

@@ -53,8 +53,10 @@ void EfuseModel::putItem(std::array<uint8_t, PATCH_ITEM_SIZE>& raw, uint32_t add
   }
 }
 
+int EfuseModel::patchItemCount() const { return ledModeCustom() ? LED_AREA_FIRST_ITEM : PATCH_ITEMS; }
+
 bool EfuseModel::burnItem(int index, uint32_t address, uint32_t value) {
-  if (index < 0 || index >= PATCH_ITEMS || address > 0xFFFF || !item(index).isFree()) {
+  if (index < 0 || index >= patchItemCount() || address > 0xFFFF || !item(index).isFree()) {
     return false;
   }
   std::array<uint8_t, PATCH_ITEM_SIZE> raw{};
@@ -63,7 +65,7 @@ bool EfuseModel::burnItem(int index, uint32_t address, uint32_t value) {
 }
 
 int EfuseModel::newestItem(uint32_t address) const {
-  for (int i = PATCH_ITEMS - 1; i >= 0; --i) {
+  for (int i = patchItemCount() - 1; i >= 0; --i) {
     const Item it = item(i);
     if (!it.isFree() && it.address == address) {
       return i;
@@ -73,7 +75,7 @@ int EfuseModel::newestItem(uint32_t address) const {
 }
 
 int EfuseModel::lowestFreeItem(int from) const {
-  for (int i = from; i < PATCH_ITEMS; ++i) {
+  for (int i = from; i < patchItemCount(); ++i) {
     if (item(i).isFree()) {
       return i;
     }
@@ -83,7 +85,7 @@ int EfuseModel::lowestFreeItem(int from) const {
 
 int EfuseModel::freeItemCount() const {
   int count = 0;
-  for (int i = 0; i < PATCH_ITEMS; ++i) {
+  for (int i = 0; i < patchItemCount(); ++i) {
     count += item(i).isFree() ? 1 : 0;
   }
   return count;

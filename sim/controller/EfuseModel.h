@@ -24,6 +24,9 @@ public:
   static constexpr size_t LED_BLOCK_SECOND = 0xAA;
   static constexpr size_t LED_BLOCK_SIZE = 40;
   static constexpr int LED_VALUES = 20;
+  static constexpr uint8_t LED_MODE_CUSTOM = 31;
+  // While the LED mode is custom, items from here on lie under the LED blocks.
+  static constexpr int LED_AREA_FIRST_ITEM = 24;
 
   struct Item {
     uint32_t address = 0;
@@ -44,11 +47,15 @@ public:
   void forceByte(size_t offset, uint8_t value) { m_bytes[offset] = value; }
 
   Item item(int index) const;
-  // Burns a blank item; refused for a used item, an index beyond the table or an address above 16 bits.
+  // The items the driver takes for patch items: all 39, or 0..23 while the
+  // LED mode is custom (the rest is the LED area then).
+  int patchItemCount() const;
+  // Burns a blank patch item; refused for a used item, an index beyond the
+  // patch items (the LED area included) or an address above 16 bits.
   bool burnItem(int index, uint32_t address, uint32_t value);
   int newestItem(uint32_t address) const;  // -1 when none
   int lowestFreeItem(int from = 0) const;  // -1 when none
-  int freeItemCount() const;
+  int freeItemCount() const;               // among the patch items
 
   Mac macAddress() const;
   bool burnMacAddress(const Mac& mac);
@@ -57,6 +64,7 @@ public:
   bool burnSubsystemIds(uint32_t deviceId, uint32_t vendorId);
 
   uint8_t ledMode() const { return m_bytes[0] & 0x1F; }
+  bool ledModeCustom() const { return ledMode() == LED_MODE_CUSTOM; }
   bool burnByte0(uint8_t value);
   bool wolEnabled() const { return (m_bytes[7] & 0x04) != 0; }
   bool enableWol();

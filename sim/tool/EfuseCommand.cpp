@@ -74,7 +74,8 @@ int burnAndSave(qzsim::StateStore::Session& session, qzsim::ControllerState& sta
   EfuseModel efuse = state.efuse;
   if (!burn(efuse)) {
     return failure("controller " + std::to_string(state.id) + ": " + request +
-                   " refused (an item that is not blank, too few free items, or an address above 0xFFFF); nothing burned");
+                   " refused (an item that is not blank, too few free items, an item in the LED area or an address above"
+                   " 0xFFFF); nothing burned");
   }
   const bool changed = !(efuse == state.efuse);
   state.efuse = efuse;
@@ -87,7 +88,7 @@ int burnAndSave(qzsim::StateStore::Session& session, qzsim::ControllerState& sta
   } else {
     std::cout << request << " sets no bit: nothing burned" << (held ? ", " + held(efuse) : "");
   }
-  std::cout << "; patch items " << (EfuseModel::PATCH_ITEMS - efuse.freeItemCount()) << " used, " << efuse.freeItemCount()
+  std::cout << "; patch items " << (efuse.patchItemCount() - efuse.freeItemCount()) << " used, " << efuse.freeItemCount()
             << " free\n";
   return EXIT_OK;
 }

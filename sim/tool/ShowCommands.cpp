@@ -136,10 +136,16 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
       << (idsFromItems ? " (burned)" : " (factory)") << "\n"
       << "  LED mode:        " << static_cast<int>(efuse.ledMode()) << (efuse.ledMode() == 31 ? " (custom)" : "") << "\n"
       << "  Wake-on-LAN:     " << (efuse.wolEnabled() ? "on" : "off") << "\n"
-      << "  LED blocks:      " << efuse.ledBlockCount() << " of 2 burned\n"
-      << "  Patch items:     " << (qzsim::EfuseModel::PATCH_ITEMS - efuse.freeItemCount()) << " used, "
-      << efuse.freeItemCount() << " free\n";
-  for (int i = 0; i < qzsim::EfuseModel::PATCH_ITEMS; ++i) {
+      << "  LED blocks:      " << efuse.ledBlockCount() << " of 2 burned\n";
+  const int items = efuse.patchItemCount();
+  if (items < qzsim::EfuseModel::PATCH_ITEMS) {
+    out << "  LED area:        items " << items << "-" << (qzsim::EfuseModel::PATCH_ITEMS - 1)
+        << " (LED mode 31: LED blocks, not patch items)\n";
+  }
+  out << "  Patch items:     " << (items - efuse.freeItemCount()) << " used, " << efuse.freeItemCount() << " free"
+      << (items < qzsim::EfuseModel::PATCH_ITEMS ? " (items 0-" + std::to_string(items - 1) + ")" : std::string())
+      << "\n";
+  for (int i = 0; i < items; ++i) {
     const auto item = efuse.item(i);
     if (!item.isFree()) {
       out << "    item " << padded(std::to_string(i) + ":", 4) << hex(item.address, 4) << " = " << hex(item.value, 8) << "\n";

@@ -3,6 +3,7 @@
 // (POSIX keeps its low 8 bits, so -1 is 255).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -492,6 +493,123 @@ TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
   }
   // A burn that failed burned nothing.
   EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+}
+
+// An LED section whose S0 0xA00B..0xA00D values are given: Fuseforge copies
+// S0 into the Disable group, so they land in the block's first and last words.
+std::string ledSectionWithS0(unsigned a00b, unsigned a00c, unsigned a00d) {
+  std::string text = ledSection(0x100);
+  const unsigned values[] = {a00b, a00c, a00d};
+  const char* const keys[] = {"S0-A00B=0x0100", "S0-A00C=0x0101", "S0-A00D=0x0102"};
+  for (int i = 0; i < 3; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "S0-A00%c=0x%04X", 'B' + i, values[i]);
+    text.replace(text.find(keys[i]), std::strlen(keys[i]), line);
+  }
+  return text;
+}
+
+std::string macBurned(const std::string& mac) {
+  return "Success, Burn MAC address " + mac + "!\nVerify MAC address " + mac + " succeeded!\n" + SUCCEEDED;
+}
+
+const char* const LED_APPLIED = "Success, apply LED configuration!\nSuccess, verify LED setting pass!\n";
+
+// With the LED mode at 31, words of the LED block that read like an item for
+// the MAC address or the subsystem IDs must not change them, nor take the
+// room of the next burn.
+struct LedOverItemCase {
+  const char* name;
+  unsigned a00b, a00c, a00d;
+  std::string burnBefore, shownAfter, burnAfter, burnedAfter;
+};
+
+class FuseforgeLedOverItems : public FuseforgeRun, public ::testing::WithParamInterface<LedOverItemCase> {};
+
+TEST_P(FuseforgeLedOverItems, LedBlockLeavesTheBurnedValuesAndTheNextBurnAlone) {
+  const LedOverItemCase& c = GetParam();
+  qzsim("init");
+  const std::string led = file("led.cfg", ledSectionWithS0(c.a00b, c.a00c, c.a00d));
+  const Outcome before = fuseforge("-index 0 " + c.burnBefore);
+  ASSERT_EQ(before.status, 0) << before.out;
+  const Step steps[] = {
+      {"-index 0 -ledapp -confirm -file " + quoted(led), LED_APPLIED + std::string(SUCCEEDED), 0},
+      {"-index 0 " + c.burnBefore.substr(0, c.burnBefore.find(' ')), c.shownAfter + SUCCEEDED, 0},
+      {"-index 0 " + c.burnAfter, c.burnedAfter + SUCCEEDED, 0},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED area:        items 24-38"), std::string::npos) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeLedOverItems,
+    ::testing::Values(
+        LedOverItemCase{"MacAddress", 0x1520, 0x0101, 0x0101, "-mac 02:11:22:33:44:55",
+                        "Current MAC address: 02:11:22:33:44:55\n", "-mac 02:11:22:33:44:66",
+                        "Success, Burn MAC address 02:11:22:33:44:66!\nVerify MAC address 02:11:22:33:44:66 succeeded!\n"},
+        LedOverItemCase{"SubsystemIds", 0x002C, 0x1111, 0x2222, "-ssid 0x98062066", "Current subsystem ID=0x98062066\n",
+                        "-ssid 0x98062077",
+                        "Success, Burn subsystem ID 0x98062077!\nVerify subsystem information succeeded!\n"}),
+    [](const ::testing::TestParamInfo<LedOverItemCase>& info) { return info.param.name; });
+
+TEST_F(FuseforgeRun, MacBurnsAfterAnLedBurnStayOutOfTheLedBlock) {
+  qzsim("init");
+  const std::string led = file("led.cfg", ledSection(0x100));
+  ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).out, LED_APPLIED + std::string(SUCCEEDED));
+  // Twelve addresses fill items 0..23, the patch items left beside the block.
+  for (int n = 0; n < 12; ++n) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
+    const Outcome run = fuseforge(std::string("-mac ") + mac);
+    ASSERT_EQ(run.out, macBurned(mac)) << n;
+  }
+  const Step steps[] = {
+      {"-mac 02:00:00:00:00:0C",
+       "Error, Burn MAC address 02:00:00:00:00:0C failed=-1!\nOperation failed=-1!\n", 255},
+      {"-mac", "Current MAC address: 02:00:00:00:00:0B\n" + std::string(SUCCEEDED), 0},
+      {"-ledapp -confirm -file " + quoted(led),
+       "Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\nOperation failed=1!\n",
+       1},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("Patch items:     24 used, 0 free (items 0-23)"), std::string::npos) << show;
+}
+
+// Whatever refuses the block refuses it before the LED mode is burned.
+TEST_F(FuseforgeRun, AnLedBurnThatCannotBeMadeBurnsNotEvenTheMode) {
+  qzsim("init");
+  // Thirteen addresses use items 0..25: the place of the next block is not blank.
+  for (int n = 0; n < 13; ++n) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
+    ASSERT_EQ(fuseforge(std::string("-mac ") + mac).status, 0) << n;
+  }
+  const auto before = qzsim("show 0");
+  const Step steps[] = {
+      {"-ledapp -confirm -file " + quoted(file("led.cfg", ledSection(0x100))),
+       "Error, apply LED configuration failed=1!\nOperation failed=1!\n", 1},
+  };
+  runSteps(steps);
+  EXPECT_EQ(qzsim("show 0"), before);
+  EXPECT_NE(before.find("LED mode:        0\n"), std::string::npos) << before;
+}
+
+TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
+  qzsim("init");
+  const std::string led = file("led1.cfg", ledSection(0x100));
+  ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).status, 0);
+  qzsim("fault 0 READ_EFUSE_BYTE --nth 3");
+  const Step steps[] = {
+      {"-ledapp -confirm -file " + quoted(led),
+       "Error, load LED setting from eFuse failed=-1!\nOperation failed=-1!\n", 255},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
 }
 
 } // namespace

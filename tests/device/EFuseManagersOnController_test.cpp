@@ -215,9 +215,11 @@ TEST_F(ManagersOnController, LedConfigurationBurnsTwiceAndReadsBackTheNewest) {
   EXPECT_NE(led.compareLedConfig(&first), 0);
   EXPECT_EQ(controller().driver.ledInForce[0], second.values[0]);
 
-  // The manager burns when asked; the controller refuses a third block.
+  // No third block: refused before anything is burned.
   const LedConfig third = sampleConfig(0x3333);
-  EXPECT_EQ(led.writeLedConfig(&third), RESULT_ERROR);
+  const auto before = controller().efuse.bytes();
+  EXPECT_EQ(led.writeLedConfig(&third), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(controller().efuse.bytes(), before);
   EXPECT_EQ(led.compareLedConfig(&second), 0);
 }
 
@@ -238,6 +240,46 @@ TEST_F(ManagersOnController, PatchConfigurationsApplyOnceAndStayInForce) {
   EXPECT_EQ(state.efuse.item(3).value, 0x7FF41u);
   EXPECT_EQ(state.efuse.freeItemCount(), 39 - 6);
   EXPECT_FALSE(efuse.hasDeviceStabilitySolution());
+}
+
+// The LED area of a controller in LED mode 31 holds the block, not items.
+TEST_F(ManagersOnController, WithLedMode31AddsStayInItems0To23) {
+  useItems(0, 21);
+  start();
+  const LedConfig config = sampleConfig(0x0400);
+  ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
+  EXPECT_EQ(efuse.addPowerOptimizationItems(), RESULT_ERROR) << "two free items left beside the block";
+  ASSERT_EQ(efuse.addLedInitialItem(), RESULT_OK);
+  ASSERT_EQ(efuse.addDeviceStabilityItem(), RESULT_OK);
+  EXPECT_EQ(efuse.addPatchItem(0x2000, 1), RESULT_NOT_APPLICABLE);
+  const qzsim::ControllerState state = controller();
+  EXPECT_EQ(state.efuse.item(22).address, 0x1004u);
+  EXPECT_EQ(state.efuse.item(23).address, 0x1188u);
+  LedConfig inForce;
+  ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
+  ASSERT_EQ(led.readLedConfig(&inForce), RESULT_OK);
+  EXPECT_EQ(std::memcmp(inForce.values, config.values, sizeof config.values), 0);
+}
+
+TEST_F(ManagersOnController, ThePlainStabilityItemGoesAfterTheSolutionOrNowhere) {
+  editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(5, 0x1188, 0x10111)); });
+  start();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(patches.applyDeviceStability(true), RESULT_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apply device stability configuration succeeded!\n");
+  EXPECT_TRUE(controller().efuse.item(0).isFree());
+  EXPECT_EQ(controller().efuse.item(6).value, 0x111u);
+  EXPECT_FALSE(efuse.hasDeviceStabilitySolution());
+
+  // A newer solution with no free item after it: nothing to burn.
+  useItems(8, 38);
+  editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(7, 0x1188, 0x1003F)); });
+  ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
+  const auto before = controller().efuse.bytes();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(patches.applyDeviceStability(true), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apply device stability configuration failed=1!\n");
+  EXPECT_EQ(controller().efuse.bytes(), before);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ public:
   std::optional<uint32_t> failByteReadAt;   // readEfuseByte fails at this offset
   std::optional<uint8_t> failPatchWriteAt;  // writeEfusePatch fails at this index
   bool failAllWrites = false;
+  bool patchWritesLost = false;             // writeEfusePatch reports success and burns nothing
   uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
   uint32_t pciDevice = 0x6295, pciVendor = 0xC4E7, pciRevision = 0x01;
   LedConfig lastLedConfig{};
@@ -79,7 +80,9 @@ public:
     if (failAllWrites || index > 38 || (failPatchWriteAt && *failPatchWriteAt == index)) {
       return RESULT_ERROR;
     }
-    setItem(index, address, value);
+    if (!patchWritesLost) {
+      setItem(index, address, value);
+    }
     return RESULT_OK;
   }
   ResultCode readMacAddress(uint8_t out[6]) override {

@@ -133,7 +133,9 @@ TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
   start();
   ASSERT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_OK);
   ASSERT_EQ(manager.addPatchItem(0x1188, 0x111), RESULT_OK);
-  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writeEfusePatch 2", "writeEfusePatch 3"}));
+  // Each add reads the LED mode first: in mode 31 the table ends at item 23.
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 0", "writeEfusePatch 2", "readEfuseByte 0",
+                                                    "writeEfusePatch 3"}));
   EXPECT_EQ(manager.findPatchItem(0x1004, 0x16), 2);
   EXPECT_EQ(manager.findPatchItem(0x1188), 3);
   EXPECT_EQ(manager.countFreePatchItems(), 39 - 4);

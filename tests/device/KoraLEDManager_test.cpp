@@ -168,19 +168,80 @@ TEST_F(LedManagerTest, BurnSetsTheModeFirstThenTheBlockThenRefreshes) {
   start();
   const LedConfig config = sampleConfig(0x0101);
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
-  ASSERT_GE(driver.calls.size(), 4u);
-  const std::vector<std::string> head(driver.calls.begin(), driver.calls.begin() + 5);
-  EXPECT_EQ(head, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 0", "writeLedMode 191", "writeLedConfig",
+  // The check first: the table read afresh, the write count's four spare
+  // bytes, the 40 bytes of the block's place; then the burn.
+  constexpr size_t CHECK = 39 + 4 + 40;
+  ASSERT_GE(driver.calls.size(), CHECK + 5);
+  EXPECT_EQ(driver.calls[0], "readEfusePatch 0");
+  EXPECT_EQ(driver.calls[39], "readEfuseByte 255");
+  EXPECT_EQ(driver.calls[43], "readEfuseByte 216");
+  EXPECT_EQ(driver.calls[CHECK - 1], "readEfuseByte 255");
+  const std::vector<std::string> tail(driver.calls.begin() + CHECK, driver.calls.begin() + CHECK + 5);
+  EXPECT_EQ(tail, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 0", "writeLedMode 191", "writeLedConfig",
                                             "readEfusePatch 0"}));
-  EXPECT_EQ(driver.count("readEfusePatch"), 39u);
+  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u);
   EXPECT_EQ(std::memcmp(driver.lastLedConfig.values, config.values, 80), 0);
 
   // Mode already custom: no mode write.
   driver.calls.clear();
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
   EXPECT_EQ(driver.count("writeLedMode"), 0u);
-  EXPECT_EQ(driver.calls[0], "readEfuseByte 0");
-  EXPECT_EQ(driver.calls[1], "writeLedConfig");
+  EXPECT_EQ(driver.calls[CHECK], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[CHECK + 1], "writeLedConfig");
+}
+
+// Whatever would refuse the block refuses it before the LED mode is burned.
+struct BurnCheckCase {
+  const char* name;
+  void (*shape)(FakeEfuseDriver& driver, LedConfig& config);
+  ResultCode status;
+};
+
+class LedBurnCheckTest : public LedManagerTest, public ::testing::WithParamInterface<BurnCheckCase> {};
+
+TEST_P(LedBurnCheckTest, NothingIsBurnedNotEvenTheMode) {
+  LedConfig config = sampleConfig(0x0202);
+  GetParam().shape(driver, config);
+  start();
+  EXPECT_EQ(led.checkLedConfigBurn(&config), GetParam().status);
+  EXPECT_EQ(led.writeLedConfig(&config), GetParam().status);
+  EXPECT_EQ(driver.count("write"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LedManager, LedBurnCheckTest,
+    ::testing::Values(
+        BurnCheckCase{"ValueAbove16Bits", [](FakeEfuseDriver&, LedConfig& c) { c.values[7] = 0x12345; },
+                      RESULT_NOT_APPLICABLE},
+        BurnCheckCase{"TwoBlocksBurned",
+                      [](FakeEfuseDriver& d, LedConfig&) {
+                        d.efuse[0xFD] = 1;
+                        d.setItem(27, 0x0101, 0x01010101);
+                      },
+                      RESULT_NOT_APPLICABLE},
+        BurnCheckCase{"PatchItemsWhereTheSecondBlockGoes", [](FakeEfuseDriver& d, LedConfig&) { d.useItems(0, 25); },
+                      RESULT_NOT_APPLICABLE},
+        BurnCheckCase{"WriteCountUnreadable", [](FakeEfuseDriver& d, LedConfig&) { d.failByteReadAt = 0xFE; },
+                      RESULT_ERROR},
+        BurnCheckCase{"BlockPlaceUnreadable", [](FakeEfuseDriver& d, LedConfig&) { d.failByteReadAt = 0xE0; },
+                      RESULT_ERROR}),
+    [](const ::testing::TestParamInfo<BurnCheckCase>& info) { return info.param.name; });
+
+TEST_F(LedManagerTest, AComparisonThatCouldNotReadIsAFailureNotADifference) {
+  const LedConfig config = sampleConfig(0x4004);
+  driver.efuse[0xFC] = 1;
+  placeBlock(driver, 0xD8, config);
+  driver.failByteReadAt = 0xE0;
+  start();
+  bool same = true;
+  EXPECT_EQ(led.compareLedConfig(&config, &same), RESULT_ERROR);
+  EXPECT_TRUE(same) << "left alone";
+  driver.failByteReadAt.reset();
+  ASSERT_EQ(led.compareLedConfig(&config, &same), RESULT_OK);
+  EXPECT_TRUE(same);
+  const LedConfig other = sampleConfig(0x5005);
+  ASSERT_EQ(led.compareLedConfig(&other, &same), RESULT_OK);
+  EXPECT_FALSE(same);
 }
 
 TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
@@ -189,7 +250,7 @@ TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
   const LedConfig config = sampleConfig(1);
   EXPECT_EQ(led.writeLedConfig(&config), RESULT_ERROR);
   EXPECT_EQ(driver.count("writeLedConfig"), 0u);
-  EXPECT_EQ(driver.count("readEfusePatch"), 0u);
+  EXPECT_EQ(driver.count("readEfusePatch"), 39u) << "the check's refresh, none after the failure";
 }
 
 TEST_F(LedManagerTest, LedModeIsWrittenOnlyWhenItChanges) {

@@ -17,7 +17,7 @@ struct Item {
 
 class PatchConfigTest : public ::testing::Test {
 protected:
-  void start(std::initializer_list<Item> items = {}) {
+  void start(const std::vector<Item>& items = {}) {
     for (const Item& item : items) {
       driver.setItem(item.index, item.address, item.value);
     }
@@ -144,14 +144,15 @@ TEST_F(PatchConfigTest, PowerOptimizationTripleGoesToTheFirstThreeFreeItemsInARo
     KoraEFuseManager manager;
     ASSERT_EQ(manager.initialize(&fake), RESULT_OK);
     fake.calls.clear();
+    // The LED mode is read first: in mode 31 the search ends at item 23.
     if (c.firstItem < 0) {
       EXPECT_EQ(manager.addPowerOptimizationItems(), RESULT_ERROR);
-      EXPECT_TRUE(fake.calls.empty());
+      EXPECT_EQ(fake.calls, std::vector<std::string>{"readEfuseByte 0"});
       continue;
     }
     ASSERT_EQ(manager.addPowerOptimizationItems(), RESULT_OK);
     const int n = c.firstItem;
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"writeEfusePatch " + std::to_string(n),
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"readEfuseByte 0", "writeEfusePatch " + std::to_string(n),
                                                     "writeEfusePatch " + std::to_string(n + 1),
                                                     "writeEfusePatch " + std::to_string(n + 2)}));
     ASSERT_EQ(manager.refreshEFuse(), RESULT_OK);
@@ -278,6 +279,91 @@ TEST(PatchManager, WithoutAnEFuseManagerEveryApplyFails) {
   EXPECT_EQ(patches.applyLedInitialExtend(true), RESULT_ERROR);
   EXPECT_EQ(patches.applyStabilityAndPower(true), RESULT_ERROR);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Where an add may put its items: never into the LED area while the LED mode
+// is 31, and never before the item it overrides.
+struct AddCase {
+  const char* name;
+  uint8_t byte0;            // LED mode in bits 4:0
+  uint8_t usedFirst, usedLast; // a run of used items (first > last: none)
+  std::vector<Item> items;
+  ResultCode (KoraEFuseManager::*add)();
+  ResultCode status;
+  std::vector<std::string> writes;
+};
+
+class PatchAddTest : public PatchConfigTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(PatchAddTest, ItemsGoWhereTheyTakeEffect) {
+  const AddCase& c = GetParam();
+  driver.efuse[0] = c.byte0;
+  if (c.usedFirst <= c.usedLast) {
+    driver.useItems(c.usedFirst, c.usedLast);
+  }
+  start(c.items);
+  EXPECT_EQ((efuse.*c.add)(), c.status);
+  EXPECT_EQ(writes(), c.writes);
+}
+
+const ResultCode NONE_FREE = RESULT_NOT_APPLICABLE;
+
+INSTANTIATE_TEST_SUITE_P(
+    PatchConfig, PatchAddTest,
+    ::testing::Values(
+        AddCase{"StabilityInLedModeCustomWithItems0To23Used", 0x1F, 0, 23, {}, &KoraEFuseManager::addDeviceStabilityItem,
+                NONE_FREE, {}},
+        AddCase{"StabilityInAnotherLedModeTakesItem24", 0x05, 0, 23, {}, &KoraEFuseManager::addDeviceStabilityItem,
+                RESULT_OK, {"writeEfusePatch 24"}},
+        AddCase{"LedInitialInLedModeCustomTakesItem23", 0x3F, 0, 22, {}, &KoraEFuseManager::addLedInitialItem, RESULT_OK,
+                {"writeEfusePatch 23"}},
+        AddCase{"PowerOptimizationInLedModeCustomEndsAtItem23", 0x1F, 0, 20, {},
+                &KoraEFuseManager::addPowerOptimizationItems, RESULT_OK,
+                {"writeEfusePatch 21", "writeEfusePatch 22", "writeEfusePatch 23"}},
+        AddCase{"PowerOptimizationInLedModeCustomWithTwoFreeItems", 0x1F, 0, 21, {},
+                &KoraEFuseManager::addPowerOptimizationItems, RESULT_ERROR, {}},
+        AddCase{"StabilityGoesAfterTheSolutionItOverrides", 0x00, 2, 4, {{5, 0x1188, 0x10111}},
+                &KoraEFuseManager::addDeviceStabilityItem, RESULT_OK, {"writeEfusePatch 6"}},
+        AddCase{"StabilityWithNoFreeItemAfterTheSolution", 0x00, 6, 38, {{5, 0x1188, 0x10111}},
+                &KoraEFuseManager::addDeviceStabilityItem, NONE_FREE, {}},
+        AddCase{"LedInitialGoesAfterANewerItemForItsRegister", 0x00, 0, 0, {{9, 0x1004, 0x2}},
+                &KoraEFuseManager::addLedInitialItem, RESULT_OK, {"writeEfusePatch 10"}}),
+    [](const ::testing::TestParamInfo<AddCase>& info) { return info.param.name; });
+
+TEST_F(PatchConfigTest, AnAddChoosesNothingWhileTheLedModeIsUnreadable) {
+  driver.failByteReadAt = 0;
+  start();
+  EXPECT_EQ(efuse.addDeviceStabilityItem(), RESULT_ERROR);
+  EXPECT_EQ(efuse.addPowerOptimizationItems(), RESULT_ERROR);
+  EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(PatchConfigTest, ApplyOverASolutionWithoutANewerFreeItemFails) {
+  driver.useItems(6, 38);
+  start({{5, 0x1188, 0x10111}});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(patches.applyDeviceStability(true), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apply device stability configuration failed=1!\n");
+  EXPECT_TRUE(writes().empty());
+  EXPECT_TRUE(efuse.hasDeviceStabilitySolution());
+}
+
+TEST_F(PatchConfigTest, AnApplyNotInForceAfterTheRefreshIsNotDone) {
+  start();
+  driver.patchWritesLost = true;
+  const struct {
+    ResultCode (KoraPatchManager::*apply)(bool);
+    const char* text;
+  } cases[] = {
+      {&KoraPatchManager::applyDeviceStability, "Apply device stability configuration failed=-1!\n"},
+      {&KoraPatchManager::applyPowerOptimization, "Apply power optimization configuration failed=-1!\n"},
+      {&KoraPatchManager::applyLedInitial, "Apply LED initial configuration failed=-1!\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ((patches.*c.apply)(true), RESULT_ERROR) << c.text;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
+  }
 }
 
 } // namespace

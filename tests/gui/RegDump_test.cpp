@@ -863,6 +863,39 @@ TEST_F(RegDumpPage, AFailedSecondLedCustomizationBurnIsReportedAndTheViewsRenewe
   EXPECT_EQ(itemLine(3), "");
 }
 
+// The plain 0x1188 item that ends a solution must be newer than it: a free
+// item before the solution would be burned and never take effect.
+TEST_F(RegDumpPage, LedCustomizationEndsASolutionOnlyWithAFreeItemAfterIt) {
+  const struct {
+    const char* name;
+    int solutionItem;
+    std::wstring caption, text;
+    int type;
+    int plainItem; // -1: none burned
+    bool inForce;
+  } cases[] = {
+      {"free items after the solution", 5, kSuccess, L"Apply LED customization successfully!", 64, 6, true},
+      {"free items only before it", 38, kError, L"Apply LED customization failed!", 16, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_page.reset();
+    DeviceCatalog::current().release();
+    qzsim("init --force");
+    qzsim("efuse 0 item " + std::to_string(c.solutionItem) + " 0x1188 0x10111");
+    open();
+    click(Page::IDC_CHECK_LED_PATCH);
+    click(Page::IDC_BUTTON_LED_PATCH_APPLY);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{c.caption, c.text, c.type}}));
+    EXPECT_EQ(itemLine(0), "0x1004 = 0x00000016");
+    EXPECT_EQ(itemLine(1), "") << "nothing burned before the solution";
+    if (c.plainItem >= 0) {
+      EXPECT_EQ(itemLine(c.plainItem), "0x1188 = 0x00000111");
+    }
+    EXPECT_EQ(button(Page::IDC_CHECK_LED_PATCH)->isChecked(), c.inForce);
+  }
+}
+
 TEST_F(RegDumpPage, OnlyTheNewestDeviceStabilityItemCounts) {
   qzsim("efuse 0 preset solution");
   qzsim("efuse 0 item 1 0x1188 0x111");

@@ -267,4 +267,68 @@ TEST_F(EfuseDriverTest, WithLedMode31TheLedRegistersFollowTheNewestBlock) {
   EXPECT_EQ(simtest::loadController(0).driver.ledInForce, second) << "restored at start-up";
 }
 
+// While the LED mode is 31 the block lies over items 24..38: LED values that
+// happen to read as an item for a register the driver uses must not reach it.
+struct LedAreaCase {
+  const char* name;
+  uint32_t a00b, a00c, a00d; // S0 (and Disable) 0xA00B..0xA00D
+};
+
+class LedAreaTest : public EfuseDriverTest, public ::testing::WithParamInterface<LedAreaCase> {};
+
+TEST_P(LedAreaTest, LedBlockBytesAreNeverTakenForPatchItems) {
+  const std::array<uint8_t, 6> mac{0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+  ASSERT_TRUE(writeMac(mac));
+  ASSERT_TRUE(writeIds(0x6295, 0xC4E7));
+  ASSERT_TRUE(writeLedMode(0x1F));
+  LedValues values = ledValues(0x0100);
+  for (const size_t group : {0u, 3u}) {
+    values[5 * group] = GetParam().a00b;
+    values[5 * group + 1] = GetParam().a00c;
+    values[5 * group + 2] = GetParam().a00d;
+  }
+  ASSERT_TRUE(writeLedBlock(values));
+  EXPECT_EQ(readMac(), mac);
+  EXPECT_EQ(readIds(), std::make_pair(0x6295u, 0xC4E7u));
+
+  // Items applied at start-up come from items 0..23 only.
+  ASSERT_EQ(SimApi::setControllerEnabled(0, false), SimStatus::Ok);
+  ASSERT_EQ(SimApi::setControllerEnabled(0, true), SimStatus::Ok);
+  EXPECT_NE(simtest::loadController(0).gmac.registers().read(GetParam().a00b), GetParam().a00c | GetParam().a00d << 16);
+
+  // New items go among 0..23; the block stays as burned.
+  const std::array<uint8_t, 6> next{0x02, 0x11, 0x22, 0x33, 0x44, 0x66};
+  ASSERT_TRUE(writeMac(next));
+  EXPECT_EQ(readMac(), next);
+  LedValues inForce{};
+  ASSERT_TRUE(simtest::loadController(0).efuse.ledBlock(inForce));
+  EXPECT_EQ(inForce, values);
+}
+
+INSTANTIATE_TEST_SUITE_P(EfuseDriver, LedAreaTest,
+                         ::testing::Values(LedAreaCase{"MacRegister", 0x1520, 0x0101, 0x0101},
+                                           LedAreaCase{"SubsystemIdRegister", 0x002C, 0x1111, 0x2222},
+                                           LedAreaCase{"DeviceStabilityRegister", 0x1188, 0x0001, 0x0001}),
+                         [](const ::testing::TestParamInfo<LedAreaCase>& info) { return info.param.name; });
+
+TEST_F(EfuseDriverTest, WithLedMode31BurnsStayInItems0To23AndNeverReachTheLedArea) {
+  ASSERT_TRUE(writeLedMode(0x1F));
+  const LedValues block = ledValues(0x1000);
+  ASSERT_TRUE(writeLedBlock(block));
+  // Twelve MAC addresses fill items 0..23; the thirteenth has no room.
+  for (uint8_t n = 0; n < 12; ++n) {
+    ASSERT_TRUE(writeMac({0x02, 0, 0, 0, 0, n})) << "MAC " << int(n);
+  }
+  EXPECT_EQ(simtest::loadController(0).efuse.freeItemCount(), 0);
+  expectRefusedUnchanged([] { return writeMac({0x02, 0, 0, 0, 0, 12}); }, "thirteenth MAC");
+  expectRefusedUnchanged([] { return writeIds(0x1111, 0x2222); }, "subsystem IDs");
+  expectRefusedUnchanged([] { return writeItem(0xFF, 0x1004, 0x16); }, "item chosen by the driver");
+  expectRefusedUnchanged([] { return writeItem(26, 0x1004, 0x16); }, "item in the second block's area");
+  LedValues inForce{};
+  const ControllerState state = simtest::loadController(0);
+  ASSERT_TRUE(state.efuse.ledBlock(inForce));
+  EXPECT_EQ(inForce, block);
+  EXPECT_EQ(state.efuse.ledBlockCount(), 1);
+}
+
 } // namespace
