@@ -522,6 +522,7 @@ struct LedOverItemCase {
   const char* name;
   unsigned a00b, a00c, a00d;
   std::string burnBefore, shownAfter, burnAfter, burnedAfter;
+  friend void PrintTo(const LedOverItemCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FuseforgeLedOverItems : public FuseforgeRun, public ::testing::WithParamInterface<LedOverItemCase> {};

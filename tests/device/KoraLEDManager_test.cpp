@@ -195,6 +195,7 @@ struct BurnCheckCase {
   const char* name;
   void (*shape)(FakeEfuseDriver& driver, LedConfig& config);
   ResultCode status;
+  friend void PrintTo(const BurnCheckCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LedBurnCheckTest : public LedManagerTest, public ::testing::WithParamInterface<BurnCheckCase> {};

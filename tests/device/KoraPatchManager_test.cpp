@@ -291,6 +291,7 @@ struct AddCase {
   ResultCode (KoraEFuseManager::*add)();
   ResultCode status;
   std::vector<std::string> writes;
+  friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PatchAddTest : public PatchConfigTest, public ::testing::WithParamInterface<AddCase> {};

@@ -272,6 +272,7 @@ TEST_F(EfuseDriverTest, WithLedMode31TheLedRegistersFollowTheNewestBlock) {
 struct LedAreaCase {
   const char* name;
   uint32_t a00b, a00c, a00d; // S0 (and Disable) 0xA00B..0xA00D
+  friend void PrintTo(const LedAreaCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LedAreaTest : public EfuseDriverTest, public ::testing::WithParamInterface<LedAreaCase> {};
