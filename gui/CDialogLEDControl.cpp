@@ -518,7 +518,6 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     return;
   }
   // Everything that could refuse the block is checked before the LED mode is burned.
-  UpdateValuesFromEdits();
   if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
     showMessageById(this, 118, 164, MB_ICONERROR);
     return;

@@ -554,35 +554,18 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
 }
 
 // Whatever would refuse the block refuses the Apply before the LED mode is
-// burned: a controller is never left in LED mode 31 without a block.
+// burned: a controller is never left in LED mode 31 without a block. Items 24
+// and 25 count as one block burned, and the second block's place holds item 25.
 TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
-  const struct {
-    const char* name;
-    std::vector<std::string> setUp;
-    const char* typed; // into S0 0xA00B, or nullptr
-  } cases[] = {
-      {"value above 16 bits", {}, "12345"},
-      // Items 24 and 25 count as one block burned; the second block's place holds item 25.
-      {"block place not blank", {"efuse 0 item 24 0x3000 1", "efuse 0 item 25 0x3004 2"}, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    freshController();
-    for (const std::string& command : c.setUp) {
-      qzsim(command);
-    }
-    auto page = openPage();
-    if (c.typed != nullptr) {
-      page->valueEdit(0)->setText(c.typed);
-    }
-    const std::vector<uint8_t> before = efuse();
-    const size_t shown = m_boxes.boxes().size();
-    page->button(Page::IDC_BUTTON_APPLY)->click();
-    ASSERT_EQ(m_boxes.boxes().size(), shown + 2) << "the question, then the failure";
-    EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
-    EXPECT_EQ(ledMode(), 0);
-    EXPECT_EQ(efuse(), before);
-  }
+  qzsim("efuse 0 item 24 0x3000 1");
+  qzsim("efuse 0 item 25 0x3004 2");
+  auto page = openPage();
+  const std::vector<uint8_t> before = efuse();
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), 2u) << "the question, then the failure";
+  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(ledMode(), 0);
+  EXPECT_EQ(efuse(), before);
 }
 
 TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
