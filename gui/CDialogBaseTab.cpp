@@ -1,6 +1,7 @@
 #include "CDialogBaseTab.h"
 
 #include "DeviceCatalog.h"
+#include "DialogGeometry.h"
 #include "UiHelpers.h"
 
 #include <QEventLoop>
@@ -134,6 +135,11 @@ void CDialogBaseTab::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+QRect CDialogBaseTab::dialogRect(int x, int y, int cx, int cy) {
+  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
+  return QRect(r.left, r.top, r.width(), r.height());
 }
 
 QWidget* CDialogBaseTab::GetDlgItem(int id) const {

@@ -85,6 +85,19 @@ protected:
   // Sets a control's tool tip from the string table while tool tips are on.
   void SetToolTipById(QWidget* control, UINT stringId);
 
+  // A rectangle of the page's template (dialog units) in pixels.
+  static QRect dialogRect(int x, int y, int cx, int cy);
+  // Puts a control at its template rectangle and, given an id, files it in the
+  // control table under that id (which is also its object name).
+  template <typename Control> Control* place(int id, Control* control, int x, int y, int cx, int cy) {
+    control->setGeometry(dialogRect(x, y, cx, cy));
+    if (id != 0) {
+      control->setObjectName(QString::number(id));
+      m_controls[id] = control;
+    }
+    return control;
+  }
+
   void keyPressEvent(QKeyEvent* event) override;
 
   uint8_t m_nDeviceIndex;

@@ -1,7 +1,6 @@
 #include "CDialogLEDControl.h"
 
 #include "DeviceCatalog.h"
-#include "DialogGeometry.h"
 #include "FileDialogService.h"
 #include "KoraDeviceInterface.h"
 #include "KoraLEDManager.h"
@@ -54,11 +53,6 @@ constexpr const char* kPowerStateLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "
                                                                     "(LED2)  0xA00E:", "0xA00F:"};
 constexpr const char* kDisableLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "0xA00C:", "0xA00D:", "0xA00E:",
                                                                  "0xA00F:"};
-
-QRect dialogRect(int x, int y, int cx, int cy) {
-  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-  return QRect(r.left, r.top, r.width(), r.height());
-}
 
 // An edit field's text as wcstoul reads it in base 16 into Windows' 32-bit
 // unsigned long: not a number is 0, too large is 0xFFFFFFFF.

@@ -1,6 +1,5 @@
 #include "CDialogLoopback.h"
 
-#include "DialogGeometry.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
@@ -95,8 +94,7 @@ const wchar_t* speedText(uint32_t result) {
 } // namespace
 
 CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  const DialogGeometry::Rect size = DialogGeometry::dialogRect(0, 0, 784, 485);
-  resize(size.width(), size.height());
+  resize(dialogRect(0, 0, 784, 485).size());
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
   setFont(dialogFont);
@@ -114,13 +112,6 @@ CDialogLoopback::~CDialogLoopback() {
 }
 
 void CDialogLoopback::CreateControls() {
-  const auto place = [this](int id, auto* control, int x, int y, int cx, int cy) {
-    const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-    control->setGeometry(r.left, r.top, r.width(), r.height());
-    control->setObjectName(QString::number(id));
-    m_controls[id] = control;
-    return control;
-  };
   const auto group = [&](int id, const char* text, int x, int y, int cx, int cy) {
     place(id, new QGroupBox(QString::fromLatin1(text), this), x, y, cx, cy);
   };

@@ -1,7 +1,6 @@
 #include "CDialogPHYTemplateCalibration.h"
 
 #include "CrtNumbers.h"
-#include "DialogGeometry.h"
 #include "FileDialogService.h"
 #include "IniHelper_Win.h"
 #include "KoraDeviceInterface.h"
@@ -9,7 +8,7 @@
 #include "StringTable.h"
 #include "TextFit.h"
 #include "UiHelpers.h"
-#include "UpDownControl.h"
+#include "SpinButtonControl.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -34,11 +33,6 @@ constexpr int kStepPitch = 22;
 // Registers in the order Import reads their keys.
 constexpr uint32_t kImportOrder[] = {0x51, 0x57, 0x4A, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47};
 
-QRect dialogRect(int x, int y, int cx, int cy) {
-  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-  return QRect(r.left, r.top, r.width(), r.height());
-}
-
 std::wstring registerKey(uint32_t reg) {
   wchar_t key[16];
   std::swprintf(key, 16, L"PHYExt%02X", reg);
@@ -56,47 +50,38 @@ CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex
   setFixedSize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
 }
 
-template <typename T>
-T* CDialogPHYTemplateCalibration::Add(int id, T* widget, int x, int y, int cx, int cy) {
-  widget->setGeometry(dialogRect(x, y, cx, cy));
-  if (id != 0) {
-    m_controls[id] = widget;
-  }
-  return widget;
-}
-
 QPushButton* CDialogPHYTemplateCalibration::AddButton(int id, const char* text, int x, int y, int cx) {
-  auto* button = Add(id, new QPushButton(QString::fromLatin1(text), this), x, y, cx, 14);
+  auto* button = place(id, new QPushButton(QString::fromLatin1(text), this), x, y, cx, 14);
   button->setAutoDefault(false);
   return button;
 }
 
 void CDialogPHYTemplateCalibration::AddValueRow(int labelId, const char* label, int editId, int spinId, int x, int y,
                                                 int labelWidth) {
-  auto* text = Add(labelId, new QLabel(QString::fromLatin1(label), this), x, y + 3, labelWidth, 8);
+  auto* text = place(labelId, new QLabel(QString::fromLatin1(label), this), x, y + 3, labelWidth, 8);
   text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* value = Add(editId, new QLineEdit(this), x + labelWidth + 2, y, 28, 14);
+  auto* value = place(editId, new QLineEdit(this), x + labelWidth + 2, y, 28, 14);
   value->setReadOnly(true);
   value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* spin = Add(spinId, new UpDownControl(this), x + labelWidth + 30, y, 10, 14);
+  auto* spin = place(spinId, new SpinButtonControl(this), x + labelWidth + 30, y, 10, 14);
   spin->setBuddy(value);
 }
 
 void CDialogPHYTemplateCalibration::BuildControls() {
   // Frames first, so that they lie below the controls they hold.
-  Add(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
-  Add(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 306, 270);
-  Add(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
-  Add(0, new QGroupBox(this), 620, 100, 144, 206);
+  place(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
+  place(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 306, 270);
+  place(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
+  place(0, new QGroupBox(this), 620, 100, 144, 206);
 
   AddButton(IDC_BUTTON_IMPORT, "Import", 14, 18, 50);
   AddButton(IDC_BUTTON_EXPORT, "Export", 70, 18, 50);
 
-  Add(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
+  place(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
   AddValueRow(1306, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
 
-  Add(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
-  auto* amplitudeHint = Add(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
+  place(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
+  auto* amplitudeHint = place(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
   amplitudeHint->setAlignment(Qt::AlignCenter);
   const struct {
     int coarseLabel, coarseEdit, coarseSpin, fineLabel, fineEdit, fineSpin, y;
@@ -112,22 +97,22 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 322, 272, 62);
 
   // The check box sits on the group's caption line, in front of its text.
-  auto* check = Add(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);
+  auto* check = place(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);
   connect(check, &QCheckBox::clicked, this, &CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep);
   for (int step = 0; step < 8; ++step) {
     const std::string label = "Step " + std::to_string(step + 1) + ":";
     AddValueRow(kStepLabelIds[step], label.c_str(), kStepEditIds[step], kStepSpinIds[step], 440,
                 kStepTop + (7 - step) * kStepPitch, 32);
   }
-  Add(IDC_PICTURE_RISE_FALL_NOTE, new QLabel(this), 434, 22, 150, 70);
-  Add(IDC_PICTURE_RISE_FALL_ARROW, new QLabel(this), 540, kStepTop, 20, 168);
-  auto* riseFallHint = Add(IDC_STATIC_RISE_FALL_HINT, new QLabel(this), 596, 22, 166, 60);
+  place(IDC_PICTURE_RISE_FALL_NOTE, new QLabel(this), 434, 22, 150, 70);
+  place(IDC_PICTURE_RISE_FALL_ARROW, new QLabel(this), 540, kStepTop, 20, 168);
+  auto* riseFallHint = place(IDC_STATIC_RISE_FALL_HINT, new QLabel(this), 596, 22, 166, 60);
   riseFallHint->setWordWrap(true);
 
-  Add(IDC_PICTURE_ARROW, new QLabel(this), 582, 190, 38, 20)->setAlignment(Qt::AlignCenter);
-  Add(IDC_PICTURE_LOW_PASS, new QLabel(this), 624, 114, 136, 120)->setAlignment(Qt::AlignCenter);
+  place(IDC_PICTURE_ARROW, new QLabel(this), 582, 190, 38, 20)->setAlignment(Qt::AlignCenter);
+  place(IDC_PICTURE_LOW_PASS, new QLabel(this), 624, 114, 136, 120)->setAlignment(Qt::AlignCenter);
   AddValueRow(1358, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 622, 244, 66);
-  auto* lowPassHint = Add(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 626, 264, 134, 36);
+  auto* lowPassHint = place(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 626, 264, 134, 36);
   lowPassHint->setWordWrap(true);
 
   for (QLabel* hint : {amplitudeHint, riseFallHint, lowPassHint}) {
@@ -155,7 +140,7 @@ void CDialogPHYTemplateCalibration::BuildControls() {
 
 QLineEdit* CDialogPHYTemplateCalibration::edit(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
 
-UpDownControl* CDialogPHYTemplateCalibration::upDown(int id) const { return qobject_cast<UpDownControl*>(control(id)); }
+SpinButtonControl* CDialogPHYTemplateCalibration::upDown(int id) const { return qobject_cast<SpinButtonControl*>(control(id)); }
 
 OstrelManager* CDialogPHYTemplateCalibration::phyManager() const {
   return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;

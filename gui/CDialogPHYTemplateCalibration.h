@@ -16,13 +16,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class OstrelManager;
-class UpDownControl;
+class SpinButtonControl;
 
 // The controls of one rise/fall time step row.
 struct RiseFallStepControls {
   QLabel* label = nullptr;
   QLineEdit* edit = nullptr;
-  UpDownControl* upDown = nullptr;
+  SpinButtonControl* upDown = nullptr;
 };
 
 class CDialogPHYTemplateCalibration : public CDialogBaseTab {
@@ -112,12 +112,10 @@ protected:
   void BuildControls() override;
 
 private:
-  template <typename T>
-  T* Add(int id, T* widget, int x, int y, int cx, int cy);
   QPushButton* AddButton(int id, const char* text, int x, int y, int cx);
   void AddValueRow(int labelId, const char* label, int editId, int spinId, int x, int y, int labelWidth);
   QLineEdit* edit(int id) const;
-  UpDownControl* upDown(int id) const;
+  SpinButtonControl* upDown(int id) const;
   OstrelManager* phyManager() const;
   void SetEditValue(int editId, uint32_t value);
   // Loads a picture file relative to the working directory; a file that is

@@ -2,7 +2,6 @@
 
 #include "CDialogPHYTemplateCalibration.h"
 #include "CrtNumbers.h"
-#include "DialogGeometry.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "OstrelManager.h"
@@ -36,11 +35,6 @@ constexpr int k10MRadios[] = {CDialogPHYTemplateTab::IDC_RADIO_10M_HARMONIC, CDi
 constexpr int k1000MRadios[] = {
     CDialogPHYTemplateTab::IDC_RADIO_1000M_WAVEFORM, CDialogPHYTemplateTab::IDC_RADIO_1000M_JITTER_MASTER,
     CDialogPHYTemplateTab::IDC_RADIO_1000M_JITTER_SLAVE, CDialogPHYTemplateTab::IDC_RADIO_1000M_DISTORTION};
-
-QRect dialogRect(int x, int y, int cx, int cy) {
-  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-  return QRect(r.left, r.top, r.width(), r.height());
-}
 
 } // namespace
 

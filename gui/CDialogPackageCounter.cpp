@@ -1,6 +1,5 @@
 #include "CDialogPackageCounter.h"
 
-#include "DialogGeometry.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "OstrelManager.h"
@@ -126,8 +125,7 @@ uint64_t CDialogPackageCounter::CounterValue(const PackageCounterRecord& record,
 
 CDialogPackageCounter::CDialogPackageCounter(QWidget* parent, uint8_t deviceIndex)
     : CDialogBaseTab(parent, deviceIndex) {
-  const DialogGeometry::Rect size = DialogGeometry::dialogRect(0, 0, 791, 485);
-  resize(size.width(), size.height());
+  resize(dialogRect(0, 0, 791, 485).size());
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
   setFont(dialogFont);
@@ -141,15 +139,6 @@ void CDialogPackageCounter::BuildControls() {
 CDialogPackageCounter::~CDialogPackageCounter() { m_autoRefreshTimer.stop(); }
 
 void CDialogPackageCounter::CreateControls() {
-  const auto place = [this](int id, auto* control, int x, int y, int cx, int cy) {
-    const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-    control->setGeometry(r.left, r.top, r.width(), r.height());
-    if (id != 0) {
-      control->setObjectName(QString::number(id));
-      m_controls[id] = control;
-    }
-    return control;
-  };
   const auto group = [&](int id, const char* text, int x, int y, int cx, int cy) {
     place(id, new QGroupBox(QString::fromLatin1(text), this), x, y, cx, cy);
   };

@@ -1,6 +1,5 @@
 #include "CDialogRegDump.h"
 
-#include "DialogGeometry.h"
 #include "KoraDeviceInterface.h"
 #include "KoraEFuseManager.h"
 #include "StringTable.h"
@@ -101,8 +100,7 @@ private:
 } // namespace
 
 CDialogRegDump::CDialogRegDump(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  const DialogGeometry::Rect size = DialogGeometry::dialogRect(0, 0, 798, 485);
-  resize(size.width(), size.height());
+  resize(dialogRect(0, 0, 798, 485).size());
   // The pixel geometry is that of the 8-point dialog font.
   QFont dialogFont = font();
   dialogFont.setPointSize(8);
@@ -121,13 +119,6 @@ CDialogRegDump::~CDialogRegDump() { WaitForWorkers(); }
 // Controls
 
 void CDialogRegDump::CreateControls() {
-  const auto place = [this](int id, QWidget* control, int x, int y, int cx, int cy) {
-    const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-    control->setGeometry(r.left, r.top, r.width(), r.height());
-    control->setObjectName(QString::number(id));
-    m_controls[id] = control;
-    return control;
-  };
   const auto label = [&](int id, const QString& text, int x, int y, int cx, int cy) {
     return place(id, new QLabel(text, this), x, y, cx, cy);
   };

@@ -13,6 +13,7 @@ SpinButtonControl::SpinButtonControl(QWidget* parent)
   for (QToolButton* arrow : {m_up, m_down}) {
     arrow->setAutoRepeat(true);
     arrow->setFocusPolicy(Qt::NoFocus);
+    arrow->setIconSize(QSize(6, 6));
   }
   connect(m_up, &QToolButton::clicked, this, [this]() { step(1); });
   connect(m_down, &QToolButton::clicked, this, [this]() { step(-1); });
@@ -33,12 +34,12 @@ void SpinButtonControl::setRange(int lower, int upper) {
   m_upper = std::max(lower, upper);
 }
 
-void SpinButtonControl::step(int direction) {
+void SpinButtonControl::step(int steps) {
   if (m_buddy == nullptr || !isEnabled()) {
     return;
   }
   const int current = std::clamp<int>(lowWordOfText(m_buddy->text()), m_lower, m_upper);
-  const int next = std::clamp(current + direction, m_lower, m_upper);
+  const int next = std::clamp(current + steps, m_lower, m_upper);
   m_buddy->setText(QString::number(next));
 }
 

@@ -1,6 +1,9 @@
-// The up-down arrows beside a number field: they step the number in their
-// buddy edit within a range, from the arrows or the buddy's Up and Down keys.
-// The buddy keeps whatever the user types; the page reads it when it needs it.
+// The up-down arrows beside a number field, as Windows' spin control with the
+// auto-buddy, set-buddy-integer and arrow-key styles: the arrows (and the
+// buddy's Up and Down keys) step the number in the buddy edit within a range
+// and write it back as a decimal number. The buddy's text is the position: the
+// control keeps none of its own, so a value the program shows is where it steps
+// from, and whatever the user types stays until the page reads it.
 #pragma once
 #include <QString>
 #include <QWidget>
@@ -16,12 +19,13 @@ public:
 
   void setBuddy(QLineEdit* buddy);
   QLineEdit* buddy() const { return m_buddy; }
+  // A control nobody gave a range steps between 0 and 100.
   void setRange(int lower, int upper);
   int lower() const { return m_lower; }
   int upper() const { return m_upper; }
 
-  // One step up (+1) or down (-1) from the buddy's number, kept in the range.
-  void step(int direction);
+  // Steps up (positive) or down (negative) from the buddy's number, kept in the range.
+  void step(int steps);
 
   // A typed number as the pages read it: leading blanks allowed, reading stops
   // at the first character that is no digit, no digits give 0, and only the

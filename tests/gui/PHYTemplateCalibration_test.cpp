@@ -7,7 +7,7 @@
 #include "FakeDeviceCatalog.h"
 #include "PhyPageFixture.h"
 #include "StringTable.h"
-#include "UpDownControl.h"
+#include "SpinButtonControl.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -75,7 +75,7 @@ protected:
   }
 
   static QLineEdit* edit(const Dialog& dialog, int id) { return qobject_cast<QLineEdit*>(dialog.control(id)); }
-  static UpDownControl* spin(const Dialog& dialog, int id) { return qobject_cast<UpDownControl*>(dialog.control(id)); }
+  static SpinButtonControl* spin(const Dialog& dialog, int id) { return qobject_cast<SpinButtonControl*>(dialog.control(id)); }
   static QPushButton* button(const Dialog& dialog, int id) { return qobject_cast<QPushButton*>(dialog.control(id)); }
   static QCheckBox* check(const Dialog& dialog) {
     return qobject_cast<QCheckBox*>(dialog.control(Dialog::IDC_CHECK_RISE_FALL));
@@ -116,7 +116,7 @@ TEST_F(PhyTemplateCalibration, ShowsEveryFieldOfTheTemplateRegisters) {
   EXPECT_TRUE(m_boxes.boxes().empty());
 }
 
-TEST_F(PhyTemplateCalibration, UpDownControlsOfferTheRangesThePhyManagerReports) {
+TEST_F(PhyTemplateCalibration, SpinButtonControlsOfferTheRangesThePhyManagerReports) {
   const std::pair<int, uint32_t> ranges[] = {
       {Dialog::IDC_SPIN_DRIVER_CURRENT, 15}, {Dialog::IDC_SPIN_COARSE_1000M, 7},    {Dialog::IDC_SPIN_FINE_1000M, 15},
       {Dialog::IDC_SPIN_COARSE_100M, 7},     {Dialog::IDC_SPIN_FINE_100M, 15},      {Dialog::IDC_SPIN_COARSE_10M, 7},
@@ -127,14 +127,14 @@ TEST_F(PhyTemplateCalibration, UpDownControlsOfferTheRangesThePhyManagerReports)
   check(*dialog)->click();  // a fresh controller's step rows are disabled
   for (const auto& [id, maximum] : ranges) {
     SCOPED_TRACE(id);
-    UpDownControl* control = spin(*dialog, id);
-    EXPECT_EQ(control->minimum(), 0u);
-    EXPECT_EQ(control->maximum(), maximum);
+    SpinButtonControl* control = spin(*dialog, id);
+    EXPECT_EQ(control->lower(), 0);
+    EXPECT_EQ(control->upper(), static_cast<int>(maximum));
     // The arrows step from the buddy's number and stop at the range's ends.
     control->buddy()->setText(QString::number(maximum - 1));
-    control->stepBy(5);
+    control->step(5);
     EXPECT_EQ(control->buddy()->text(), QString::number(maximum));
-    control->stepBy(-40);
+    control->step(-40);
     EXPECT_EQ(control->buddy()->text(), QStringLiteral("0"));
   }
   // The arrow keys in a value field step it as well.
@@ -165,9 +165,9 @@ TEST_F(PhyTemplateCalibration, TheCheckBoxEnablesTheStepRowsAndApplyWritesItsBit
 TEST_F(PhyTemplateCalibration, ApplyChangesOnlyTheFieldsAndRefreshReadsThePhyAgain) {
   setRegisters();
   auto dialog = openDialog();
-  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->stepBy(-9);   // 9 -> 0
-  spin(*dialog, Dialog::IDC_SPIN_COARSE_100M)->stepBy(2);       // 5 -> 7
-  spin(*dialog, 1357)->stepBy(-1);                              // step 5: 31 -> 30
+  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->step(-9);   // 9 -> 0
+  spin(*dialog, Dialog::IDC_SPIN_COARSE_100M)->step(2);       // 5 -> 7
+  spin(*dialog, 1357)->step(-1);                              // step 5: 31 -> 30
   button(*dialog, Dialog::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(extRegister(0x51), 0xFB05u);
   EXPECT_EQ(extRegister(0x57), 0xF5ACu);
@@ -175,7 +175,7 @@ TEST_F(PhyTemplateCalibration, ApplyChangesOnlyTheFieldsAndRefreshReadsThePhyAga
   EXPECT_EQ(extRegister(0x40), 0xFFF1u);
 
   // Unapplied values give way to the PHY's on Refresh.
-  spin(*dialog, Dialog::IDC_SPIN_LOW_PASS)->stepBy(-3);
+  spin(*dialog, Dialog::IDC_SPIN_LOW_PASS)->step(-3);
   setExt(0x57, 0x0000);
   button(*dialog, Dialog::IDC_BUTTON_REFRESH)->click();
   EXPECT_EQ(edit(*dialog, Dialog::IDC_EDIT_LOW_PASS)->text(), QStringLiteral("3"));
@@ -195,7 +195,7 @@ TEST_F(PhyTemplateCalibration, ApplyChangesOnlyTheFieldsAndRefreshReadsThePhyAga
 TEST_F(PhyTemplateCalibration, ExportWritesTheSectionInRegisterOrderAndKeepsTheRestOfTheFile) {
   setRegisters();
   auto dialog = openDialog();
-  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->stepBy(-9);  // not applied
+  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->step(-9);  // not applied
   clearPhyWrites();
 
   const fs::path fresh = file("fresh.cfg");
@@ -317,7 +317,7 @@ TEST_F(PhyTemplateCalibration, EscapeClosesWithoutWritingAnything) {
   setRegisters();
   auto dialog = openDialog();
   dialog->show();
-  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->stepBy(-9);
+  spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->step(-9);
   clearPhyWrites();
   QTest::keyClick(dialog.get(), Qt::Key_Escape);
   EXPECT_FALSE(dialog->isVisible());

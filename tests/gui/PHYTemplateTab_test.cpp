@@ -8,7 +8,7 @@
 #include "FakeDeviceCatalog.h"
 #include "PhyPageFixture.h"
 #include "StringTable.h"
-#include "UpDownControl.h"
+#include "SpinButtonControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -406,9 +406,9 @@ TEST_F(PhyTemplatePage, AdvanceReReadsTheRegistersTheDialogChanged) {
       return;
     }
     // Driver current 0 -> 2, low-pass filter 0 -> 1, then Apply.
-    auto* current = qobject_cast<UpDownControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT));
-    current->stepBy(2);
-    qobject_cast<UpDownControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS))->stepBy(1);
+    auto* current = qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT));
+    current->step(2);
+    qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS))->step(1);
     qobject_cast<QPushButton*>(dialog->control(CDialogPHYTemplateCalibration::IDC_BUTTON_APPLY))->click();
     dialog->reject();
   });
