@@ -11,7 +11,6 @@
 #include <QIcon>
 
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
-  qz::markWindowProgram();
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
   QApplication app(argc, argv);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/netvise/icon.png")));

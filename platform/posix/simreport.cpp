@@ -1,5 +1,6 @@
 #include "qz/win32.h"
 #include "qz/posix/simreport.h"
+#include "qz/posix/subsystem.h"
 #include "qz/posix/utf8.h"
 
 #include <cstdio>
@@ -7,17 +8,9 @@
 #include <mutex>
 #include <string>
 
-// Defined (true) only in programs of the Windows GUI subsystem (Netvise,
-// platform/posix/gui): they have no console to write to.
-extern "C" {
-extern const bool qz_gui_subsystem __attribute__((weak));
-}
-
 namespace qz::posix {
 
 namespace {
-
-bool hasConsole() { return &qz_gui_subsystem == nullptr || !qz_gui_subsystem; }
 
 // False for the reason told last: the many requests of one failing command
 // give one line, and a problem that comes back after another is told again.
@@ -48,7 +41,7 @@ void reportUnusableRoot(const std::string& reason) {
   }
   const DWORD savedError = GetLastError();
   OutputDebugStringW(qz::fromUtf8(line).c_str());
-  if (hasConsole()) {
+  if (programHasConsole()) {
     // Straight to the descriptor: standard error may be a wide stream already.
     std::fflush(stdout);  // after what the program said so far
     const std::string text = line + "\n";

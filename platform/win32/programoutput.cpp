@@ -6,8 +6,6 @@
 
 namespace qz {
 
-void markWindowProgram() {}
-
 void writeProgramOutput(const char* text) { std::fputs(text, stdout); }
 
 } // namespace qz

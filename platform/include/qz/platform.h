@@ -23,11 +23,9 @@ void printConsole(const wchar_t* format, ...);
 
 // What a program prints for the user on standard output (8-bit text). A
 // program built for Windows' window subsystem has no console, so Windows loses
-// that text; elsewhere such a program calls markWindowProgram at start, and the
-// text then goes to the debug output (OutputDebugString) instead of the
-// terminal it was started from. A console program's text goes to standard
-// output.
-void markWindowProgram();
+// that text; elsewhere such a program (one that links qzguisubsystem) sends
+// the text to the debug output (OutputDebugString) instead of the terminal it
+// was started from. A console program's text goes to standard output.
 void writeProgramOutput(const char* text);
 
 // The program's arguments as the wide vector that wmain receives.
