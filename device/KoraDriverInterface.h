@@ -40,10 +40,4 @@ public:
   virtual ResultCode queryInfo1(uint32_t* first, uint32_t* second) = 0;
   virtual ResultCode queryInfo2(uint32_t* first, uint32_t* second) = 0;
   virtual ResultCode queryInfo3(uint32_t* first) = 0;
-  // The whole eFuse in one block read; a link that does not offer it fails,
-  // and callers read byte by byte instead.
-  virtual ResultCode readEfuseImage(uint8_t bytes[EFUSE_SIZE]) {
-    (void)bytes;
-    return RESULT_ERROR;
-  }
 };

@@ -123,22 +123,6 @@ ResultCode KoraDriverInterface_Win::readEfuseByte(uint32_t offset, uint32_t* val
   return readRegister(IOCTL_KORA_READ_EFUSE_BYTE, offset, value);
 }
 
-ResultCode KoraDriverInterface_Win::readEfuseImage(uint8_t bytes[EFUSE_SIZE]) {
-  // The block read returns its word count plus four words: 60 give all 256 bytes.
-  constexpr uint16_t kWordCount = EFUSE_SIZE / 4 - 4;
-  KoraDriverRequest request;
-  zeroFill(request);
-  request.payload[0] = static_cast<uint8_t>(KORA_BLOCK_READ_EFUSE & 0xFF);
-  request.payload[1] = static_cast<uint8_t>(KORA_BLOCK_READ_EFUSE >> 8);
-  request.payload[2] = static_cast<uint8_t>(kWordCount & 0xFF);
-  request.payload[3] = static_cast<uint8_t>(kWordCount >> 8);
-  if (!issue(IOCTL_KORA_READ_BLOCK, request)) {
-    return RESULT_ERROR;
-  }
-  std::memcpy(bytes, request.payload, EFUSE_SIZE);
-  return RESULT_OK;
-}
-
 ResultCode KoraDriverInterface_Win::readEfusePatch(uint8_t index, uint32_t* address, uint32_t* value) {
   KoraDriverRequest request;
   zeroFill(request);

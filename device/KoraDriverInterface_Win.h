@@ -49,7 +49,6 @@ public:
   ResultCode queryInfo1(uint32_t* first, uint32_t* second) override;
   ResultCode queryInfo2(uint32_t* first, uint32_t* second) override;
   ResultCode queryInfo3(uint32_t* first) override;
-  ResultCode readEfuseImage(uint8_t bytes[EFUSE_SIZE]) override;
 
   // The link names, "\\.\KoraGmac" or "\\.\qz6295_" + decimal index.
   static std::wstring primaryLinkName(uint32_t linkIndex);

@@ -14,10 +14,6 @@ struct KoraDriverRequest {
 #pragma pack(pop)
 static_assert(sizeof(KoraDriverRequest) == 4124);
 
-// The block read's third argument (u16 at payload offset 0) for eFuse bytes,
-// four to a word, little-endian; 0 reads consecutive GMAC registers.
-constexpr uint16_t KORA_BLOCK_READ_EFUSE = 1;
-
 constexpr uint32_t koraControlCode(uint32_t function) {
   return (0x12u << 16) | (3u << 14) | (function << 2);
 }

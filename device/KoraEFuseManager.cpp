@@ -1,7 +1,6 @@
 #include "KoraEFuseManager.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -452,15 +451,6 @@ ResultCode KoraEFuseManager::readEfuseWord(uint32_t offset, uint16_t* value, boo
 }
 
 ResultCode KoraEFuseManager::ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]) {
-  // One request for the whole image where the link offers it; otherwise byte
-  // by byte, stopping at the first failure with the bytes before it read.
-  if (m_pKoraDriverInterface != nullptr) {
-    uint8_t image[EFUSE_SIZE];
-    if (m_pKoraDriverInterface->readEfuseImage(image) == RESULT_OK) {
-      std::memcpy(bytes, image, EFUSE_SIZE);
-      return RESULT_OK;
-    }
-  }
   for (uint32_t offset = 0; offset < EFUSE_SIZE; ++offset) {
     uint32_t value = 0;
     const ResultCode status = readEfuseByte(offset, &value);

@@ -135,19 +135,11 @@ bool readPackageCounters(ControllerState& s, SimRequest& r, const RequestContext
   return true;
 }
 
-// Words from consecutive GMAC registers, or from eFuse bytes, starting at `address`.
+// Words from consecutive GMAC registers, starting at `address`.
 bool readBlock(ControllerState& s, SimRequest& r, const RequestContext& c) {
   const uint32_t count = r.payloadU16(2);
   if (count > BLOCK_READ_MAX_COUNT) {
     return false;
-  }
-  if (r.payloadU16(0) == BLOCK_READ_EFUSE) {
-    const uint64_t end = uint64_t{r.address} + 4 * (uint64_t{count} + 4);
-    if (end > EfuseModel::SIZE) {
-      return false;
-    }
-    std::memcpy(r.payload, s.efuse.bytes().data() + r.address, static_cast<size_t>(end - r.address));
-    return true;
   }
   const LinkStatus link = s.phy.link(c.nowMs);
   for (uint32_t i = 0; i < count + 4; ++i) {

@@ -42,9 +42,6 @@ constexpr size_t LOCATION_MAX_CHARS = REQUEST_PAYLOAD_SIZE / 2;
 constexpr size_t COUNTER_BLOCK_SIZE = 344;
 constexpr size_t LED_CONFIG_VALUES = 20;
 constexpr uint32_t BLOCK_READ_MAX_COUNT = 1024;
-// The block read's third argument: what the words come from.
-constexpr uint16_t BLOCK_READ_GMAC = 0;   // consecutive GMAC registers
-constexpr uint16_t BLOCK_READ_EFUSE = 1;  // eFuse bytes, four to a word, little-endian
 
 namespace code {
 constexpr uint32_t make(uint32_t function) { return (0x12u << 16) | (3u << 14) | (function << 2); }

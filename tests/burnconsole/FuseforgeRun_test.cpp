@@ -462,38 +462,34 @@ TEST_F(FuseforgeRun, NoControllerEndsEveryRunWithTheInitialisationError) {
 TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
   qzsim("init");
   const std::string ledFile = file("led.cfg", ledSection(0x10));
-  // The eFuse dump fails when its block read and then the byte read fail.
   const struct {
-    std::vector<std::string> faults;
+    std::string fault;
     Step step;
   } cases[] = {
-      {{"READ_BLOCK", "READ_EFUSE_BYTE --offset 100"},
-       {"-efuse", "Error, Read eFuse register failed=-1!\nOperation failed=-1!\n", 255}},
-      {{"READ_MAC_ADDRESS"}, {"-mac", "Error, read MAC address failed=-1\nOperation failed=-1!\n", 255}},
-      {{"WRITE_MAC_ADDRESS"},
+      {"READ_EFUSE_BYTE --offset 100", {"-efuse", "Error, Read eFuse register failed=-1!\nOperation failed=-1!\n", 255}},
+      {"READ_MAC_ADDRESS", {"-mac", "Error, read MAC address failed=-1\nOperation failed=-1!\n", 255}},
+      {"WRITE_MAC_ADDRESS",
        {"-mac 02:11:22:33:44:55", "Error, Burn MAC address 02:11:22:33:44:55 failed=-1!\nOperation failed=-1!\n", 255}},
-      {{"READ_MAC_ADDRESS --nth 2"},
+      {"READ_MAC_ADDRESS --nth 2",
        {"-mac 02:11:22:33:44:55",
         "Success, Burn MAC address 02:11:22:33:44:55!\nError, read MAC address failed=-1\nOperation failed=-1!\n",
         255}},
-      {{"READ_PCI_INFO"}, {"-ssid", "Error, read subsystem information failed=-1\nOperation failed=-1!\n", 255}},
-      {{"WRITE_PCI_INFO"},
+      {"READ_PCI_INFO", {"-ssid", "Error, read subsystem information failed=-1\nOperation failed=-1!\n", 255}},
+      {"WRITE_PCI_INFO",
        {"-ssid 0x98062066", "Error, Burn subsystem ID 0x98062066 failed=-1!\nOperation failed=-1!\n", 255}},
-      {{"WRITE_LED_CONFIG"},
+      {"WRITE_LED_CONFIG",
        {"-ledapp -file " + quoted(ledFile), "Error, apply LED configuration failed=-1!\nOperation failed=-1!\n", 255}},
-      {{"READ_EFUSE_BYTE --offset 0xFF"},
+      {"READ_EFUSE_BYTE --offset 0xFF",
        {"-ledexp -file " + quoted(ledFile), "Error, get LED setting written count failed=-1!\nOperation failed=-1!\n",
         255}},
-      {{"enable"}, {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
+      {"enable", {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
   };
   for (const auto& c : cases) {
     qzsim("reset");
-    for (const std::string& fault : c.faults) {
-      qzsim("fault 0 " + fault);
-    }
+    qzsim("fault 0 " + c.fault);
     const Outcome run = fuseforge(c.step.args, c.step.input);
-    EXPECT_EQ(run.out, c.step.expected) << c.faults.back() << " / " << c.step.args;
-    EXPECT_EQ(run.status, c.step.status) << c.faults.back() << " / " << c.step.args;
+    EXPECT_EQ(run.out, c.step.expected) << c.fault << " / " << c.step.args;
+    EXPECT_EQ(run.status, c.step.status) << c.fault << " / " << c.step.args;
   }
   // A burn that failed burned nothing.
   EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);

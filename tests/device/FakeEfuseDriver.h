@@ -23,7 +23,6 @@ public:
   std::optional<uint8_t> failPatchWriteAt;  // writeEfusePatch fails at this index
   bool failAllWrites = false;
   bool patchWritesLost = false;             // writeEfusePatch reports success and burns nothing
-  bool offersImage = false;                 // readEfuseImage answers (else it fails)
   uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
   uint32_t pciDevice = 0x6295, pciVendor = 0xC4E7, pciRevision = 0x01;
   LedConfig lastLedConfig{};
@@ -53,14 +52,6 @@ public:
     return n;
   }
 
-  ResultCode readEfuseImage(uint8_t bytes[256]) override {
-    calls.push_back("readEfuseImage");
-    if (!offersImage) {
-      return RESULT_ERROR;
-    }
-    std::memcpy(bytes, efuse.data(), efuse.size());
-    return RESULT_OK;
-  }
   ResultCode readEfuseByte(uint32_t offset, uint32_t* value) override {
     calls.push_back("readEfuseByte " + std::to_string(offset));
     if (offset >= efuse.size() || (failByteReadAt && *failByteReadAt == offset)) {

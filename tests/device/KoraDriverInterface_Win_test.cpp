@@ -27,11 +27,7 @@ struct Outputs {
   uint8_t mac[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
   std::wstring text = L"untouched";
   PackageCounterRecord counters{};
-  uint8_t efuse[EFUSE_SIZE];
-  Outputs() {
-    std::memset(counters.bytes, 0xEE, sizeof counters.bytes);
-    std::memset(efuse, 0xEE, sizeof efuse);
-  }
+  Outputs() { std::memset(counters.bytes, 0xEE, sizeof counters.bytes); }
 };
 
 // The driver's answer in every case: each field and payload byte distinct.
@@ -87,10 +83,6 @@ std::vector<Case> cases() {
       {"readPhyReg", IOCTL_KORA_READ_PHY_REG, [](auto& d, auto& o) { return d.readPhyReg(1, &o.a); }, reg(1), aIsValue},
       {"writePhyReg", IOCTL_KORA_WRITE_PHY_REG, [](auto& d, auto&) { return d.writePhyReg(0x1F, 0x8140); }, regWrite(0x1F, 0x8140), nothingOut},
       {"readEfuseByte", IOCTL_KORA_READ_EFUSE_BYTE, [](auto& d, auto& o) { return d.readEfuseByte(0xFF, &o.a); }, reg(0xFF), aIsValue},
-      // The block read of eFuse bytes: selector 1, 60 + 4 words.
-      {"readEfuseImage", IOCTL_KORA_READ_BLOCK, [](auto& d, auto& o) { return d.readEfuseImage(o.efuse); },
-       [](KoraDriverRequest& r) { r.payload[0] = 1; r.payload[2] = 60; },
-       [](const Outputs& o) { for (size_t i = 0; i < 256; ++i) ASSERT_EQ(o.efuse[i], static_cast<uint8_t>(i * 7 + 1)) << i; }},
       {"readEfusePatch", IOCTL_KORA_READ_EFUSE_PATCH,
        [](auto& d, auto& o) { o.a = 0x1234; return d.readEfusePatch(5, &o.a, &o.b); },
        [](KoraDriverRequest& r) { r.payload[0] = 5; r.address = 0x1234; },
@@ -201,7 +193,6 @@ TEST_F(DriverInterfaceTest, FailedRequestsLeaveEveryOutputUntouched) {
     EXPECT_EQ(out.c, SENTINEL);
     for (uint8_t byte : out.mac) EXPECT_EQ(byte, 0xEE);
     for (uint8_t byte : out.counters.bytes) ASSERT_EQ(byte, 0xEE);
-    for (uint8_t byte : out.efuse) ASSERT_EQ(byte, 0xEE);
   }
   std::wstring text = L"kept";
   EXPECT_EQ(driver.readLocation(text), RESULT_ERROR);

@@ -291,14 +291,6 @@ TEST_F(EFuseManagerTest, RawBytesAndWords) {
   EXPECT_EQ(manager.ReadAllRegValuefromEFuse(bytes), RESULT_ERROR);
   EXPECT_EQ(std::memcmp(bytes, driver.efuse.data(), 100), 0);
   EXPECT_EQ(bytes[100], 0xEE);
-
-  // Where the link offers the whole image, it is one request.
-  driver.offersImage = true;
-  driver.calls.clear();
-  std::memset(bytes, 0xEE, sizeof bytes);
-  ASSERT_EQ(manager.ReadAllRegValuefromEFuse(bytes), RESULT_OK);
-  EXPECT_EQ(std::memcmp(bytes, driver.efuse.data(), 256), 0);
-  EXPECT_EQ(driver.calls, std::vector<std::string>{"readEfuseImage"});
 }
 
 TEST_F(EFuseManagerTest, PciInfoForms) {

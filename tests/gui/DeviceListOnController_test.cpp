@@ -80,8 +80,7 @@ TEST_F(DeviceListOnController, TheMainWindowChangesTheControllerAtStartInTabOrde
   const std::set<uint32_t> reads = {code::READ_MAC_ADDRESS, code::READ_PCI_INFO,      code::READ_GMAC_REG,
                                     code::READ_EFUSE_PATCH, code::READ_EFUSE_PATCH_ALT, code::READ_PACKAGE_COUNTERS,
                                     code::READ_PHY_REG,     code::READ_EFUSE_BYTE,     code::READ_LOCATION,
-                                    code::QUERY_INFO1,      code::QUERY_INFO2,         code::QUERY_INFO3,
-                                    code::READ_BLOCK};
+                                    code::QUERY_INFO1,      code::QUERY_INFO2,         code::QUERY_INFO3};
   constexpr uint32_t kExtendedAddressRegister = 0x1E;
   std::mutex mutex;
   std::vector<std::pair<uint32_t, uint32_t>> changes;

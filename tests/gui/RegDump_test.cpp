@@ -5,8 +5,6 @@
 #include "DeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
-#include "SimApi.h"
-#include "SimRequest.h"
 #include "StringTable.h"
 #include "QzsimCommand.h"
 #include "TempSimRoot.h"
@@ -24,10 +22,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <regex>
 #include <tuple>
@@ -47,7 +43,6 @@ protected:
 
   void TearDown() override {
     m_page.reset();
-    qzsim::SimApi::setRequestHook({});
     DeviceCatalog::current().release();
   }
 
@@ -127,28 +122,6 @@ protected:
 
 // ---------------------------------------------------------------------------
 // Views
-
-// The grid's 256 bytes come in one block read; the single-byte reads left are
-// the LED mode's byte 0 and the Wake-on-LAN byte 7 of the value editors.
-TEST_F(RegDumpPage, TheWholeEfuseIsReadInOneRequest) {
-  qzsim("set 0 efuse.0x80 0x3C");
-  std::map<uint32_t, int> requests;
-  std::vector<uint32_t> bytesRead;
-  qzsim::SimApi::setRequestHook([&](int, uint32_t code, qzsim::SimRequest& record) {
-    ++requests[code];
-    if (code == qzsim::code::READ_EFUSE_BYTE) {
-      bytesRead.push_back(record.address);
-    }
-    return qzsim::SimApi::HookAnswer::Serve;
-  });
-  Page& page = open();
-  EXPECT_EQ(requests[qzsim::code::READ_BLOCK], 1);
-  std::sort(bytesRead.begin(), bytesRead.end());
-  bytesRead.erase(std::unique(bytesRead.begin(), bytesRead.end()), bytesRead.end());
-  EXPECT_EQ(bytesRead, (std::vector<uint32_t>{0, 7}));
-  EXPECT_EQ(page.efuseBytes()[0x80], 0x3C);
-  EXPECT_EQ(cell(page.efuseGrid(), 8, 1), "3C");
-}
 
 TEST_F(RegDumpPage, GridShowsBytesZeroAndSevenAndTheTableAndHidesTheFactoryArea) {
   qzsim("set 0 efuse.0 0xA3");
@@ -270,20 +243,17 @@ TEST_F(RegDumpPage, RefreshRenewsTheViewsAndReportsTheTableReadOnly) {
   EXPECT_FALSE(enabled(Page::IDC_BUTTON_WOL_APPLY));
   EXPECT_TRUE(button(Page::IDC_CHECK_DEV_LOST)->isChecked());
 
-  // The eFuse bytes fail to read when the block read and then the byte read of 0x80 fail.
-  const std::pair<std::vector<const char*>, const char*> failures[] = {
-      {{"READ_EFUSE_PATCH --index 20"}, "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadEFusePatchItems failed!"},
-      {{"READ_BLOCK", "READ_EFUSE_BYTE --offset 0x80"},
+  const std::pair<const char*, const char*> failures[] = {
+      {"READ_EFUSE_PATCH --index 20", "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadEFusePatchItems failed!"},
+      {"READ_EFUSE_BYTE --offset 0x80",
        "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadAllRegValuefromEFuse failed!"},
   };
   const std::filesystem::path log = m_root.path() / "debug.log";
   ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
-  for (const auto& [faults, line] : failures) {
-    SCOPED_TRACE(faults.back());
+  for (const auto& [fault, line] : failures) {
+    SCOPED_TRACE(fault);
     qzsim("fault clear");
-    for (const char* fault : faults) {
-      qzsim(std::string("fault 0 ") + fault);
-    }
+    qzsim(std::string("fault 0 ") + fault);
     std::filesystem::remove(log);
     click(Page::IDC_BUTTON_REFRESH);
     EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Refreh failed!", 64}}));

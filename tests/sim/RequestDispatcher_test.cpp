@@ -255,24 +255,6 @@ TEST_F(DispatcherTest, BlockReadGivesCountPlusFourWords) {
   EXPECT_FALSE(serve(code::READ_BLOCK, last));
 }
 
-// With the third argument 1 the words are eFuse bytes, four to a word.
-TEST_F(DispatcherTest, BlockReadOfTheEfuseGivesItsBytesWithinTheEfuse) {
-  const auto efuseBlock = [this](uint32_t offset, uint8_t count) {
-    last = simtest::record();
-    last.address = offset;
-    last.payload[0] = BLOCK_READ_EFUSE;
-    last.payload[2] = count;
-    return serve(code::READ_BLOCK, last);
-  };
-  ASSERT_TRUE(efuseBlock(0, 60));
-  EXPECT_EQ(std::memcmp(last.payload, state.efuse.bytes().data(), EfuseModel::SIZE), 0);
-  EXPECT_EQ(last.payload[3], 0xE7u);  // the byte an eFuse byte read of offset 3 gives
-  ASSERT_TRUE(efuseBlock(0xF0, 0));
-  EXPECT_EQ(std::memcmp(last.payload, state.efuse.bytes().data() + 0xF0, 16), 0);
-  EXPECT_FALSE(efuseBlock(0xF4, 0));  // would end beyond byte 255
-  EXPECT_FALSE(efuseBlock(0, 61));
-}
-
 TEST_F(DispatcherTest, ARefusedRequestLeavesStateAndRecordAlone) {
   const std::string before = state.toJson().dump();
   last = simtest::record();
