@@ -39,6 +39,14 @@ DWORD copyValue(const std::wstring& text, LPWSTR buffer, DWORD size) {
 // Copies a list of names, each ended by NUL and the list by one more NUL. A list
 // that does not fit is cut, its last name too, and ends with two NULs: the
 // result is then size - 2.
+// Windows leaves a section without a name ("[]") out of the list of section
+// names.
+std::vector<std::wstring> namedSections(const qzsim::IniDocument& doc) {
+  std::vector<std::wstring> names = doc.sectionNames();
+  std::erase_if(names, [](const std::wstring& name) { return name.empty(); });
+  return names;
+}
+
 DWORD copyList(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size) {
   std::wstring packed;
   for (const std::wstring& name : names) {
@@ -78,7 +86,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   }
   const std::shared_ptr<const qzsim::IniDocument> doc = loadDocument(fileName);
   if (section == nullptr) {
-    return copyList(doc ? doc->sectionNames() : std::vector<std::wstring>{}, returned, size);
+    return copyList(doc ? namedSections(*doc) : std::vector<std::wstring>{}, returned, size);
   }
   if (key == nullptr) {
     std::optional<std::vector<std::wstring>> keys;

@@ -72,6 +72,7 @@ const ReadCase kReadCases[] = {
     {"UTF-16LE with byte-order mark", std::string("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xFC\0\r\0\n\0", 22), L"a", L"k", L"", 64, 1,
      {L"\u00FC\0", 2}},
     {"section names", "[a]\nx=1\n[b]\n\n[c]\n", std::nullopt, std::nullopt, L"", 64, 6, {L"a\0b\0c\0\0", 7}},
+    {"section names leave out an empty one", "[]\nx=1\n[LED]\nk=2\n", std::nullopt, std::nullopt, L"", 64, 4, {L"LED\0\0", 5}},
     {"section names cut to size - 2", "[a]\nx=1\n[bb]\n[c]\n", std::nullopt, std::nullopt, L"", 5, 3, {L"a\0b\0\0", 5}},
     // Wine ends the empty list with one NUL.
     {"section names of a missing file", std::nullopt, std::nullopt, std::nullopt, L"", 64, 0, {L"\0\0", 2}, Differs::UnderWine},
