@@ -32,6 +32,7 @@
 #include "ControllerState.h"
 #include "EthernetLoopbackHelper.h"
 #include "StateStore.h"
+#include "TempSimRoot.h"
 #include "VirtualWire.h"
 #include "WireLinkProbe.h"
 #include "qz/random.h"
@@ -55,20 +56,10 @@ protected:
   void pause(uint32_t) override {}
 };
 
-std::filesystem::path makeTemporaryRoot() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qzbench-XXXXXX").string();
-  return ::mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern) : std::filesystem::path();
-}
-
 // The wire for the whole run: a private state root with one controller.
 class BenchWire {
 public:
   BenchWire() {
-    if (m_root.empty()) {
-      m_error = "no temporary folder";
-      return;
-    }
-    ::setenv("QZ6295_SIM_ROOT", m_root.c_str(), 1);
     // The wire's far end is a process: on a busy machine an echo can take
     // longer than the 1 ms read timeout, which a cable never does, and the
     // lost frames would bring retries and restarts into the figures. A
@@ -82,23 +73,21 @@ public:
     settings.mac = {0x00, 0x0E, 0xC6, 0x62, 0x95, 0x01};
     settings.alias = ALIAS;
     std::string netns;
-    m_ready = m_wire.up(settings, qzsim::makeWireLinkProbe(qzsim::SimRoot(m_root), 0), netns, m_error) &&
+    m_ready = m_wire.up(settings, qzsim::makeWireLinkProbe(qzsim::SimRoot(m_root.path()), 0), netns, m_error) &&
               qzsim::VirtualWire::enterNamespace(netns, m_error);
   }
   ~BenchWire() {
     std::string ignored;
     m_wire.down(ignored);
-    std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
   }
   bool ready() const { return m_ready; }
   const std::string& error() const { return m_error; }
 
-  const std::filesystem::path& root() const { return m_root; }
+  const std::filesystem::path& root() const { return m_root.path(); }
 
 private:
   bool plugLoopbackConnector() {
-    qzsim::StateStore store{qzsim::SimRoot(m_root)};
+    qzsim::StateStore store{qzsim::SimRoot(m_root.path())};
     auto session = store.openInitialized();
     qzsim::ControllerState state;
     if (!session.ok() || !session.load(0, state)) {
@@ -108,8 +97,9 @@ private:
     return session.save(state);
   }
 
-  std::filesystem::path m_root = makeTemporaryRoot();
-  qzsim::VirtualWire m_wire{m_root};
+  // First, so it is removed last, after the wire is down.
+  qztest::TempSimRoot m_root;
+  qzsim::VirtualWire m_wire{m_root.path()};
   std::string m_error;
   bool m_ready = false;
 };
@@ -166,8 +156,6 @@ public:
       int copies = 0;
       int waits = 0;
       while (copies < 2 && waits <= 100) {
-        pcap_pkthdr* header = nullptr;
-        const u_char* data = nullptr;
         const int result = pcap_next_ex(m_capture, &header, &data);
         if (result == 1) {
           copies += header->caplen == frame.size() && std::memcmp(data, frame.data(), 24) == 0;
@@ -272,7 +260,7 @@ void BM_EngineRoundVsBareLoop(benchmark::State& state) {
 // Runs loopwarden with the arguments in the wire's namespace, its sleeps
 // tallied into tallyFile; its exit status.
 int runLoopwarden(const std::vector<std::string>& arguments, const std::string& tallyFile) {
-  const std::string program = std::string(QZ_BIN_DIR) + "/loopwarden";
+  const std::string program = std::string(QZ_LOOPWARDEN);
   const pid_t child = ::fork();
   if (child == 0) {
     ::setenv("LD_PRELOAD", QZ_SLEEP_TALLY, 1);
@@ -323,6 +311,9 @@ void loopwardenRun(benchmark::State& state, const std::vector<std::string>& argu
   std::vector<double> waits;
   std::vector<double> ratios;
   for (auto _ : state) {
+    // A run that dies before its tally is written must not show the last one's.
+    std::error_code ignored;
+    std::filesystem::remove(tallyFile, ignored);
     const Clock::time_point start = Clock::now();
     const int status = runLoopwarden(arguments, tallyFile);
     runs.push_back(secondsSince(start));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "IniHelper_Win.h"
+#include "TempDir.h"
 #include "qz/win32.h"
 
 namespace {
@@ -27,12 +28,7 @@ const wchar_t* const LED_KEYS[] = {L"S0-A00B", L"S0-A00C", L"S0-A00D", L"S0-A00E
 // section last.
 struct LargeFile {
   LargeFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qz-profile-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::abort();
-    }
-    directory = pattern;
-    path = directory / "qz6295.cfg";
+    path = directory.path() / "qz6295.cfg";
     std::ofstream out(path, std::ios::binary);
     char line[64];
     size_t written = 0;
@@ -51,16 +47,12 @@ struct LargeFile {
     }
     widePath = path.wstring();
   }
-  ~LargeFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-  }
   // What a new process finds: a file it has not parsed yet, written a while ago.
   void lookNew() {
     const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000 + ++age, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
   }
-  std::filesystem::path directory;
+  qztest::TempDir directory;
   std::filesystem::path path;
   std::wstring widePath;
   long age = 0;

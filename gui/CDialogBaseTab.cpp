@@ -82,7 +82,6 @@ bool CDialogBaseTab::StartWorker(std::function<void()> work) {
   } catch (const std::system_error&) {
     return false;
   }
-  ++m_nRunningWorkers;
   return true;
 }
 
@@ -98,19 +97,19 @@ void CDialogBaseTab::OnWorkerEnded(uint64_t worker) {
       found->second.join();
     }
     m_workers.erase(found);
-  }
-  if (m_nRunningWorkers > 0 && --m_nRunningWorkers == 0) {
-    emit workersFinished();
+    if (m_workers.empty()) {
+      emit workersFinished();
+    }
   }
 }
 
 void CDialogBaseTab::ShowWaitingForWorkers() {}
 
 void CDialogBaseTab::WaitForWorkers() {
-  while (m_nRunningWorkers > 0) {
+  while (HasRunningWorkers()) {
     QEventLoop loop;
     connect(this, &CDialogBaseTab::workersFinished, &loop, &QEventLoop::quit);
-    if (m_nRunningWorkers > 0) {
+    if (HasRunningWorkers()) {
       loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
   }

@@ -60,7 +60,7 @@ public:
   bool StartWorker(std::function<void()> work);
   // Any thread: runs result on the GUI thread, queued, unless the page is gone.
   void PostToPage(std::function<void()> result);
-  bool HasRunningWorkers() const { return m_nRunningWorkers > 0; }
+  bool HasRunningWorkers() const { return !m_workers.empty(); }
   // Worker threads not yet joined: the running ones, and an ended one only
   // until the GUI thread has taken its results.
   size_t WorkerThreadCount() const { return m_workers.size(); }
@@ -113,7 +113,6 @@ private:
   bool m_bPrepared = false;
   bool m_bCreated = false;
   bool m_bToolTipActive = false;
-  int m_nRunningWorkers = 0;
   uint64_t m_nLastWorker = 0;
   std::map<uint64_t, std::thread> m_workers;
 };

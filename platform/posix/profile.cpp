@@ -36,9 +36,6 @@ DWORD copyValue(const std::wstring& text, LPWSTR buffer, DWORD size) {
   return static_cast<DWORD>(n);
 }
 
-// Copies a list of names, each ended by NUL and the list by one more NUL. A list
-// that does not fit is cut, its last name too, and ends with two NULs: the
-// result is then size - 2.
 // Windows leaves a section without a name ("[]") out of the list of section
 // names.
 std::vector<std::wstring> namedSections(const qzsim::IniDocument& doc) {
@@ -47,6 +44,9 @@ std::vector<std::wstring> namedSections(const qzsim::IniDocument& doc) {
   return names;
 }
 
+// Copies a list of names, each ended by NUL and the list by one more NUL. A list
+// that does not fit is cut, its last name too, and ends with two NULs: the
+// result is then size - 2.
 DWORD copyList(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size) {
   std::wstring packed;
   for (const std::wstring& name : names) {

@@ -6,13 +6,11 @@ namespace qzsim {
 
 namespace {
 
-constexpr uint8_t LED_MODE_CUSTOM = 31;
-
 std::array<uint32_t, EfuseModel::LED_VALUES> ledValuesAtStart(const ControllerState& state, const SimRoot& root) {
   // Each value: the simulation file's, else the block in force, else the default.
   std::array<uint32_t, EfuseModel::LED_VALUES> values = DriverState::LED_DEFAULTS;
   std::array<uint32_t, EfuseModel::LED_VALUES> block{};
-  if (state.efuse.ledMode() == LED_MODE_CUSTOM && state.efuse.ledBlock(block)) {
+  if (state.efuse.ledModeCustom() && state.efuse.ledBlock(block)) {
     values = block;
   }
   if (auto simulated = readLedSimulationFile(root.systemDir() / "drivers" / LED_SIMULATION_FILE_NAME)) {

@@ -188,9 +188,8 @@ bool enableWol(ControllerState& s, SimRequest&, const RequestContext&) { return 
 // While the LED mode is custom, the LED registers of every power state are
 // those of the newest block in the eFuse.
 void followLedBlock(ControllerState& s) {
-  constexpr uint8_t LED_MODE_CUSTOM = 31;
   std::array<uint32_t, EfuseModel::LED_VALUES> block{};
-  if (s.efuse.ledMode() == LED_MODE_CUSTOM && s.efuse.ledBlock(block)) {
+  if (s.efuse.ledModeCustom() && s.efuse.ledBlock(block)) {
     s.driver.ledInForce = block;
   }
 }

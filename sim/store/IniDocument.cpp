@@ -60,18 +60,9 @@ std::wstring decodeUtf16Le(std::string_view bytes) {
 
 std::string encodeUtf16Le(const std::wstring& text) {
   std::string out;
-  auto put = [&out](uint32_t unit) {
+  for (const char16_t unit : toUtf16(text)) {
     out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
-  };
-  for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(wc);
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      put(0xD800 + ((c - 0x10000) >> 10));
-      put(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      put(c <= 0xFFFF ? c : 0xFFFD);
-    }
+    out += static_cast<char>(unit >> 8);
   }
   return out;
 }

@@ -134,7 +134,7 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
   out << "  MAC address:     " << macText(efuse.macAddress()) << (macFromItems ? " (burned)" : " (factory)") << "\n"
       << "  Subsystem IDs:   device " << hex(efuse.subsystemDeviceId(), 4) << ", vendor " << hex(efuse.subsystemVendorId(), 4)
       << (idsFromItems ? " (burned)" : " (factory)") << "\n"
-      << "  LED mode:        " << static_cast<int>(efuse.ledMode()) << (efuse.ledMode() == 31 ? " (custom)" : "") << "\n"
+      << "  LED mode:        " << static_cast<int>(efuse.ledMode()) << (efuse.ledModeCustom() ? " (custom)" : "") << "\n"
       << "  Wake-on-LAN:     " << (efuse.wolEnabled() ? "on" : "off") << "\n"
       << "  LED blocks:      " << efuse.ledBlockCount() << " of 2 burned\n";
   const int items = efuse.patchItemCount();
