@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <linux/filter.h>
@@ -74,7 +75,7 @@ public:
     settings.alias = ALIAS;
     std::string netns;
     m_ready = m_wire.up(settings, qzsim::makeWireLinkProbe(qzsim::SimRoot(m_root.path()), 0), netns, m_error) &&
-              qzsim::VirtualWire::enterNamespace(netns, m_error);
+              qzsim::VirtualWire::enterNamespace(netns, m_error) && waitForLink();
   }
   ~BenchWire() {
     std::string ignored;
@@ -86,6 +87,20 @@ public:
   const std::filesystem::path& root() const { return m_root.path(); }
 
 private:
+  // The plug's link comes up after the PHY's link delay; a round that starts
+  // before would time its echoes out and fail the benchmark on a fast machine.
+  bool waitForLink() {
+    const qzsim::LinkProbe linkUp = qzsim::makeWireLinkProbe(qzsim::SimRoot(m_root.path()), 0);
+    for (int tries = 0; tries < 500; ++tries) {
+      if (linkUp()) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_error = "the loopback plug's link did not come up";
+    return false;
+  }
+
   bool plugLoopbackConnector() {
     qzsim::StateStore store{qzsim::SimRoot(m_root.path())};
     auto session = store.openInitialized();
