@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
+
 namespace qzsim {
 
 namespace {
@@ -17,33 +19,6 @@ namespace {
 constexpr int64_t RACY_WINDOW_NS = 2'000'000'000;
 // Files whose parsed copies are kept; the least recently used goes first.
 constexpr size_t CACHED_FILES = 8;
-
-// Reads the whole file from fd into bytes, sized once for the size it had
-// when it was opened (a file that grew since is read to its end too).
-int readAll(int fd, off_t expected, std::string& bytes) {
-  bytes.resize(static_cast<size_t>(expected > 0 ? expected : 0));
-  size_t done = 0;
-  char more[65536];
-  for (;;) {
-    const bool full = done == bytes.size();
-    const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n == 0) {
-      break;
-    }
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (full) {
-      bytes.append(more, static_cast<size_t>(n));
-    }
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
-  return 0;
-}
 
 // path with a symbolic link followed, so that a replacement lands on the file
 // the link names instead of replacing the link.
@@ -64,56 +39,6 @@ std::string directoryOf(const std::string& path) {
     return ".";
   }
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Writes bytes to a temporary file beside path and renames it over path; the
-// new file keeps the old one's mode and, where allowed, its owner. written
-// gets the new file's status. Returns 0 or the errno.
-int replaceFile(const std::string& path, const std::string& bytes, const struct stat* previous, struct stat& written) {
-  const std::string dir = directoryOf(path);
-  const std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-  std::string temp = dir + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    return errno;
-  }
-  if (previous != nullptr) {
-    ::fchmod(fd, previous->st_mode & 07777);
-    // Root and the owner's own processes keep the owner; anyone else's
-    // replacement becomes theirs, as with any editor.
-    [[maybe_unused]] const int kept = ::fchown(fd, previous->st_uid, previous->st_gid);
-  } else {
-    ::fchmod(fd, 0644);
-  }
-  size_t done = 0;
-  int error = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      error = errno;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) {
-    error = errno;
-  }
-  if (error == 0 && ::fstat(fd, &written) != 0) {
-    error = errno;
-  }
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
-  }
-  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = errno;
-  }
-  if (error != 0) {
-    ::unlink(temp.c_str());
-  }
-  return error;
 }
 
 // Serialises writers in one directory (readers need no lock: they see the old
@@ -213,7 +138,7 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
     return document;
   }
   std::string bytes;
-  if (error = readAll(fd, st.st_size, bytes); error != 0) {
+  if (error = AtomicFile::readAll(fd, st.st_size, bytes); error != 0) {
     return nullptr;
   }
   if (!document || bytes != document->bytes()) {
@@ -281,12 +206,12 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   }
   const int64_t writtenNs = nowNs();
   std::string bytes = document->serialize();
-  struct stat written{};
-  if (error = replaceFile(target, bytes, exists ? &previous : nullptr, written); error != 0) {
-    return error;
+  const AtomicFile::Replaced replaced = AtomicFile::replace(target, bytes, exists ? &previous : nullptr);
+  if (!replaced.ok()) {
+    return replaced.error;
   }
   document->adopt(std::move(bytes));
-  store(target, identityOf(written), writtenNs, std::move(document));
+  store(target, identityOf(replaced.written), writtenNs, std::move(document));
   return 0;
 }
 

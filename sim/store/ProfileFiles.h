@@ -34,9 +34,9 @@ public:
   // The parsed file at path (a POSIX path).
   Read read(const std::string& path);
   // Applies change to the file's document (an empty one when the file is
-  // missing) and writes it atomically: a temporary file renamed over path,
-  // with the old file's mode. Writers in one directory take turns. A missing
-  // file is created even when nothing changed. Returns 0 or the errno.
+  // missing) and writes it atomically (AtomicFile), with the old file's mode.
+  // Writers in one directory take turns. A missing file is created even when
+  // nothing changed. Returns 0 or the errno.
   int write(const std::string& path, const std::function<Change(IniDocument&)>& change);
 
 private:

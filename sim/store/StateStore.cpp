@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "JsonFields.h"
 
 namespace qzsim {
@@ -19,36 +20,6 @@ namespace {
 
 std::string systemError(const std::string& what, const std::filesystem::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Makes a rename in dir durable: until the folder is synced, the new name may
-// be lost in a crash even though the file's bytes are on disk.
-bool syncDirectory(const std::filesystem::path& dir, std::string& error) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
-    error = systemError("cannot sync", dir);
-    if (fd >= 0) {
-      ::close(fd);
-    }
-    return false;
-  }
-  ::close(fd);
-  return true;
 }
 
 std::string serialise(const ControllerState& state) { return state.toJson().dump(2) + "\n"; }
@@ -121,61 +92,6 @@ ClockCache& clockCache() {
 }
 
 } // namespace
-
-bool StateStore::readFile(const std::filesystem::path& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  text.clear();
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-    text.reserve(static_cast<size_t>(info.st_size));
-  }
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) {
-      break;
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
-bool StateStore::writeFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::filesystem::path temp = path;
-  temp += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = systemError("cannot create", temp);
-    return false;
-  }
-  // On disk before the rename, so a crash leaves the old text or the new one,
-  // never an empty file under the controller's name.
-  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  if (::close(fd) != 0 || !written) {
-    errno = written ? errno : savedErrno;
-    error = systemError("cannot write", temp);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    error = systemError("cannot replace", path);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return syncDirectory(path.parent_path(), error);
-}
 
 StateStore::Session StateStore::open() const {
   int fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -279,11 +195,10 @@ bool StateStore::Session::initialize(int controllerCount) {
   if (ec) {
     return fail("cannot create " + building.string() + ": " + ec.message());
   }
-  std::string error;
   for (int id = 0; id < controllerCount; ++id) {
     const std::string text = serialise(ControllerState::factory(id));
-    if (!writeFileAtomically(building / (std::to_string(id) + ".json"), text, error)) {
-      return fail(error);
+    if (const auto replaced = AtomicFile::replace(building / (std::to_string(id) + ".json"), text); !replaced.ok()) {
+      return fail(replaced.failure);
     }
   }
   if (!saveDevices(defaultDevices())) {
@@ -293,7 +208,7 @@ bool StateStore::Session::initialize(int controllerCount) {
   if (ec) {
     return fail("cannot create " + m_root.controllersDir().string() + ": " + ec.message());
   }
-  if (!syncDirectory(m_root.path(), error)) {
+  if (std::string error; !AtomicFile::syncFolder(m_root.path(), error)) {
     return fail(error);
   }
   std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
@@ -321,7 +236,7 @@ std::vector<int> StateStore::Session::controllerIds() {
 bool StateStore::Session::load(int id, ControllerState& state) {
   const std::filesystem::path path = m_root.controllerFile(id);
   std::string text;
-  if (!readFile(path, text)) {
+  if (!AtomicFile::read(path, text)) {
     const bool missing = errno == ENOENT;
     fail(missing ? "no controller " + std::to_string(id) : systemError("cannot read", path));
     m_missing = missing;
@@ -360,10 +275,9 @@ bool StateStore::Session::save(const ControllerState& state) {
   if (loaded != m_loaded.end() && loaded->second->text == text) {
     return true;
   }
-  std::string error;
   const std::filesystem::path path = m_root.controllerFile(state.id);
-  if (!writeFileAtomically(path, text, error)) {
-    return fail(error);
+  if (const auto replaced = AtomicFile::replace(path, text); !replaced.ok()) {
+    return fail(replaced.failure);
   }
   auto snapshot = std::make_shared<const Snapshot>(Snapshot{std::move(text), state, true});
   parsedCache().put(path.string(), snapshot);
@@ -382,7 +296,7 @@ bool StateStore::Session::remove(int id) {
 bool StateStore::Session::loadDevices(std::vector<DeviceEntry>& devices) {
   devices.clear();
   std::string text;
-  if (!readFile(m_root.devicesFile(), text)) {
+  if (!AtomicFile::read(m_root.devicesFile(), text)) {
     return true;  // no ordinary devices
   }
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
@@ -401,9 +315,9 @@ bool StateStore::Session::saveDevices(const std::vector<DeviceEntry>& devices) {
   for (const auto& device : devices) {
     list.push_back(device.toJson());
   }
-  std::string error;
-  if (!writeFileAtomically(m_root.devicesFile(), nlohmann::json{{"devices", list}}.dump(2) + "\n", error)) {
-    return fail(error);
+  const auto replaced = AtomicFile::replace(m_root.devicesFile(), nlohmann::json{{"devices", list}}.dump(2) + "\n");
+  if (!replaced.ok()) {
+    return fail(replaced.failure);
   }
   return true;
 }
@@ -412,15 +326,15 @@ SimClock StateStore::Session::clock() {
   if (!m_clockLoaded) {
     m_clockLoaded = true;
     std::string text;
-    m_clockOffset = readFile(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
+    m_clockOffset = AtomicFile::read(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
   }
   return SimClock(m_clockOffset);
 }
 
 bool StateStore::Session::setClockOffset(int64_t offsetMs) {
-  std::string error;
-  if (!writeFileAtomically(m_root.clockFile(), nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n", error)) {
-    return fail(error);
+  const auto replaced = AtomicFile::replace(m_root.clockFile(), nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n");
+  if (!replaced.ok()) {
+    return fail(replaced.failure);
   }
   m_clockLoaded = true;
   m_clockOffset = offsetMs;

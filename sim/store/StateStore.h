@@ -84,8 +84,6 @@ public:
   Session openInitialized() const;
 
   static std::vector<DeviceEntry> defaultDevices();
-  static bool readFile(const std::filesystem::path& path, std::string& text);
-  static bool writeFileAtomically(const std::filesystem::path& path, const std::string& text, std::string& error);
 
 private:
   SimRoot m_root;

@@ -11,6 +11,7 @@
 #include <regex>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "SimApi.h"
 #include "SimTestSupport.h"
 #include "TempDir.h"
@@ -87,7 +88,7 @@ TEST(SimPersistence, TwoProcessesWritingDistinctRegistersLoseNothing) {
   int torn = 0;
   for (int i = 0; i < 200; ++i) {
     std::string text;
-    ASSERT_TRUE(StateStore::readFile(file, text));
+    ASSERT_TRUE(AtomicFile::read(file, text));
     torn += nlohmann::json::parse(text, nullptr, false).is_discarded() ? 1 : 0;
   }
   EXPECT_EQ(torn, 0);
@@ -112,6 +113,58 @@ TEST(SimPersistence, AStateFileThatIsNotJsonFailsRequestsAndIsLeftAlone) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{ not json");
 }
 
+// A crash never loses a file that was reported written: the new bytes are on
+// disk before the rename, and the folder holding the new name after it. Seen
+// in the system calls of a program that replaces the file.
+struct Replacement {
+  const char* name;
+  const char* commandLine;  // below the bin folder; {file} stands for the file's path
+  const char* file;         // below the state root
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* os) { *os << replacement.name; }
+
+class SyncedReplacement : public ::testing::TestWithParam<Replacement> {};
+
+TEST_P(SyncedReplacement, IsSyncedBeforeAndItsFolderAfterTheRename) {
+  qztest::TempSimRoot root;
+  std::string out;
+  if (qztest::runCommand("strace -V", out) != 0) {
+    GTEST_SKIP() << "strace is needed to see the system calls";
+  }
+  ASSERT_EQ(qztest::runCommand(std::string(QZ_BIN_DIR) + "/qzsim list", out, true), 0) << out;
+  const auto path = root.path() / GetParam().file;
+  std::string commandLine = GetParam().commandLine;
+  if (const size_t at = commandLine.find("{file}"); at != std::string::npos) {
+    commandLine.replace(at, 6, path.string());
+  }
+  const auto trace = root.path() / "trace.txt";
+  qztest::runCommand("strace -e trace=openat,fsync,rename -o '" + trace.string() + "' " + QZ_BIN_DIR + "/" +
+                         commandLine + " </dev/null",
+                     out, true);
+  const std::string calls = qztest::readBytes(trace);
+  const auto literal = [](const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  };
+  const std::string file = literal(path.string());
+  const std::string folder = literal(path.parent_path().string());
+  const std::string temp = folder + "/\\." + literal(path.filename().string()) + "\\.[A-Za-z0-9]{6}";
+  // openat(temp) = T, fsync(T), rename(temp, file), openat(folder, O_DIRECTORY) = D, fsync(D)
+  const std::regex replaced("openat\\([^\"]*\"" + temp + "\", O_RDWR[^)]*\\) = ([0-9]+)\n"
+                            "fsync\\(\\1\\) += 0\n"
+                            "rename\\(\"" + temp + "\", \"" + file + "\"\\) = 0\n"
+                            "openat\\([^\"]*\"" + folder + "\", O_RDONLY[^)]*O_DIRECTORY\\) = ([0-9]+)\n"
+                            "fsync\\(\\2\\) += 0\n");
+  EXPECT_TRUE(std::regex_search(calls, replaced)) << out << calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyFile, SyncedReplacement,
+    ::testing::Values(Replacement{"AStateFile", "qzsim set 0 link-delay 7", "controllers/0.json"},
+                      // Fuseforge makes the configuration file it is told to export to.
+                      Replacement{"AProfile", "fuseforge -ledexp -file '{file}'", "exported.cfg"}),
+    [](const ::testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
+
 // The eFuse image of a state file is never made up: a file whose image is
 // not 16 rows of 16 two-digit hex bytes is refused like a truncated one and
 // left exactly as it is, whoever asks (the library, Fuseforge's listing).
@@ -119,37 +172,6 @@ struct SpoiledEfuse {
   const char* name;
   std::function<void(nlohmann::json& efuse)> spoil;
 };
-
-// A crash never leaves a controller without its file: the new text is on disk
-// before the rename, and the folder holding the new name after it. Seen in the
-// system calls of a qzsim change.
-TEST(SimPersistence, AReplacedStateFileIsSyncedBeforeAndItsFolderAfterTheRename) {
-  qztest::TempSimRoot root;
-  std::string out;
-  if (qztest::runCommand("strace -V", out) != 0) {
-    GTEST_SKIP() << "strace is needed to see the system calls";
-  }
-  ASSERT_EQ(qztest::runCommand(std::string(QZ_BIN_DIR) + "/qzsim list", out, true), 0) << out;
-  const auto trace = root.path() / "trace.txt";
-  ASSERT_EQ(qztest::runCommand("strace -e trace=openat,fsync,rename -o '" + trace.string() + "' " + QZ_BIN_DIR +
-                                   "/qzsim set 0 link-delay 7",
-                               out, true),
-            0)
-      << out;
-  const std::string calls = qztest::readBytes(trace);
-  const auto literal = [](const std::string& text) {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-  };
-  const std::string file = literal((root.path() / "controllers" / "0.json").string());
-  const std::string folder = literal((root.path() / "controllers").string());
-  // openat(temp) = T, fsync(T), rename(temp, file), openat(folder, O_DIRECTORY) = D, fsync(D)
-  const std::regex replaced("openat\\([^\"]*\"" + file + "\\.tmp[0-9]+\", O_WRONLY[^)]*\\) = ([0-9]+)\n"
-                            "fsync\\(\\1\\) += 0\n"
-                            "rename\\(\"" + file + "\\.tmp[0-9]+\", \"" + file + "\"\\) = 0\n"
-                            "openat\\([^\"]*\"" + folder + "\", O_RDONLY[^)]*O_DIRECTORY\\) = ([0-9]+)\n"
-                            "fsync\\(\\2\\) += 0\n");
-  EXPECT_TRUE(std::regex_search(calls, replaced)) << calls;
-}
 
 void PrintTo(const SpoiledEfuse& spoiled, std::ostream* os) { *os << spoiled.name; }
 
