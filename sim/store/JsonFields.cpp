@@ -114,10 +114,10 @@ bool exactRowsToBytes(const nlohmann::json& rows, uint8_t* bytes, size_t size, s
     problem = "not " + std::to_string(rowCount) + " rows";
     return false;
   }
-  std::vector<uint8_t> parsed;
-  parsed.reserve(size);
+  // rowsToBytes takes any grouping of the digits; here each row must be
+  // exactly its bytes, two digits each, apart.
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
   for (size_t row = 0; row < rowCount; ++row) {
-    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::vector<std::string> pairs;
     if (rows[row].is_string()) {
       std::istringstream words(rows[row].get<std::string>());
@@ -134,12 +134,8 @@ bool exactRowsToBytes(const nlohmann::json& rows, uint8_t* bytes, size_t size, s
       problem = "row " + std::to_string(row) + " is not " + std::to_string(PER_ROW) + " two-digit hexadecimal bytes";
       return false;
     }
-    for (const std::string& pair : pairs) {
-      parsed.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
-    }
   }
-  std::copy(parsed.begin(), parsed.end(), bytes);
-  return true;
+  return rowsToBytes(rows, bytes, size);
 }
 
 } // namespace qzsim::jsonf
