@@ -35,6 +35,7 @@ int wireUp(const Args& args) {
     }
   }
   qzsim::SimRoot root;
+  int controller = 0;
   {
     // The state is read and the lock let go before the wire's processes start.
     auto session = openSession();
@@ -46,15 +47,15 @@ int wireUp(const Args& args) {
       return status;
     }
     root = session->root();
-    settings.controller = state.id;
+    controller = state.id;
     settings.mac = state.efuse.macAddress();
     const qzsim::DeviceEntry entry = state.listEntry();
     settings.alias = qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
   }
   std::string netns;
   std::string error;
-  qzsim::VirtualWire controllerWire(root.path(), settings.controller);
-  if (!controllerWire.up(settings, qzsim::makeWireLinkProbe(root, settings.controller), netns, error)) {
+  qzsim::VirtualWire controllerWire(root.path(), controller);
+  if (!controllerWire.up(settings, qzsim::makeWireLinkProbe(root, controller), netns, error)) {
     return failure(error);
   }
   std::cout << netns << "\n";

@@ -295,21 +295,29 @@ bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
   return true;
 }
 
-std::filesystem::path VirtualWire::controlFileOf(int controller) const {
+std::filesystem::path VirtualWire::controlFile() const {
   // Controller 0's keeps the name it had when a root had one wire only.
-  return m_root / "wire" / (controller == 0 ? std::string("control") : "control-" + std::to_string(controller));
+  return m_root / "wire" / (m_controller == 0 ? std::string("control") : "control-" + std::to_string(m_controller));
 }
 
-std::string VirtualWire::sharedNamespace() const {
+std::vector<std::filesystem::path> VirtualWire::controlFiles() const {
+  std::vector<std::filesystem::path> files;
   std::error_code ec;
   for (const auto& item : std::filesystem::directory_iterator(m_root / "wire", ec)) {
     const std::string name = item.path().filename().string();
-    if (item.path() == controlFile() || (name != "control" && name.rfind("control-", 0) != 0)) {
-      continue;
+    if (name == "control" || name.rfind("control-", 0) == 0) {
+      files.push_back(item.path());
     }
+  }
+  return files;
+}
+
+std::string VirtualWire::sharedNamespace() const {
+  for (const auto& file : controlFiles()) {
     MappedControl other;
     std::string ignored;
-    if (other.open(item.path(), false, ignored) && reflectorAlive(*other.get()) && namespaceExists(other.get()->netns)) {
+    if (file != controlFile() && other.open(file, false, ignored) && reflectorAlive(*other.get()) &&
+        namespaceExists(other.get()->netns)) {
       return other.get()->netns;
     }
   }
@@ -318,15 +326,14 @@ std::string VirtualWire::sharedNamespace() const {
 
 bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string& netns, bool shared,
                                  std::string& error) {
-  const std::string near = controllerInterfaceName(settings.controller);
-  const std::string far = farInterfaceName(settings.controller);
+  const std::string near = controllerInterfaceName(m_controller);
+  const std::string far = farInterfaceName(m_controller);
   if (!shared && !runIp({"netns", "add", netns}, error)) {
     if (::geteuid() != 0) {
       error = "the virtual wire needs root (it builds a network namespace): " + error;
     }
     return false;
   }
-  std::string ignored;
   // Interfaces are made inside the namespace, never in the machine's own.
   const bool built = (shared || disableIpv6(netns, error)) &&
                      runIp({"-n", netns, "link", "add", near, "type", "veth", "peer", "name", far}, error) &&
@@ -336,10 +343,18 @@ bool VirtualWire::buildNamespace(const WireSettings& settings, const std::string
                      runIp({"-n", netns, "link", "set", far, "up"}, error) &&
                      runIp({"-n", netns, "link", "set", near, "up"}, error);
   if (!built) {
-    runIp(shared ? std::vector<std::string>{"-n", netns, "link", "del", near} : std::vector<std::string>{"netns", "del", netns},
-          ignored);
+    undoBuild(netns, shared);
   }
   return built;
+}
+
+void VirtualWire::undoBuild(const std::string& netns, bool shared) const {
+  std::string ignored;
+  if (shared) {
+    runIp({"-n", netns, "link", "del", controllerInterfaceName(m_controller)}, ignored);  // takes its peer along
+  } else {
+    runIp({"netns", "del", netns}, ignored);
+  }
 }
 
 bool VirtualWire::startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe,
@@ -422,7 +437,6 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
       }
     }
   }
-  std::string ignored;
   if (std::filesystem::exists(controlFile()) && !down(error)) {
     return false;  // a wire whose reflector died is rebuilt from scratch
   }
@@ -449,8 +463,8 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
   }
   WireControl& c = *control.get();
   copyName(c.netns, sizeof(c.netns), netns);
-  copyName(c.controllerInterface, sizeof(c.controllerInterface), controllerInterfaceName(settings.controller));
-  copyName(c.farInterface, sizeof(c.farInterface), farInterfaceName(settings.controller));
+  copyName(c.controllerInterface, sizeof(c.controllerInterface), controllerInterfaceName(m_controller));
+  copyName(c.farInterface, sizeof(c.farInterface), farInterfaceName(m_controller));
   c.corruptOffset.store(WireControl::LAST_BYTE);
   c.size = sizeof(WireControl);
   c.magic = WireControl::MAGIC;
@@ -460,11 +474,7 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
     return false;
   }
   if (!startReflector(&c, control.fd(), linkProbe, error)) {
-    if (shared.empty()) {
-      runIp({"netns", "del", netns}, ignored);
-    } else {
-      runIp({"-n", netns, "link", "del", controllerInterfaceName(settings.controller)}, ignored);
-    }
+    undoBuild(netns, !shared.empty());
     std::filesystem::remove(controlFile(), ec);
     return false;
   }
@@ -494,14 +504,7 @@ bool VirtualWire::stopReflector(const std::filesystem::path& controlFile, std::s
 }
 
 bool VirtualWire::down(std::string& error) {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(m_root / "wire", ec)) {
-    const std::string name = item.path().filename().string();
-    if (name == "control" || name.rfind("control-", 0) == 0) {
-      files.push_back(item.path());
-    }
-  }
+  const std::vector<std::filesystem::path> files = controlFiles();
   std::vector<std::string> namespaces;
   for (const auto& file : files) {
     std::string netns;
@@ -514,6 +517,7 @@ bool VirtualWire::down(std::string& error) {
       return false;
     }
   }
+  std::error_code ec;
   for (const auto& file : files) {
     std::filesystem::remove(file, ec);
   }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "WireControl.h"
 #include "WireReflector.h"
@@ -28,7 +29,6 @@ namespace qzsim {
 
 struct WireSettings {
   std::string netns;  // empty: defaultNamespace of the state root
-  int controller = 0;
   std::array<uint8_t, 6> mac{};
   std::string alias;  // UTF-8
 };
@@ -62,11 +62,10 @@ public:
   static std::string defaultNamespace(const std::filesystem::path& stateRoot);
   static std::string controllerInterfaceName(int controller);
   static std::string farInterfaceName(int controller);
-  std::filesystem::path controlFile() const { return controlFileOf(m_controller); }
+  std::filesystem::path controlFile() const;
 
-  // Builds the wire of settings.controller (the one this object was made
-  // for), or on a wire that is already up restores plain reflection (mode
-  // reflect, no pending counts). The probe (null: always linked) is asked for
+  // Builds the wire of this object's controller, or on a wire that is
+  // already up restores plain reflection (mode reflect, no pending counts). The probe (null: always linked) is asked for
   // each frame, in the reflector process.
   bool up(const WireSettings& settings, const LinkProbe& linkProbe, std::string& netns, std::string& error);
   // Removes every wire of the state root and their namespace; a root without a
@@ -87,10 +86,14 @@ public:
 private:
   template <typename Change>
   bool change(Change&& apply, std::string& error);
-  std::filesystem::path controlFileOf(int controller) const;
+  // The control blocks of every wire of this root.
+  std::vector<std::filesystem::path> controlFiles() const;
   // The namespace of another wire of this root whose reflector runs, or "".
   std::string sharedNamespace() const;
+  // Builds the wire's interfaces, in a namespace of its own unless shared;
+  // a failed build takes down what it made.
   bool buildNamespace(const WireSettings& settings, const std::string& netns, bool shared, std::string& error);
+  void undoBuild(const std::string& netns, bool shared) const;
   static bool stopReflector(const std::filesystem::path& controlFile, std::string& netns);
   bool startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe, std::string& error);
 
