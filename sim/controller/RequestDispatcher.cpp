@@ -37,7 +37,7 @@ bool writePciInfo(ControllerState& s, SimRequest& r, const RequestContext&) {
 }
 
 bool readGmacReg(ControllerState& s, SimRequest& r, const RequestContext& c) {
-  r.value = s.gmac.read(r.address, s.phy.link(c.nowMs));
+  r.value = s.gmac.read(r.address, s.phy.link(c.nowMs()));
   return true;
 }
 
@@ -61,7 +61,7 @@ bool queryInfo2(ControllerState& s, SimRequest& r, const RequestContext&) {
 }
 
 bool queryInfo3(ControllerState& s, SimRequest& r, const RequestContext& c) {
-  r.value = s.gmac.read(GmacModel::LINK_STATUS_REG, s.phy.link(c.nowMs));
+  r.value = s.gmac.read(GmacModel::LINK_STATUS_REG, s.phy.link(c.nowMs()));
   return true;
 }
 
@@ -141,7 +141,7 @@ bool readBlock(ControllerState& s, SimRequest& r, const RequestContext& c) {
   if (count > BLOCK_READ_MAX_COUNT) {
     return false;
   }
-  const LinkStatus link = s.phy.link(c.nowMs);
+  const LinkStatus link = s.phy.link(c.nowMs());
   for (uint32_t i = 0; i < count + 4; ++i) {
     r.putPayloadU32(4 * static_cast<size_t>(i), s.gmac.read(r.address + 4 * i, link));
   }
@@ -152,7 +152,7 @@ bool readPhyReg(ControllerState& s, SimRequest& r, const RequestContext& c) {
   if (r.address >= PhyModel::MII_COUNT) {
     return false;
   }
-  r.value = s.phy.readMii(r.address, c.nowMs);
+  r.value = s.phy.readMii(r.address, c.nowMs());
   return true;
 }
 
@@ -161,7 +161,7 @@ bool writePhyReg(ControllerState& s, SimRequest& r, const RequestContext& c) {
     return false;
   }
   // The management interface carries 16 data bits; the upper half of the word is not sent.
-  s.phy.writeMii(r.address, static_cast<uint16_t>(r.value), c.nowMs);
+  s.phy.writeMii(r.address, static_cast<uint16_t>(r.value), c.nowMs());
   return true;
 }
 

@@ -4,14 +4,32 @@
 // library sends 4). A refused request changes nothing, the record included.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "ControllerState.h"
 #include "SimRequest.h"
 
 namespace qzsim {
 
-struct RequestContext {
-  uint64_t nowMs = 0;
+// The model's time of one request, read when a handler first needs it: most
+// requests (an eFuse byte, a register) never do, and reading the time costs a
+// look at the state root.
+class RequestContext {
+public:
+  explicit RequestContext(uint64_t nowMs) : m_nowMs(nowMs) {}
+  explicit RequestContext(std::function<uint64_t()> clock) : m_clock(std::move(clock)) {}
+  // One request sees one time, however often its handler asks.
+  uint64_t nowMs() const {
+    if (!m_nowMs) {
+      m_nowMs = m_clock();
+    }
+    return *m_nowMs;
+  }
+
+private:
+  std::function<uint64_t()> m_clock;
+  mutable std::optional<uint64_t> m_nowMs;
 };
 
 class RequestDispatcher {

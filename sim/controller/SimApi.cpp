@@ -130,7 +130,7 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
     // Kept in the state even when the request is refused: the frames were carried.
     foldWireTraffic(session.root().path(), binding.controller, state);
   }
-  const RequestContext context{session.clock().nowMs()};
+  const RequestContext context([&session] { return session.clock().nowMs(); });
   const bool served = RequestDispatcher::serve(state, code, record, context);
   if (!session.save(state)) {
     return storeFailure(session);

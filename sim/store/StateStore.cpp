@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "FileTextCache.h"
 #include "JsonFields.h"
 
 namespace qzsim {
@@ -158,7 +159,9 @@ StateStore::Session::Session(Session&& other) noexcept
       m_missing(other.m_missing),
       m_loaded(std::move(other.m_loaded)),
       m_clockLoaded(other.m_clockLoaded),
-      m_clockOffset(other.m_clockOffset) {
+      m_clockOffset(other.m_clockOffset),
+      m_changeCount(other.m_changeCount),
+      m_changeNoted(other.m_changeNoted) {
   other.m_lockFd = -1;
 }
 
@@ -174,12 +177,46 @@ bool StateStore::Session::fail(const std::string& message) {
   return false;
 }
 
+uint64_t StateStore::Session::changeCount() {
+  if (!m_changeCount) {
+    uint64_t count = 0;
+    // A lock file from before the count (empty) reads as zero.
+    if (::pread(m_lockFd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
+      count = 0;
+    }
+    m_changeCount = count;
+  }
+  return *m_changeCount;
+}
+
+bool StateStore::Session::noteChange() {
+  if (m_changeNoted) {
+    return true;
+  }
+  // Raised before the write: a write cut short leaves others reading the file
+  // again, never trusting what they remembered.
+  const uint64_t count = changeCount() + 1;
+  if (::pwrite(m_lockFd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
+    return fail(systemError("cannot write", m_root.lockFile()));
+  }
+  m_changeCount = count;
+  m_changeNoted = true;
+  return true;
+}
+
+bool StateStore::Session::readRootFile(const std::filesystem::path& path, std::string& text) {
+  return FileTextCache::instance().read(path, changeCount(), text);
+}
+
 bool StateStore::Session::initialized() const {
   struct stat info {};
   return ::stat(m_root.controllersDir().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool StateStore::Session::initialize(int controllerCount) {
+  if (!noteChange()) {
+    return false;
+  }
   std::error_code ec;
   std::filesystem::remove_all(m_root.controllersDir(), ec);
   if (ec) {
@@ -236,7 +273,7 @@ std::vector<int> StateStore::Session::controllerIds() {
 bool StateStore::Session::load(int id, ControllerState& state) {
   const std::filesystem::path path = m_root.controllerFile(id);
   std::string text;
-  if (!AtomicFile::read(path, text)) {
+  if (!readRootFile(path, text)) {
     const bool missing = errno == ENOENT;
     fail(missing ? "no controller " + std::to_string(id) : systemError("cannot read", path));
     m_missing = missing;
@@ -276,6 +313,9 @@ bool StateStore::Session::save(const ControllerState& state) {
     return true;
   }
   const std::filesystem::path path = m_root.controllerFile(state.id);
+  if (!noteChange()) {
+    return false;
+  }
   if (const auto replaced = AtomicFile::replace(path, text); !replaced.ok()) {
     return fail(replaced.failure);
   }
@@ -287,6 +327,9 @@ bool StateStore::Session::save(const ControllerState& state) {
 
 bool StateStore::Session::remove(int id) {
   m_loaded.erase(id);
+  if (!noteChange()) {
+    return false;
+  }
   if (::unlink(m_root.controllerFile(id).c_str()) != 0 && errno != ENOENT) {
     return fail(systemError("cannot remove", m_root.controllerFile(id)));
   }
@@ -296,7 +339,7 @@ bool StateStore::Session::remove(int id) {
 bool StateStore::Session::loadDevices(std::vector<DeviceEntry>& devices) {
   devices.clear();
   std::string text;
-  if (!AtomicFile::read(m_root.devicesFile(), text)) {
+  if (!readRootFile(m_root.devicesFile(), text)) {
     return true;  // no ordinary devices
   }
   const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
@@ -315,6 +358,9 @@ bool StateStore::Session::saveDevices(const std::vector<DeviceEntry>& devices) {
   for (const auto& device : devices) {
     list.push_back(device.toJson());
   }
+  if (!noteChange()) {
+    return false;
+  }
   const auto replaced = AtomicFile::replace(m_root.devicesFile(), nlohmann::json{{"devices", list}}.dump(2) + "\n");
   if (!replaced.ok()) {
     return fail(replaced.failure);
@@ -326,12 +372,15 @@ SimClock StateStore::Session::clock() {
   if (!m_clockLoaded) {
     m_clockLoaded = true;
     std::string text;
-    m_clockOffset = AtomicFile::read(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
+    m_clockOffset = readRootFile(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
   }
   return SimClock(m_clockOffset);
 }
 
 bool StateStore::Session::setClockOffset(int64_t offsetMs) {
+  if (!noteChange()) {
+    return false;
+  }
   const auto replaced = AtomicFile::replace(m_root.clockFile(), nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n");
   if (!replaced.ok()) {
     return fail(replaced.failure);

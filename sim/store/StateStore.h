@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ public:
     friend class StateStore;
     Session(SimRoot root, int lockFd, std::string error);
     bool fail(const std::string& message);
+    // The root's change count, kept in the lock file; raised once by a session
+    // before its first write, so every other process's remembered texts of the
+    // root's files are read again.
+    uint64_t changeCount();
+    bool noteChange();
+    bool readRootFile(const std::filesystem::path& path, std::string& text);
 
     SimRoot m_root;
     int m_lockFd = -1;
@@ -72,6 +79,8 @@ public:
     std::map<int, std::shared_ptr<const Snapshot>> m_loaded;
     bool m_clockLoaded = false;
     int64_t m_clockOffset = 0;
+    std::optional<uint64_t> m_changeCount;
+    bool m_changeNoted = false;
   };
 
   explicit StateStore(SimRoot root = SimRoot()) : m_root(std::move(root)) {}

@@ -3,14 +3,17 @@
 // clock moved by another process, and fault counters that must persist.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "SimTestSupport.h"
 #include "TempSimRoot.h"
@@ -92,6 +95,49 @@ TEST(SimUnchangedState, AnotherProcessWriteOfTheSameSizeIsSeenByTheNextRequest) 
     }));
     ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0x2000, value));
     ASSERT_EQ(value, newest) << "round " << round;
+  }
+}
+
+// Edits by hand go around the store's change count: the file's own marks must
+// tell. Each keeps the size and puts the modification time back, after the
+// text had been read often enough to be remembered.
+TEST(SimUnchangedState, AnEditByHandThatKeepsSizeAndTimeIsSeenByTheNextRequest) {
+  using Edit = std::function<void(const std::filesystem::path&, const std::string&)>;
+  const std::pair<const char*, Edit> edits[] = {
+      {"rewritten in place", [](const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }},
+      {"removed and written anew",
+       [](const std::filesystem::path& file, const std::string& text) {
+         std::filesystem::remove(file);
+         std::ofstream(file) << text;
+       }},
+      {"replaced by a renamed copy",
+       [](const std::filesystem::path& file, const std::string& text) {
+         const std::filesystem::path copy = file.string() + ".edit";
+         std::ofstream(copy) << text;
+         std::filesystem::rename(copy, file);
+       }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    qztest::TempSimRoot root;
+    ASSERT_TRUE(simtest::writeReg(code::WRITE_GMAC_REG, 0x2000, 0xAAAA0001));
+    const std::filesystem::path file = controllerFile(root);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // long past the file times' granularity
+    uint32_t value = 0;
+    for (int read = 0; read < 3; ++read) {
+      ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0x2000, value));
+    }
+    std::string text = fileText(file);
+    const size_t at = text.find("\"0xAAAA0001\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 12, "\"0xAAAA0002\"");
+    edit(file, text);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_TRUE(simtest::readReg(code::READ_GMAC_REG, 0x2000, value));
+    EXPECT_EQ(value, 0xAAAA0002u);
   }
 }
 

@@ -1,0 +1,54 @@
+// The texts of the state root's files as this process last read them. Every
+// request reads the controller's file, which nothing changed in the meantime
+// far more often than not: a text is given from memory only when nothing can
+// have changed the file since.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace qzsim {
+
+class FileTextCache {
+public:
+  static FileTextCache& instance();
+
+  // The text of path, as AtomicFile::read gives it (false with errno set
+  // when the file cannot be read). Remembered texts are given only while the
+  // root's change count (raised before every write through a session) is the
+  // one they were read under, and the file still has the same identity, size
+  // and times, which were old enough when it was read that an edit by hand
+  // within the file system's time granularity cannot hide behind them.
+  bool read(const std::filesystem::path& path, uint64_t changeCount, std::string& text);
+
+private:
+  struct Mark {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  struct Entry {
+    uint64_t changeCount = 0;
+    Mark mark;
+    bool settled = false;
+    std::string text;
+  };
+
+  static Mark markOf(const std::filesystem::path& path, int& statErrno);
+  // Whether the remembered file exists (its text then in text); nothing when
+  // the file is not known to be unchanged.
+  std::optional<bool> remembered(const std::string& key, uint64_t changeCount, const Mark& mark, std::string& text);
+  void remember(const std::string& key, Entry entry);
+
+  std::mutex m_mutex;
+  std::map<std::string, Entry> m_entries;
+};
+
+} // namespace qzsim
