@@ -1,5 +1,7 @@
 #include "CDialogRegDump.h"
 
+#include "CellColourDelegate.h"
+
 #include "KoraDeviceInterface.h"
 #include "KoraEFuseManager.h"
 #include "StringTable.h"
@@ -16,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 #include <cstdio>
@@ -33,11 +34,6 @@ constexpr uint32_t kMacSecondRegister = 0x1524;
 constexpr uint32_t kSubsystemIdRegister = 0x2C;
 constexpr int kLedModeEntries = 5;
 
-QColor toQColor(COLORREF colour) {
-  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                static_cast<int>((colour >> 16) & 0xFF));
-}
-
 QString format(const wchar_t* pattern, unsigned long value) {
   wchar_t text[32] = {};
   std::swprintf(text, 32, pattern, value);
@@ -47,55 +43,6 @@ QString format(const wchar_t* pattern, unsigned long value) {
 bool isHexDigit(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
-
-// Draws a view's cells with the colours the page gives them, as the list
-// views' custom drawing does.
-class CellColourDelegate : public QStyledItemDelegate {
-public:
-  using Colours = std::function<CDialogRegDump::DrawColours(int, int)>;
-  CellColourDelegate(QObject* parent, Colours colours, bool borderSelection = false)
-      : QStyledItemDelegate(parent), m_colours(std::move(colours)), m_borderSelection(borderSelection) {}
-
-  // With border selection a selected row keeps its colours and gets a frame.
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (!m_borderSelection || !option.state.testFlag(QStyle::State_Selected)) {
-      QStyledItemDelegate::paint(painter, option, index);
-      return;
-    }
-    QStyleOptionViewItem plain = option;
-    plain.state &= ~QStyle::State_Selected;
-    QStyledItemDelegate::paint(painter, plain, index);
-    const QRect r = option.rect.adjusted(0, 0, -1, -1);
-    painter->save();
-    painter->setPen(option.palette.color(QPalette::Highlight));
-    painter->drawLine(r.topLeft(), r.topRight());
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-    if (index.column() == 0) {
-      painter->drawLine(r.topLeft(), r.bottomLeft());
-    }
-    if (index.column() == index.model()->columnCount() - 1) {
-      painter->drawLine(r.topRight(), r.bottomRight());
-    }
-    painter->restore();
-  }
-
-protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const CDialogRegDump::DrawColours colours = m_colours(index.row(), index.column());
-    if (!colours.custom) {
-      return;
-    }
-    option->backgroundBrush = QBrush(toQColor(colours.backgroundColour));
-    if (colours.customText) {
-      option->palette.setColor(QPalette::Text, toQColor(colours.textColour));
-    }
-  }
-
-private:
-  Colours m_colours;
-  bool m_borderSelection;
-};
 
 } // namespace
 
@@ -150,7 +97,7 @@ void CDialogRegDump::CreateControls() {
     // The legend's spaces are drawn on the region's colour: a bar of it.
     legend->setAutoFillBackground(true);
     QPalette palette = legend->palette();
-    palette.setColor(QPalette::Window, toQColor(legends[i].second));
+    palette.setColor(QPalette::Window, CellColourDelegate::toQColor(legends[i].second));
     legend->setPalette(palette);
   }
   label(IDC_STATIC_REGION_A, "Region A", 319, 16, 33, 12);
