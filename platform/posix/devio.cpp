@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "qz/posix/simreport.h"
+#include "SimApi.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD /*desiredAccess*/, DWORD /*shareMode*
     return INVALID_HANDLE_VALUE;
   }
   auto link = std::make_shared<DeviceLink>();
-  const qzsim::SimStatus status = qz::posix::reportUnusableRoot(qzsim::SimApi::openLink(name, link->binding));
+  const qzsim::SimStatus status = qzsim::SimApi::openLink(name, link->binding);
   if (status != qzsim::SimStatus::Ok) {
     SetLastError(status == qzsim::SimStatus::NotFound ? ERROR_FILE_NOT_FOUND : errorFor(status));
     return INVALID_HANDLE_VALUE;
@@ -68,8 +68,7 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD 
   }
   qzsim::SimRequest record;
   std::memcpy(&record, inBuffer, sizeof record);
-  const qzsim::SimStatus status =
-      qz::posix::reportUnusableRoot(qzsim::SimApi::serveRequest(link->binding, ioControlCode, record));
+  const qzsim::SimStatus status = qzsim::SimApi::serveRequest(link->binding, ioControlCode, record);
   if (status != qzsim::SimStatus::Ok) {
     SetLastError(errorFor(status));
     return FALSE;

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "SimApi.h"
+
 namespace {
 
 // Whether text and its NUL fit a caller's buffer of size characters.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "DeviceList.h"
-#include "qz/posix/simreport.h"
+#include "SimApi.h"
 
 static_assert(sizeof(SP_DEVINFO_DATA) == 32);
 static_assert(sizeof(SP_CLASSINSTALL_HEADER) == 8);
@@ -176,7 +176,7 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND, DW
     return INVALID_HANDLE_VALUE;
   }
   std::vector<qzsim::DeviceEntry> nodes;
-  if (qz::posix::reportUnusableRoot(qzsim::SimApi::listDevices(nodes)) != qzsim::SimStatus::Ok) {
+  if (qzsim::SimApi::listDevices(nodes) != qzsim::SimStatus::Ok) {
     SetLastError(ERROR_GEN_FAILURE);
     return INVALID_HANDLE_VALUE;
   }
@@ -243,7 +243,7 @@ BOOL SetupDiGetDevicePropertyW(HDEVINFO handle, PSP_DEVINFO_DATA data, const DEV
   std::optional<PropertyValue> value;
   if (sameKey(*key, DEVPKEY_Device_ProblemCode)) {
     uint32_t code = 0;
-    if (qz::posix::reportUnusableRoot(qzsim::DeviceList::problemCode(node, code)) != qzsim::SimStatus::Ok) {
+    if (qzsim::DeviceList::problemCode(node, code) != qzsim::SimStatus::Ok) {
       return fail(ERROR_NO_SUCH_DEVINST);
     }
     value = PropertyValue{std::vector<BYTE>(sizeof(DWORD)), DEVPROP_TYPE_UINT32};
@@ -353,7 +353,7 @@ BOOL SetupDiChangeState(HDEVINFO handle, PSP_DEVINFO_DATA data) {
   }
   const auto& node = set->nodes[static_cast<size_t>(member)];
   auto apply = [&node](bool enable) -> BOOL {
-    switch (qz::posix::reportUnusableRoot(qzsim::DeviceList::setEnabled(node, enable))) {
+    switch (qzsim::DeviceList::setEnabled(node, enable)) {
     case qzsim::SimStatus::Ok: return TRUE;
     case qzsim::SimStatus::NotFound: return fail(ERROR_NO_SUCH_DEVINST);
     case qzsim::SimStatus::Refused: return fail(enable ? ERROR_GEN_FAILURE : ERROR_NOT_DISABLEABLE);

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "SimApi.h"
+
 namespace qz::posix {
 
 namespace {
@@ -27,13 +29,6 @@ bool notToldLast(const std::string& reason) {
 
 } // namespace
 
-qzsim::SimStatus reportUnusableRoot(qzsim::SimStatus status) {
-  if (status == qzsim::SimStatus::Unavailable) {
-    reportUnusableRoot(qzsim::SimApi::lastError());
-  }
-  return status;
-}
-
 void reportUnusableRoot(const std::string& reason) {
   const std::string line = "qz6295-sim: " + reason;
   if (!notToldLast(line)) {
@@ -51,3 +46,13 @@ void reportUnusableRoot(const std::string& reason) {
 }
 
 } // namespace qz::posix
+
+// Named by the link (platform/CMakeLists.txt), so that every program takes
+// this file in and its stand-ins report from their first call.
+extern "C" {
+extern const bool qz_unusable_root_reported;
+const bool qz_unusable_root_reported = [] {
+  qzsim::SimApi::setFailureHook(qz::posix::reportUnusableRoot);
+  return true;
+}();
+}

@@ -38,6 +38,8 @@ bool startsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 const std::string& SimApi::lastError() { return lastFailure(); }
 
+void SimApi::setFailureHook(FailureHook hook) { qzsim::setFailureHook(std::move(hook)); }
+
 void SimApi::setRequestHook(RequestHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hook = std::move(hook);
@@ -83,7 +85,7 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
   for (int id : session.controllerIds()) {
     ControllerState state;
     if (!session.load(id, state)) {
-      if (storeFailure(session) == SimStatus::Unavailable) {
+      if (noteFailure(session) == SimStatus::Unavailable) {
         unanswered = SimStatus::Unavailable;
       }
       continue;
@@ -96,7 +98,7 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
       return SimStatus::Ok;
     }
   }
-  return unanswered;
+  return unanswered == SimStatus::Unavailable ? unusableRoot() : unanswered;
 }
 
 SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimRequest& record) {

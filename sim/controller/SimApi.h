@@ -59,6 +59,12 @@ public:
   // Text of the last failure in this thread, for diagnostics: with
   // Unavailable, the file and the system's reason, for the user to fix.
   static const std::string& lastError();
+
+  // Told the reason (as lastError gives it) whenever a call ends Unavailable,
+  // in the calling thread: the platform's stand-ins install one to tell the
+  // user. Process-wide; an empty function removes it.
+  using FailureHook = std::function<void(const std::string& reason)>;
+  static void setFailureHook(FailureHook hook);
 };
 
 } // namespace qzsim

@@ -4,15 +4,13 @@
 #pragma once
 #include <string>
 
-#include "SimApi.h"
-
 namespace qz::posix {
 
-// Passes status on; when it says the state root cannot be used, first writes
-// "qz6295-sim: <reason>" to the debug channel and, in a console program, as one
-// line to standard error. The reason told last is not told again.
-qzsim::SimStatus reportUnusableRoot(qzsim::SimStatus status);
-// The same for a reason a stand-in found itself (a folder it cannot make).
+// Writes "qz6295-sim: <reason>" to the debug channel and, in a console
+// program, as one line to standard error; the reason told last is not told
+// again. The virtual controller's failure hook from before main, so every
+// call a stand-in makes into it reports this way; a stand-in calls it itself
+// for a reason it found itself (a folder it cannot make).
 void reportUnusableRoot(const std::string& reason);
 
 } // namespace qz::posix
