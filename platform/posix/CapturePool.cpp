@@ -46,9 +46,14 @@ pcap_t* openSender(const char* adapterName, char* errorBuffer) {
   return sender;
 }
 
+// The environment is read once, at the process's first open: it is the
+// process's setting, and an open comes with every frame.
 int timeoutWithFloor(int readTimeoutMs) {
-  const char* floor = std::getenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS");
-  return floor != nullptr && readTimeoutMs > 0 ? std::max(readTimeoutMs, std::atoi(floor)) : readTimeoutMs;
+  static const int floorMs = [] {
+    const char* floor = std::getenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS");
+    return floor != nullptr ? std::atoi(floor) : 0;
+  }();
+  return readTimeoutMs > 0 ? std::max(readTimeoutMs, floorMs) : readTimeoutMs;
 }
 
 } // namespace
@@ -70,11 +75,12 @@ bool CapturePool::currentKey(const char* adapterName, int snapLength, bool promi
   return true;
 }
 
-CapturePool::Entry* CapturePool::takeIdle(const Key& key) {
+CapturePool::Entry* CapturePool::takeIdle(const Key& key, int readTimeoutMs) {
   std::lock_guard<std::mutex> lock(m_lock);
   for (const auto& entry : m_entries) {
     if (!entry->held && entry->key == key) {
       entry->held = true;
+      entry->extras.readTimeoutMs = readTimeoutMs;
       return entry.get();
     }
   }
@@ -179,23 +185,24 @@ pcap_t* CapturePool::open(const char* adapterName, int snapLength, bool promiscu
     copyError(errorBuffer, "the network namespace of this thread cannot be read");
     return nullptr;
   }
-  Entry* entry = takeIdle(key);
+  const int timeoutMs = timeoutWithFloor(readTimeoutMs);
+  Entry* entry = takeIdle(key, timeoutMs);
   while (entry != nullptr && !makeLikeNew(*entry)) {
     retire(entry);
-    entry = takeIdle(key);
+    entry = takeIdle(key, timeoutMs);
   }
-  if (entry == nullptr) {
-    std::unique_ptr<Entry> created = create(key, errorBuffer);
-    if (created == nullptr) {
-      return nullptr;
-    }
-    entry = created.get();
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_entries.push_back(std::move(created));
+  if (entry != nullptr) {
+    return entry->capture;
   }
+  std::unique_ptr<Entry> created = create(key, errorBuffer);
+  if (created == nullptr) {
+    return nullptr;
+  }
+  created->extras.readTimeoutMs = timeoutMs;
+  pcap_t* capture = created->capture;
   std::lock_guard<std::mutex> lock(m_lock);
-  entry->extras.readTimeoutMs = timeoutWithFloor(readTimeoutMs);
-  return entry->capture;
+  m_entries.push_back(std::move(created));
+  return capture;
 }
 
 bool CapturePool::find(pcap_t* capture, Extras& extras) {

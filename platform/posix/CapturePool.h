@@ -70,7 +70,8 @@ private:
   };
 
   static bool currentKey(const char* adapterName, int snapLength, bool promiscuous, Key& key);
-  Entry* takeIdle(const Key& key);
+  // An idle capture for key, now held, with the new caller's read timeout.
+  Entry* takeIdle(const Key& key, int readTimeoutMs);
   static std::unique_ptr<Entry> create(const Key& key, char* errorBuffer);
   static bool makeLikeNew(Entry& entry);
   static void release(Entry& entry);

@@ -8,16 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "ControllerState.h"
-#include "ScopedEnv.h"
 #include "SimText.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
 #include "VirtualWire.h"
 
 namespace qztest {
+
+// The reflector is a process of its own: on a loaded machine an echo can take
+// longer than the helper's 1 ms read timeout, which would turn a sound run
+// into lost frames. Waiting longer changes no verdict. The floor is read at a
+// program's first capture, so it is set for the whole test program, from
+// before its first test.
+inline const bool captureTimeoutFloorSet = ::setenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20", 1) == 0;
 
 class WireFixture : public ::testing::Test {
 protected:
@@ -81,10 +88,6 @@ protected:
     return qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
   }
 
-  // The reflector is a process of its own: on a loaded machine an echo can
-  // take longer than the helper's 1 ms read timeout, which would turn a
-  // sound run into lost frames. Waiting longer changes no verdict.
-  ScopedEnv timeoutFloor{"QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20"};
   TempSimRoot root;
   std::string netns;
   std::string controllerName;  // the adapter's description on the wire

@@ -22,6 +22,7 @@
 // QZ6295_CAPTURE_TIMEOUT_FLOOR_MS (POSIX only) raises shorter read timeouts to
 // that many milliseconds: a loop whose far end is a process (the virtual
 // wire on a busy machine) may take longer than a cable to bring a frame back.
+// It is read once, at the program's first capture.
 //
 // A capture from openCapture is an ordinary pcap_t: pcap_compile, pcap_geterr
 // and pcap_perror work on it as usual; its filter is set with setCaptureFilter.
