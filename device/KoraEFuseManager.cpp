@@ -12,6 +12,19 @@ constexpr uint32_t WOL_BIT = 1u << 2;
 constexpr uint32_t ALL_ONES_ADDRESS = 0xFFFF;
 constexpr uint32_t ALL_ONES_VALUE = 0xFFFFFFFF;
 
+// The index of the newest of `items` that `matches`, -1 when none.
+template <typename Match>
+int32_t newestItem(std::span<const PatchItem> items, Match matches) {
+  const auto found = std::find_if(items.rbegin(), items.rend(), matches);
+  return found == items.rend() ? -1 : found->index;
+}
+
+// The oldest free one of `items`, null when none.
+const PatchItem* oldestFreeItem(std::span<const PatchItem> items) {
+  const auto found = std::ranges::find_if(items, &PatchItem::isFree);
+  return found == items.end() ? nullptr : &*found;
+}
+
 } // namespace
 
 KoraEFuseManager::~KoraEFuseManager() = default;
@@ -34,6 +47,10 @@ void KoraEFuseManager::release() {
 
 ResultCode KoraEFuseManager::refreshEFuse() {
   m_patchItems.clear();
+  // The LED mode says how much of the table holds patch items.
+  uint8_t mode = 0;
+  const ResultCode modeStatus = readLedMode(&mode);
+  takeLedMode(modeStatus, mode);
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -48,6 +65,16 @@ ResultCode KoraEFuseManager::refreshEFuse() {
     m_patchItems.push_back(PatchItem{static_cast<uint8_t>(index), address, value});
   }
   return RESULT_OK;
+}
+
+void KoraEFuseManager::takeLedMode(ResultCode readStatus, uint8_t mode) {
+  m_ledModeStatus = readStatus;
+  m_patchItemCount =
+      readStatus == RESULT_OK && mode != LED_MODE_CUSTOM ? EFUSE_PATCH_ITEM_COUNT : LED_AREA_FIRST_ITEM;
+}
+
+std::span<const PatchItem> KoraEFuseManager::patchItems() const {
+  return std::span<const PatchItem>(m_patchItems).first(std::min(m_patchItems.size(), m_patchItemCount));
 }
 
 ResultCode KoraEFuseManager::ReadEFusePatchItems(std::vector<PatchItem>& items) {
@@ -89,13 +116,7 @@ ResultCode KoraEFuseManager::writePatchItem(uint8_t index, uint32_t address, uin
 }
 
 uint8_t KoraEFuseManager::countFreePatchItems() {
-  uint8_t count = 0;
-  for (const PatchItem& item : m_patchItems) {
-    if (item.isFree()) {
-      ++count;
-    }
-  }
-  return count;
+  return static_cast<uint8_t>(std::ranges::count_if(patchItems(), &PatchItem::isFree));
 }
 
 bool KoraEFuseManager::hasFreePatchItem() {
@@ -106,35 +127,13 @@ bool KoraEFuseManager::isPatchItemFree(uint8_t position) {
   return position < m_patchItems.size() && m_patchItems[position].isFree();
 }
 
-ResultCode KoraEFuseManager::findPatchItemEnd(size_t* end) {
-  uint8_t mode = 0;
-  const ResultCode status = readLedMode(&mode);
-  if (status != RESULT_OK) {
-    return status; // without the mode the LED area is unknown: choose nothing
-  }
-  *end = mode == LED_MODE_CUSTOM ? std::min<size_t>(m_patchItems.size(), LED_AREA_FIRST_ITEM) : m_patchItems.size();
-  return RESULT_OK;
-}
-
-ResultCode KoraEFuseManager::findFreePatchItemAfter(size_t end, int32_t newerThan, uint8_t* index) {
-  for (size_t position = 0; position < end; ++position) {
-    const uint8_t candidate = m_patchItems[position].index;
-    if (static_cast<int32_t>(candidate) > newerThan && isPatchItemFree(candidate)) {
-      *index = candidate;
-      return RESULT_OK;
-    }
-  }
-  return RESULT_NOT_APPLICABLE;
-}
-
 ResultCode KoraEFuseManager::findFreePatchItem(uint8_t* index) {
-  for (const PatchItem& item : m_patchItems) {
-    if (isPatchItemFree(item.index)) {
-      *index = item.index;
-      return RESULT_OK;
-    }
+  const PatchItem* found = oldestFreeItem(patchItems());
+  if (found == nullptr) {
+    return RESULT_NOT_APPLICABLE;
   }
-  return RESULT_NOT_APPLICABLE;
+  *index = found->index;
+  return RESULT_OK;
 }
 
 ResultCode KoraEFuseManager::getPatchItemByAddress(uint32_t address, PatchItem* item) {
@@ -147,21 +146,12 @@ ResultCode KoraEFuseManager::getPatchItemByAddress(uint32_t address, PatchItem* 
 }
 
 int32_t KoraEFuseManager::findPatchItem(uint32_t address, uint32_t value) {
-  for (auto it = m_patchItems.rbegin(); it != m_patchItems.rend(); ++it) {
-    if (it->address == address && it->value == value) {
-      return it->index;
-    }
-  }
-  return -1;
+  return newestItem(patchItems(),
+                    [=](const PatchItem& item) { return item.address == address && item.value == value; });
 }
 
 int32_t KoraEFuseManager::findPatchItem(uint32_t address) {
-  for (auto it = m_patchItems.rbegin(); it != m_patchItems.rend(); ++it) {
-    if (it->address == address) {
-      return it->index;
-    }
-  }
-  return -1;
+  return newestItem(patchItems(), [=](const PatchItem& item) { return item.address == address; });
 }
 
 bool KoraEFuseManager::hasPatchItem(uint32_t address, uint32_t value) {
@@ -173,25 +163,19 @@ bool KoraEFuseManager::hasPatchItem(uint32_t address) {
 }
 
 ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
+  if (m_ledModeStatus != RESULT_OK) {
+    return m_ledModeStatus; // without the mode the LED area is unknown: choose nothing
+  }
   // The newest item for a register is the one in force, so a new item goes
   // after the one it overrides or it would never take effect.
-  size_t end = 0;
-  ResultCode status = findPatchItemEnd(&end);
-  if (status != RESULT_OK) {
-    return status;
+  const std::span<const PatchItem> items = patchItems();
+  const int32_t overridden =
+      newestItem(items, [=](const PatchItem& item) { return item.address == address && !item.isFree(); });
+  const PatchItem* found = oldestFreeItem(items.subspan(static_cast<size_t>(overridden + 1)));
+  if (found == nullptr) {
+    return RESULT_NOT_APPLICABLE;
   }
-  int32_t overridden = -1;
-  for (size_t position = 0; position < end; ++position) {
-    if (m_patchItems[position].address == address && !m_patchItems[position].isFree()) {
-      overridden = m_patchItems[position].index;
-    }
-  }
-  uint8_t index = 0;
-  status = findFreePatchItemAfter(end, overridden, &index);
-  if (status != RESULT_OK) {
-    return status;
-  }
-  return writePatchItem(index, address, value);
+  return writePatchItem(found->index, address, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,15 +216,16 @@ bool KoraEFuseManager::isPowerOptimizationApplied() {
 }
 
 ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
-  const auto matches = [this](size_t position, uint32_t address, uint32_t value) {
-    return m_patchItems[position].address == address && m_patchItems[position].value == value;
+  const std::span<const PatchItem> items = patchItems();
+  const auto matches = [items](size_t position, uint32_t address, uint32_t value) {
+    return items[position].address == address && items[position].value == value;
   };
   // The triple ends at its (0x8BC, 0x7FF40) item; the newest complete triple wins.
-  for (size_t last = m_patchItems.size(); last-- > 2;) {
+  for (size_t last = items.size(); last-- > 2;) {
     if (matches(last, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_LAST) &&
         matches(last - 1, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE) &&
         matches(last - 2, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST)) {
-      *index = m_patchItems[last - 1].index;
+      *index = items[last - 1].index;
       return RESULT_OK;
     }
   }
@@ -248,15 +233,15 @@ ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addPowerOptimizationItems() {
-  size_t end = 0;
-  if (findPatchItemEnd(&end) != RESULT_OK) {
-    return RESULT_ERROR;
+  if (m_ledModeStatus != RESULT_OK) {
+    return RESULT_ERROR; // without the mode the LED area is unknown: choose nothing
   }
-  for (size_t position = 0; position + 2 < end; ++position) {
-    const uint8_t first = m_patchItems[position].index;
-    if (!isPatchItemFree(first) || !isPatchItemFree(first + 1u) || !isPatchItemFree(first + 2u)) {
+  const std::span<const PatchItem> items = patchItems();
+  for (size_t position = 0; position + 2 < items.size(); ++position) {
+    if (!items[position].isFree() || !items[position + 1].isFree() || !items[position + 2].isFree()) {
       continue;
     }
+    const uint8_t first = items[position].index;
     ResultCode status = writePatchItem(first, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST);
     if (status == RESULT_OK) {
       status = writePatchItem(first + 1, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE);
@@ -287,12 +272,9 @@ ResultCode KoraEFuseManager::addLedInitialItem() {
 }
 
 bool KoraEFuseManager::hasAllOnesPatchItem() {
-  for (const PatchItem& item : m_patchItems) {
-    if (item.address == ALL_ONES_ADDRESS || item.value == ALL_ONES_VALUE) {
-      return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(patchItems(), [](const PatchItem& item) {
+    return item.address == ALL_ONES_ADDRESS || item.value == ALL_ONES_VALUE;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +357,17 @@ ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
     return RESULT_ERROR;
   }
   const auto newByte0 = static_cast<uint8_t>((byte0 & LED_MODE_OTHER_BITS) | (mode & LED_MODE_MASK));
-  return m_pKoraDriverInterface->writeLedMode(newByte0);
+  const ResultCode written = m_pKoraDriverInterface->writeLedMode(newByte0);
+  // The patch items end where the new mode says at once, not only after the
+  // next refresh; after a failure the eFuse says what it now holds.
+  if (written == RESULT_OK) {
+    takeLedMode(RESULT_OK, newByte0 & LED_MODE_MASK);
+  } else {
+    uint8_t now = 0;
+    const ResultCode readStatus = readLedMode(&now);
+    takeLedMode(readStatus, now);
+  }
+  return written;
 }
 
 bool KoraEFuseManager::isLedModeCustom() {

@@ -2,6 +2,7 @@
 // patch items (cached), the values burned beside it and the raw bytes.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "KoraDriverInterface.h"
@@ -35,6 +36,10 @@ public:
 
   // Patch-item table. A "position" is a place in the cache, an "index" the
   // number of an eFuse item; they agree whenever the cache is complete.
+  // While the LED mode is custom, items 24..38 hold the LED blocks: the
+  // lookups, counts and adds then see items 0..23 only. The cache, and the
+  // operations that answer by position, keep the whole table (the LED manager
+  // reads the traces of its blocks there).
   virtual ResultCode refreshEFuse();
   virtual ResultCode ReadEFusePatchItems(std::vector<PatchItem>& items);
   virtual ResultCode getPatchItem(uint8_t position, uint32_t* address, uint32_t* value);
@@ -87,12 +92,14 @@ public:
   virtual ResultCode ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]);
 
 private:
-  // The items a new patch item may go to: all cached items, or only 0..23
-  // while the LED mode is custom (the rest holds the LED blocks then).
-  ResultCode findPatchItemEnd(size_t* end);
-  // The lowest free item newer than `newerThan` (-1: any) before position `end`.
-  ResultCode findFreePatchItemAfter(size_t end, int32_t newerThan, uint8_t* index);
+  // The cached items that are patch items in the LED mode last read or burned.
+  std::span<const PatchItem> patchItems() const;
+  void takeLedMode(ResultCode readStatus, uint8_t mode);
 
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
   std::vector<PatchItem> m_patchItems;
+  // The LED mode as of the last refresh or mode burn. Unread, it leaves the
+  // lookups items 0..23 (patch items in every mode) and the adds nothing.
+  ResultCode m_ledModeStatus = RESULT_ERROR;
+  size_t m_patchItemCount = LED_AREA_FIRST_ITEM;
 };

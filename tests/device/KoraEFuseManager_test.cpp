@@ -133,9 +133,7 @@ TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
   start();
   ASSERT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_OK);
   ASSERT_EQ(manager.addPatchItem(0x1188, 0x111), RESULT_OK);
-  // Each add reads the LED mode first: in mode 31 the table ends at item 23.
-  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 0", "writeEfusePatch 2", "readEfuseByte 0",
-                                                    "writeEfusePatch 3"}));
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writeEfusePatch 2", "writeEfusePatch 3"}));
   EXPECT_EQ(manager.findPatchItem(0x1004, 0x16), 2);
   EXPECT_EQ(manager.findPatchItem(0x1188), 3);
   EXPECT_EQ(manager.countFreePatchItems(), 39 - 4);
@@ -160,6 +158,94 @@ TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
   EXPECT_FALSE(manager.hasPatchItem(0x1520));
   uint32_t address = 0, value = 0;
   EXPECT_EQ(manager.getPatchItem(20, &address, &value), RESULT_ERROR);
+}
+
+// While the LED mode is 31, items 24..38 hold the LED blocks: block words that
+// read like patch items must not count as any. Items 0..23 are used, among
+// them a plain device-stability item and the LED initial item; the LED area
+// holds "items" that would override or add to them, and free ones.
+struct LedAreaCase {
+  const char* name;
+  uint8_t byte0;
+  bool modeUnreadable;
+  int32_t stabilityItem, ledInitialItem; // findPatchItem
+  bool solution, powerOptimization, allOnes;
+  uint8_t freeCount;
+  int freeItem; // findFreePatchItem, -1 for none
+  friend void PrintTo(const LedAreaCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LedAreaTest : public EFuseManagerTest, public ::testing::WithParamInterface<LedAreaCase> {};
+
+TEST_P(LedAreaTest, LookupsAndCountsSeeOnlyThePatchItems) {
+  const LedAreaCase& c = GetParam();
+  driver.efuse[0] = c.byte0;
+  if (c.modeUnreadable) {
+    driver.failByteReadAt = 0;
+  }
+  driver.useItems(0, 23);
+  driver.setItem(2, LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  driver.setItem(3, DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+  driver.setItem(24, 0x1234, 0x5678);
+  driver.setItem(26, DEVICE_STABILITY_ADDRESS, 0x10111);
+  driver.setItem(29, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST);
+  driver.setItem(30, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE);
+  driver.setItem(31, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_LAST);
+  driver.setItem(33, 0xFFFF, 0x1);
+  driver.setItem(35, LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  start(); // items 25, 27, 28, 32, 34, 36, 37 and 38 read as free
+
+  EXPECT_EQ(manager.findPatchItem(DEVICE_STABILITY_ADDRESS), c.stabilityItem);
+  EXPECT_EQ(manager.hasPatchItem(DEVICE_STABILITY_ADDRESS, 0x10111), c.solution);
+  EXPECT_EQ(manager.hasDeviceStabilitySolution(), c.solution);
+  EXPECT_TRUE(manager.isDeviceStabilityApplied());
+  EXPECT_EQ(manager.findPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE), c.ledInitialItem);
+  uint8_t index = 0xEE;
+  ASSERT_EQ(manager.findLedInitialItem(&index), RESULT_OK);
+  EXPECT_EQ(index, c.ledInitialItem);
+  PatchItem item;
+  ASSERT_EQ(manager.getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item), RESULT_OK);
+  EXPECT_EQ(item.index, c.stabilityItem);
+  EXPECT_EQ(manager.isPowerOptimizationApplied(), c.powerOptimization);
+  EXPECT_EQ(manager.hasAllOnesPatchItem(), c.allOnes);
+
+  EXPECT_EQ(manager.countFreePatchItems(), c.freeCount);
+  EXPECT_EQ(manager.hasFreePatchItem(), c.freeCount != 0);
+  index = 0xEE;
+  EXPECT_EQ(manager.findFreePatchItem(&index), c.freeItem < 0 ? RESULT_NOT_APPLICABLE : RESULT_OK);
+  EXPECT_EQ(index, c.freeItem < 0 ? 0xEE : c.freeItem);
+
+  // The whole table stays readable by position: the LED manager reads the
+  // traces of its blocks there, and the eFuse page lists what it shows.
+  EXPECT_FALSE(manager.isPatchItemFree(26));
+  EXPECT_TRUE(manager.isPatchItemFree(25));
+  std::vector<PatchItem> items;
+  ASSERT_EQ(manager.ReadEFusePatchItems(items), RESULT_OK);
+  EXPECT_EQ(items.size(), 39u);
+  EXPECT_EQ(driver.count("write"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EFuseManager, LedAreaTest,
+    ::testing::Values(
+        LedAreaCase{"LedModeCustom", 0x1F, false, 3, 2, false, false, false, 0, -1},
+        LedAreaCase{"LedModeCustomWithTheOtherBitsOfByteZero", 0xFF, false, 3, 2, false, false, false, 0, -1},
+        LedAreaCase{"AnotherLedMode", 0x05, false, 26, 35, true, true, true, 8, 25},
+        LedAreaCase{"LedModeZero", 0x00, false, 26, 35, true, true, true, 8, 25},
+        // Unknown mode: only the items that are patch items in every mode.
+        LedAreaCase{"LedModeUnreadable", 0x05, true, 3, 2, false, false, false, 0, -1}),
+    [](const ::testing::TestParamInfo<LedAreaCase>& info) { return info.param.name; });
+
+// The LED mode burned through the manager counts at once, without a refresh:
+// the next add must not go into the LED area.
+TEST_F(EFuseManagerTest, TheLedModeBurnedSinceTheRefreshCounts) {
+  driver.useItems(0, 23);
+  start();
+  EXPECT_EQ(manager.countFreePatchItems(), 15);
+  ASSERT_EQ(manager.setLedModeCustom(), RESULT_OK);
+  EXPECT_EQ(manager.countFreePatchItems(), 0);
+  EXPECT_EQ(manager.addDeviceStabilityItem(), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(driver.count("writeEfusePatch"), 0u);
 }
 
 TEST(EFuseManagerValues, AllOnesItemIsAddress0xFFFFOrValueAllOnes) {

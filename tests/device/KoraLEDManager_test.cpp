@@ -168,17 +168,19 @@ TEST_F(LedManagerTest, BurnSetsTheModeFirstThenTheBlockThenRefreshes) {
   start();
   const LedConfig config = sampleConfig(0x0101);
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
-  // The check first: the table read afresh, the write count's four spare
-  // bytes, the 40 bytes of the block's place; then the burn.
-  constexpr size_t CHECK = 39 + 4 + 40;
-  ASSERT_GE(driver.calls.size(), CHECK + 5);
-  EXPECT_EQ(driver.calls[0], "readEfusePatch 0");
-  EXPECT_EQ(driver.calls[39], "readEfuseByte 255");
-  EXPECT_EQ(driver.calls[43], "readEfuseByte 216");
+  // The check first: the table read afresh (the LED mode, then the items),
+  // the write count's four spare bytes, the 40 bytes of the block's place;
+  // then the burn.
+  constexpr size_t CHECK = 1 + 39 + 4 + 40;
+  ASSERT_GE(driver.calls.size(), CHECK + 6);
+  EXPECT_EQ(driver.calls[0], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[1], "readEfusePatch 0");
+  EXPECT_EQ(driver.calls[40], "readEfuseByte 255");
+  EXPECT_EQ(driver.calls[44], "readEfuseByte 216");
   EXPECT_EQ(driver.calls[CHECK - 1], "readEfuseByte 255");
-  const std::vector<std::string> tail(driver.calls.begin() + CHECK, driver.calls.begin() + CHECK + 5);
+  const std::vector<std::string> tail(driver.calls.begin() + CHECK, driver.calls.begin() + CHECK + 6);
   EXPECT_EQ(tail, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 0", "writeLedMode 191", "writeLedConfig",
-                                            "readEfusePatch 0"}));
+                                            "readEfuseByte 0", "readEfusePatch 0"}));
   EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u);
   EXPECT_EQ(std::memcmp(driver.lastLedConfig.values, config.values, 80), 0);
 

@@ -144,15 +144,14 @@ TEST_F(PatchConfigTest, PowerOptimizationTripleGoesToTheFirstThreeFreeItemsInARo
     KoraEFuseManager manager;
     ASSERT_EQ(manager.initialize(&fake), RESULT_OK);
     fake.calls.clear();
-    // The LED mode is read first: in mode 31 the search ends at item 23.
     if (c.firstItem < 0) {
       EXPECT_EQ(manager.addPowerOptimizationItems(), RESULT_ERROR);
-      EXPECT_EQ(fake.calls, std::vector<std::string>{"readEfuseByte 0"});
+      EXPECT_TRUE(fake.calls.empty());
       continue;
     }
     ASSERT_EQ(manager.addPowerOptimizationItems(), RESULT_OK);
     const int n = c.firstItem;
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"readEfuseByte 0", "writeEfusePatch " + std::to_string(n),
+    EXPECT_EQ(fake.calls, (std::vector<std::string>{"writeEfusePatch " + std::to_string(n),
                                                     "writeEfusePatch " + std::to_string(n + 1),
                                                     "writeEfusePatch " + std::to_string(n + 2)}));
     ASSERT_EQ(manager.refreshEFuse(), RESULT_OK);

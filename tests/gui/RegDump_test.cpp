@@ -304,20 +304,25 @@ TEST_F(RegDumpPage, MacItemsAreTheNewestUsedOnesOfTheirRegisters) {
   EXPECT_EQ(second, 0xFFFFFFFFu);
 }
 
+// While the LED mode is 31, items 24..38 hold the LED blocks and have no row.
+// The library finds no configuration there; an item the page's own lookups
+// find there is left out of the selection.
 TEST_F(RegDumpPage, AnItemWithoutARowIsLeftOutOfTheSelection) {
   qzsim("efuse 0 item 2 0x1188 0x111");
   qzsim("efuse 0 item 30 0x1004 0x16");
+  qzsim("efuse 0 item 31 0x2C 0x12345678");
   qzsim("set 0 efuse.0 31");
   Page& page = open();
   ASSERT_EQ(page.patchList()->rowCount(), 24);
+  EXPECT_FALSE(button(Page::IDC_CHECK_LED_PATCH)->isChecked());
   page.patchList()->selectRow(5);
+  // Nothing found: the selection stays.
   click(Page::IDC_BUTTON_LED_PATCH_REFRESH);
-  EXPECT_TRUE(selectedPatchRows().empty());
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{5});
   click(Page::IDC_BUTTON_DEV_LOST_REFRESH);
   EXPECT_EQ(selectedPatchRows(), std::vector<int>{2});
-  // Nothing found: the selection stays.
-  click(Page::IDC_BUTTON_ASPM_REFRESH);
-  EXPECT_EQ(selectedPatchRows(), std::vector<int>{2});
+  click(Page::IDC_BUTTON_PCI_READ);
+  EXPECT_TRUE(selectedPatchRows().empty());
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -527,6 +532,7 @@ TEST_F(RegDumpPage, PciIdTextsAreWrittenOrRefused) {
   const Case cases[] = {
       {"0x1234", "abcd", "device 0x1234, vendor 0xABCD"},
       {"0X00009806", "0x2066", "device 0x9806, vendor 0x2066"},  // leading zeros keep the value
+      {"0xFFFF", "0", "device 0xFFFF, vendor 0x0000"},
       {"hello", "0x2066", nullptr},
       {"0x12345", "0x2066", nullptr},
       {"0x9806", "10000", nullptr},
@@ -539,6 +545,7 @@ TEST_F(RegDumpPage, PciIdTextsAreWrittenOrRefused) {
       {"0x98 06", "0x2066", nullptr},
       {"0x0x98", "0x2066", nullptr},
       {"0x9806", "0x206G", nullptr},
+      {"0x9806", "\uFF12\uFF10\uFF16\uFF16", nullptr},  // full-width digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.device) + " / " + c.vendor);
