@@ -6,6 +6,7 @@
 #include "KoraEFuseManager.h"
 #include "StringTable.h"
 #include "CrtNumbers.h"
+#include "HexWord.h"
 #include "UiHelpers.h"
 
 #include <QCheckBox>
@@ -850,18 +851,7 @@ bool CDialogRegDump::ParseMacText(const std::wstring& text, uint8_t mac[6]) {
 }
 
 bool CDialogRegDump::ParseSubsystemIdText(const std::wstring& text, uint32_t& id) {
-  const bool prefixed = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
-  const std::wstring digits = prefixed ? text.substr(2) : text;
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isHexDigit)) {
-    return false;
-  }
-  // Leading zeros are fine; a value beyond 16 bits would be burned as some other ID.
-  const size_t significant = digits.find_first_not_of(L'0');
-  if (significant != std::wstring::npos && digits.size() - significant > 4) {
-    return false;
-  }
-  id = static_cast<uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
-  return true;
+  return parseHexWord(text, id); // read whole: no blanks, not empty
 }
 
 void CDialogRegDump::OnBnClickedButtonMacRead() {

@@ -1,5 +1,6 @@
 #include "LedConfigFile.h"
 
+#include "HexWord.h"
 #include "IniHelper_Win.h"
 #include "qz/win32.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr const wchar_t* kSection = L"LED";
 constexpr const wchar_t* kGroupPrefixes[LED_GROUP_COUNT] = {L"S0", L"S3", L"S5", L"Disable"};
-constexpr uint32_t kLargestValue = 0xFFFF;
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+constexpr const wchar_t* kBlanks = L" \t";
 
 std::wstring lowered(std::wstring text) {
   for (wchar_t& c : text) {
@@ -23,8 +22,10 @@ std::wstring lowered(std::wstring text) {
 }
 
 // The file's section names, read as a list that grows until it is not cut.
-// The list is walked to the length the call gives, not to the first empty
-// name: a "[]" header may be listed as one, and the names after it count too.
+// Windows, Wine and the profile stand-in leave a "[]" header out of the list;
+// the list is walked to the length the call gives all the same, and an empty
+// name in it is skipped, so that a service that did list one would neither
+// end the walk early nor give an unnamed section.
 std::vector<std::wstring> sectionNames(const std::wstring& path) {
   for (DWORD size = 256;; size *= 2) {
     std::vector<wchar_t> buffer(size, L'\0');
@@ -61,34 +62,13 @@ std::wstring LedConfigFile::valueText(uint32_t value) {
 }
 
 bool LedConfigFile::parseValue(const std::wstring& text, uint32_t& value) {
-  size_t first = 0;
-  size_t end = text.size();
-  while (first < end && isBlank(text[first])) {
-    ++first;
-  }
-  while (end > first && isBlank(text[end - 1])) {
-    --end;
-  }
-  if (first == end) {
+  // A file's value may stand between blanks, and an empty one is 0.
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::wstring::npos) {
     value = 0;
     return true;
   }
-  if (end - first > 2 && text[first] == L'0' && (text[first + 1] == L'x' || text[first + 1] == L'X')) {
-    first += 2;
-  }
-  uint32_t result = 0;
-  for (size_t i = first; i < end; ++i) {
-    if (!std::iswxdigit(text[i])) {
-      return false;
-    }
-    const wchar_t c = static_cast<wchar_t>(std::towlower(text[i]));
-    result = (result << 4) | static_cast<uint32_t>(c <= L'9' ? c - L'0' : c - L'a' + 10);
-    if (result > kLargestValue) {
-      return false;
-    }
-  }
-  value = result;
-  return true;
+  return parseHexWord(text.substr(first, text.find_last_not_of(kBlanks) - first + 1), value);
 }
 
 bool LedConfigFile::hasSection(const std::wstring& path, const std::wstring& section) {

@@ -31,8 +31,8 @@ public:
   // false as soon as anything cannot be written.
   static bool write(const std::wstring& path, const LedConfig& config);
 
-  // Text of a key: blanks, an optional "0x", one to four hexadecimal digits,
-  // blanks. Empty text is 0. False for anything else or a value above 0xFFFF.
+  // Text of a key: blanks, a 16-bit hexadecimal value as parseHexWord reads
+  // it, blanks. Empty text is 0. False for anything else.
   static bool parseValue(const std::wstring& text, uint32_t& value);
 
   // Whether the file has a section of that name (names match without regard to case).

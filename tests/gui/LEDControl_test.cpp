@@ -763,7 +763,7 @@ TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
       {L"", true, 0},          {L"  ", true, 0},        {L"0xFFFF", true, 0xFFFF}, {L" 0X1f\t", true, 0x1F},
       {L"e000", true, 0xE000}, {L"0x0", true, 0},       {L"0x", false, 0},         {L"0x10000", false, 0},
       {L"FFFF0", false, 0},    {L"-1", false, 0},       {L"+1", false, 0},         {L"1 2", false, 0},
-      {L"0x12G4", false, 0},   {L"0x00000001", true, 1},
+      {L"0x12G4", false, 0},   {L"0x00000001", true, 1}, {L"0x0x1", false, 0},       {L"\uFF11", false, 0},
   };
   for (const Case& c : cases) {
     uint32_t value = 0xDEAD;
