@@ -1,5 +1,7 @@
 #include "CDialogBaseTab.h"
 
+#include "TextFit.h"
+
 #include "DeviceCatalog.h"
 #include "DialogGeometry.h"
 #include "UiHelpers.h"
@@ -55,6 +57,11 @@ BOOL CDialogBaseTab::OnInitDialog() {
   InitToolTip();
   InitData();
   return TRUE;
+}
+
+void CDialogBaseTab::ApplyLanguage() {
+  UpdateLanguage();
+  fitTextsToControls(this);
 }
 
 BOOL CDialogBaseTab::CanExit() { return TRUE; }

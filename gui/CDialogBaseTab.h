@@ -41,6 +41,9 @@ public:
 
   // Sets every language-dependent text again from the string table.
   virtual BOOL UpdateLanguage() = 0;
+  // UpdateLanguage, then room for the texts in this platform's font: what
+  // every window that shows a page (or the calibration dialog) calls.
+  void ApplyLanguage();
   // FALSE keeps the main window open (asked of the selected page only).
   virtual BOOL CanExit();
   virtual void RefreshPage();

@@ -6,7 +6,6 @@
 #include "KoraDeviceInterface.h"
 #include "OstrelManager.h"
 #include "StringTable.h"
-#include "TextFit.h"
 #include "UiHelpers.h"
 #include "SpinButtonControl.h"
 
@@ -180,7 +179,6 @@ BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
     // label at the line feed alone.
     setControlText(control(id), loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
-  fitTextsToControls(this);
   return TRUE;
 }
 
@@ -190,7 +188,7 @@ BOOL CDialogPHYTemplateCalibration::InitData() {
   result = InitRiseFallSteps() && result;
   result = InitLowPassFilter() && result;
   result = ReadTemplateFromPhy() && result;
-  UpdateLanguage();
+  ApplyLanguage();
   return result;
 }
 

@@ -224,7 +224,7 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
   InitBackButton();
   // The header's lines in this platform's font may need more than the template
   // gives; the pages were fitted with their texts.
-  fitTextsToControls(m_staticDeviceInfo->parentWidget());
+  fitTextToControl(m_staticDeviceInfo);
   return TRUE;
 }
 
@@ -347,18 +347,12 @@ void CQZWinDialogDlg::ShowPage(int index) {
     CDialogBaseTab* page = m_tabPages[static_cast<size_t>(index)].second;
     if (!page->IsCreated()) {
       page->Create();
-      UpdatePageLanguage(page);
+      page->ApplyLanguage();
     }
   }
   for (int i = 0; i < static_cast<int>(m_tabPages.size()); ++i) {
     m_tabPages[static_cast<size_t>(i)].second->setVisible(i == index);
   }
-}
-
-// Texts in the thread's language, then room for them in this platform's font.
-void CQZWinDialogDlg::UpdatePageLanguage(CDialogBaseTab* page) {
-  page->UpdateLanguage();
-  fitTextsToControls(page);
 }
 
 void CQZWinDialogDlg::ApplyCurrentLanguage() {
@@ -401,7 +395,7 @@ BOOL CQZWinDialogDlg::SetLanguage(WORD primary, WORD sub) {
   // A page not built yet takes the language when it is built.
   for (const auto& [name, page] : m_tabPages) {
     if (page->IsCreated()) {
-      UpdatePageLanguage(page);
+      page->ApplyLanguage();
     }
   }
   // Menu texts of another length or font need the bar laid out again, or Qt

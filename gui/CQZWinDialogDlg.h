@@ -115,7 +115,6 @@ private:
   void OnSize();
   void CheckLanguageItem(UINT id);
   void CloseIfAllowed(int result);
-  void UpdatePageLanguage(CDialogBaseTab* page);
   void WaitForPageWorkers();
   void ReleasePages();
   QSize CurrentClientSize() const;

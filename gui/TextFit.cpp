@@ -83,17 +83,21 @@ QSize missingTextRoom(const QWidget* control) {
   return need.isValid() ? need - control->size() : QSize();
 }
 
+void fitTextToControl(QWidget* control) {
+  const QSize missing = missingTextRoom(control);
+  if (missing.width() <= 0 && missing.height() <= 0) {
+    return;
+  }
+  const Qt::Alignment alignment = textAlignment(control);
+  const QRect r = control->geometry();
+  int left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
+  grow(missing.width(), alignment, Qt::AlignHCenter, Qt::AlignRight, left, right);
+  grow(missing.height(), alignment, Qt::AlignVCenter, Qt::AlignBottom, top, bottom);
+  control->setGeometry(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
 void fitTextsToControls(QWidget* root) {
   for (QWidget* control : root->findChildren<QWidget*>()) {
-    const QSize missing = missingTextRoom(control);
-    if (missing.width() <= 0 && missing.height() <= 0) {
-      continue;
-    }
-    const Qt::Alignment alignment = textAlignment(control);
-    const QRect r = control->geometry();
-    int left = r.left(), right = r.right(), top = r.top(), bottom = r.bottom();
-    grow(missing.width(), alignment, Qt::AlignHCenter, Qt::AlignRight, left, right);
-    grow(missing.height(), alignment, Qt::AlignVCenter, Qt::AlignBottom, top, bottom);
-    control->setGeometry(QRect(QPoint(left, top), QPoint(right, bottom)));
+    fitTextToControl(control);
   }
 }

@@ -11,7 +11,10 @@ class QWidget;
 // box must be to show its whole text; zero or less where it fits.
 QSize missingTextRoom(const QWidget* control);
 
-// Grows every such control below root that cuts its text, away from the side
-// its text is aligned to (a right-aligned label grows to the left, a centred
-// button to both sides). Call after the texts were set.
+// Grows control when it cuts its text, away from the side its text is aligned
+// to (a right-aligned label grows to the left, a centred button to both
+// sides). Call after the text was set.
+void fitTextToControl(QWidget* control);
+
+// fitTextToControl for every control below root.
 void fitTextsToControls(QWidget* root);

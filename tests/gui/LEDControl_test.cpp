@@ -824,7 +824,7 @@ TEST_F(LedControlPage, ScreenshotsInEachLanguage) {
       {StringTable::kEnglish, "en"}, {StringTable::kChineseSimplified, "zh-CN"}, {StringTable::kChineseTraditional, "zh-TW"}};
   for (const auto& [id, tag] : languages) {
     SetThreadUILanguage(id);
-    page->UpdateLanguage();
+    page->ApplyLanguage();
     page->ShowLedState(page->GetLedState());
     const QPixmap picture = page->grab();
     EXPECT_FALSE(picture.isNull()) << tag;

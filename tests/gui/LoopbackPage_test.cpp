@@ -822,7 +822,7 @@ TEST_F(ScriptedLoopbackPage, ScreenshotsInEachLanguage) {
   QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
   for (const auto& [language, tag] : languages) {
     SetThreadUILanguage(language);
-    page->UpdateLanguage();
+    page->ApplyLanguage();
     page->show();
     QTest::qWait(0);
     const QPixmap picture = page->grab();

@@ -33,7 +33,7 @@ protected:
   std::unique_ptr<Page> openPage() {
     auto page = std::make_unique<Page>(nullptr, 0);
     page->Create();
-    page->UpdateLanguage();
+    page->ApplyLanguage();
     return page;
   }
 

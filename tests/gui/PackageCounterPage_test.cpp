@@ -342,7 +342,7 @@ TEST_F(PackageCounterPage, TextsFollowTheLanguageWhereTheTableHasThem) {
   QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
   for (const auto& [language, tag] : languages) {
     SetThreadUILanguage(language);
-    m_page->UpdateLanguage();
+    m_page->ApplyLanguage();
     EXPECT_EQ(button(Page::IDC_CHECK_AUTO_REFRESH)->text().toStdWString(), StringTable::load(137)) << tag;
     EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH)->text().toStdWString(), StringTable::load(107)) << tag;
     EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_CLEAR)->text().toStdWString(), StringTable::load(135)) << tag;

@@ -979,7 +979,7 @@ TEST_F(RegDumpPage, ScreenshotsInEachLanguage) {
   page.show();
   for (const auto& [id, tag] : languages) {
     SetThreadUILanguage(id);
-    page.UpdateLanguage();
+    page.ApplyLanguage();
     QTest::qWait(0);
     const QPixmap picture = page.grab();
     EXPECT_FALSE(picture.isNull());
