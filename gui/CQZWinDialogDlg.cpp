@@ -1,6 +1,7 @@
 #include "CQZWinDialogDlg.h"
 
 #include "AppConfigManager.h"
+#include "BackingStoreWarmer.h"
 #include "CAboutDlg.h"
 #include "CDialogBaseTab.h"
 #include "CDialogLEDControl.h"
@@ -204,6 +205,7 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
     return TRUE;
   }
   m_bInitialised = true;
+  const BackingStoreWarmer pixels(this);
   // No system menu under Qt: the About item goes into the Setting menu, after
   // the Language item, so that the language switch (which renames items by
   // position) never touches it; its text is loaded once, as for a system menu.
