@@ -33,6 +33,8 @@
 #include <QTabBar>
 #include <algorithm>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -301,19 +303,14 @@ void CQZWinDialogDlg::CreateTabPages() {
   if (read != 0 || names.empty()) {
     names = {L"eFUSE"};
   }
-  // Only the first page is built now, the others when first shown, so the
-  // window appears without waiting for pages nobody has looked at yet. What
-  // a page's start changes on the controller happens now for every page, in
-  // tab order, as when every page was built at start.
   for (const std::wstring& name : names) {
     if (CDialogBaseTab* page = CreatePage(name)) {
-      if (m_tabPages.empty()) {
-        page->Create();
-      } else {
-        page->PrepareDevice();
-      }
       m_tabPages.emplace_back(QString::fromStdWString(name), page);
     }
+  }
+  PreparePages();
+  if (!m_tabPages.empty()) {
+    m_tabPages.front().second->Create();
   }
   const QSignalBlocker block(m_tabBar);
   for (const auto& [name, page] : m_tabPages) {
@@ -322,6 +319,33 @@ void CQZWinDialogDlg::CreateTabPages() {
   m_tabBar->setCurrentIndex(m_tabPages.empty() ? -1 : 0);
   LayoutPages();
   ShowPage(0);
+}
+
+// Only the first page is built at start, the others when first shown, so the
+// window appears without waiting for pages nobody has looked at yet. What a
+// page's start changes on the controller happens now for every page, in tab
+// order, as when every page was built at start. Those requests (each a write
+// the controller keeps) run on another thread while the first page builds its
+// controls, which asks nothing of the device; the first page reads its data
+// when it is shown, after them.
+void CQZWinDialogDlg::PreparePages() {
+  if (m_tabPages.empty()) {
+    return;
+  }
+  CDialogBaseTab* first = m_tabPages.front().second;
+  first->PrepareDevice();
+  const auto prepareOthers = [this]() {
+    for (size_t i = 1; i < m_tabPages.size(); ++i) {
+      m_tabPages[i].second->PrepareDevice();
+    }
+  };
+  std::jthread others;
+  try {
+    others = std::jthread(prepareOthers);
+  } catch (const std::system_error&) {
+    prepareOthers();
+  }
+  first->Build();
 }
 
 CDialogBaseTab* CQZWinDialogDlg::CreatePage(const std::wstring& name) {

@@ -115,6 +115,7 @@ private:
   void OnSize();
   void CheckLanguageItem(UINT id);
   void CloseIfAllowed(int result);
+  void PreparePages();
   void WaitForPageWorkers();
   void ReleasePages();
   QSize CurrentClientSize() const;
