@@ -39,21 +39,13 @@ void CDialogBaseTab::PrepareDevice() {
   OnPrepareDevice();
 }
 
-void CDialogBaseTab::Build() {
-  if (m_bBuilt) {
-    return;
-  }
-  m_bBuilt = true;
-  BuildControls();
-}
-
 void CDialogBaseTab::Create() {
   if (m_bCreated) {
     return;
   }
   m_bCreated = true;
   PrepareDevice();
-  Build();
+  BuildControls();
   OnInitDialog();
 }
 

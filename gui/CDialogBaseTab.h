@@ -33,9 +33,6 @@ public:
   // in tab order, whether or not the page is ever shown; Create runs them
   // first when nobody has.
   void PrepareDevice();
-  // Builds the page's controls, once, without a device request: the main
-  // window builds its first page while the others' start requests run.
-  void Build();
   // Builds the page's controls and runs OnInitDialog, once. The main window
   // calls it when the page is first shown, before that page's first
   // UpdateLanguage; so a page reads its device data when first shown.
@@ -117,7 +114,6 @@ private:
   void JoinWorkers();
 
   bool m_bPrepared = false;
-  bool m_bBuilt = false;
   bool m_bCreated = false;
   bool m_bToolTipActive = false;
   uint64_t m_nLastWorker = 0;

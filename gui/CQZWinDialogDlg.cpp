@@ -229,6 +229,7 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
   // The header's lines in this platform's font may need more than the template
   // gives; the pages were fitted with their texts.
   fitTextToControl(m_staticDeviceInfo);
+  FinishPreparingPages();
   return TRUE;
 }
 
@@ -308,10 +309,10 @@ void CQZWinDialogDlg::CreateTabPages() {
       m_tabPages.emplace_back(QString::fromStdWString(name), page);
     }
   }
-  PreparePages();
   if (!m_tabPages.empty()) {
     m_tabPages.front().second->Create();
   }
+  StartPreparingPages();
   const QSignalBlocker block(m_tabBar);
   for (const auto& [name, page] : m_tabPages) {
     m_tabBar->addTab(name);
@@ -322,30 +323,29 @@ void CQZWinDialogDlg::CreateTabPages() {
 }
 
 // Only the first page is built at start, the others when first shown, so the
-// window appears without waiting for pages nobody has looked at yet. What a
-// page's start changes on the controller happens now for every page, in tab
-// order, as when every page was built at start. Those requests (each a write
-// the controller keeps) run on another thread while the first page builds its
-// controls, which asks nothing of the device; the first page reads its data
-// when it is shown, after them.
-void CQZWinDialogDlg::PreparePages() {
-  if (m_tabPages.empty()) {
-    return;
-  }
-  CDialogBaseTab* first = m_tabPages.front().second;
-  first->PrepareDevice();
-  const auto prepareOthers = [this]() {
+// window appears without waiting for pages nobody has looked at yet. What the
+// other pages' start changes on the controller happens now, after the first
+// page read its data, for every page in tab order, as when every page was
+// built at start. Those requests (each a write the controller keeps, which
+// takes milliseconds) run on another thread while the window finishes its
+// start; nothing of the other pages but their place is touched meanwhile.
+void CQZWinDialogDlg::StartPreparingPages() {
+  const auto prepare = [this]() {
     for (size_t i = 1; i < m_tabPages.size(); ++i) {
       m_tabPages[i].second->PrepareDevice();
     }
   };
-  std::jthread others;
   try {
-    others = std::jthread(prepareOthers);
+    m_preparingPages = std::jthread(prepare);
   } catch (const std::system_error&) {
-    prepareOthers();
+    prepare();
   }
-  first->Build();
+}
+
+void CQZWinDialogDlg::FinishPreparingPages() {
+  if (m_preparingPages.joinable()) {
+    m_preparingPages.join();
+  }
 }
 
 CDialogBaseTab* CQZWinDialogDlg::CreatePage(const std::wstring& name) {
@@ -473,6 +473,7 @@ void CQZWinDialogDlg::done(int result) {
 }
 
 void CQZWinDialogDlg::ReleasePages() {
+  FinishPreparingPages();
   WaitForPageWorkers();
   std::vector<std::pair<QString, CDialogBaseTab*>> pages;
   pages.swap(m_tabPages);

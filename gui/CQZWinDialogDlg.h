@@ -12,6 +12,7 @@
 #include <string>
 #include <cstdint>
 #include <utility>
+#include <thread>
 #include <vector>
 
 class CDialogBaseTab;
@@ -115,7 +116,8 @@ private:
   void OnSize();
   void CheckLanguageItem(UINT id);
   void CloseIfAllowed(int result);
-  void PreparePages();
+  void StartPreparingPages();
+  void FinishPreparingPages();
   void WaitForPageWorkers();
   void ReleasePages();
   QSize CurrentClientSize() const;
@@ -123,6 +125,8 @@ private:
 
   uint8_t m_nDeviceIndex;
   std::vector<std::pair<QString, CDialogBaseTab*>> m_tabPages;
+  // The other pages' start requests, running while the window finishes its start.
+  std::jthread m_preparingPages;
   BOOL m_bMultiDevice;
   CQZWinDialogDlgAutoProxy* m_pAutoProxy = nullptr;
   DialogLayoutResizer m_layoutResizer;

@@ -96,15 +96,14 @@ TEST_F(MainWindowTest, PagesAreTheRealPageClassesSizedBelowTheTabStrip) {
 // The window shows without building pages nobody has looked at: the first
 // page is built at start, each other one when its tab is first chosen, in the
 // language of that moment. What a page's start changes on the controller is
-// done at start for every page, in tab order, before the first page reads its
-// data.
+// done at start for every page, in tab order.
 TEST_F(MainWindowTest, OnlyTheFirstPageIsBuiltAtStartTheOthersWhenFirstShown) {
   TestMainWindow window(0, TRUE, config(kAllPages));
   window.OnInitDialog();
   window.show();
-  EXPECT_EQ(*window.events, (std::vector<std::wstring>{L"prepare eFUSE", L"prepare PHY Template",
+  EXPECT_EQ(*window.events, (std::vector<std::wstring>{L"prepare eFUSE", L"init eFUSE", L"prepare PHY Template",
                                                        L"prepare Package Counter", L"prepare Loopback Test",
-                                                       L"prepare LED Control", L"init eFUSE"}));
+                                                       L"prepare LED Control"}));
   EXPECT_EQ(window.logs[0]->languageUpdates, 1);
   for (size_t i = 1; i < window.logs.size(); ++i) {
     EXPECT_FALSE(window.logs[i]->initialised) << i;
