@@ -1,5 +1,6 @@
 #include "CAboutDlg.h"
 
+#include "BuiltinPictures.h"
 #include "DialogGeometry.h"
 #include "KoraUtility.h"
 #include "TextFit.h"
@@ -24,7 +25,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* icon = new QLabel(this);
   const QRect iconRect = dialogQRect(26, 21, 21, 20);
   icon->setGeometry(iconRect);
-  icon->setPixmap(QIcon(QStringLiteral(":/netvise/icon.png")).pixmap(iconRect.size()));
+  icon->setPixmap(BuiltinPictures::icon(QStringLiteral("icon.png")).pixmap(iconRect.size()));
 
   m_staticVersion = new QLabel(QStringLiteral("Kelvarine Netvise Version "), this);
   m_staticVersion->setGeometry(dialogQRect(54, 21, 176, 10));

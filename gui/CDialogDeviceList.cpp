@@ -1,5 +1,6 @@
 #include "CDialogDeviceList.h"
 
+#include "BuiltinPictures.h"
 #include "CQZWinDialogDlg.h"
 #include "DeviceCatalog.h"
 #include "UiHelpers.h"
@@ -17,7 +18,7 @@ constexpr int kListHeightUnits = 298;
 
 CDialogDeviceList::CDialogDeviceList(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("Device List"));
-  setWindowIcon(QIcon(QStringLiteral(":/netvise/icon.png")));
+  setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   const DialogGeometry::Rect size = DialogGeometry::dialogRect(0, 0, kListWidthUnits, kListHeightUnits);
   setFixedSize(size.width(), size.height());

@@ -1,5 +1,6 @@
 #include "CDialogRegDump.h"
 
+#include "BuiltinPictures.h"
 #include "CellColourDelegate.h"
 
 #include "KoraDeviceInterface.h"
@@ -260,7 +261,7 @@ void CDialogRegDump::RefreshPage() { RefreshAll(); }
 void CDialogRegDump::InitLayout() { m_layoutResizer.setOwner(this); }
 
 void CDialogRegDump::InitRefreshButton() {
-  const QIcon picture(QStringLiteral(":/netvise/refresh.png"));
+  const QIcon picture = BuiltinPictures::icon(QStringLiteral("refresh.png"));
   m_btnRefresh->setIcon(picture);
   const int side = std::min(m_btnRefresh->width(), m_btnRefresh->height()) - 6;
   m_btnRefresh->setIconSize(QSize(side, side));

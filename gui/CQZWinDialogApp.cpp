@@ -1,5 +1,6 @@
 #include "CQZWinDialogApp.h"
 
+#include "BuiltinPictures.h"
 #include "CDialogDeviceList.h"
 #include "DeviceCatalog.h"
 #include "KoraDeviceCatalog.h"
@@ -13,11 +14,14 @@
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
   QApplication app(argc, argv);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/netvise/icon.png")));
+  std::jthread pictures = BuiltinPictures::decodeInBackground();
   QtTranslation::follow(GetThreadUILanguage());
   // The first text measured loads the font configuration, which takes a few
-  // milliseconds: do it now, while the controllers are being enumerated.
+  // milliseconds: do it now, while the controllers are being enumerated and
+  // the pictures decoded.
   QFontMetrics(QApplication::font()).height();
+  pictures = {};
+  QApplication::setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));
   CQZWinDialogApp theApp;
   return theApp.InitInstance(before);
 }

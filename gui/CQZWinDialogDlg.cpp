@@ -2,6 +2,7 @@
 
 #include "AppConfigManager.h"
 #include "BackingStoreWarmer.h"
+#include "BuiltinPictures.h"
 #include "CAboutDlg.h"
 #include "CDialogBaseTab.h"
 #include "CDialogLEDControl.h"
@@ -95,7 +96,7 @@ CQZWinDialogDlg::CQZWinDialogDlg(uint8_t deviceIndex, BOOL multiDevice, QWidget*
     : QDialog(parent), m_nDeviceIndex(deviceIndex), m_bMultiDevice(multiDevice) {
   OutputDebugStringW(L"[Kelvarine] [CQZWinDialogDlg] [CQZWinDialogDlg] start.");
   setWindowTitle(QStringLiteral("Kelvarine Netvise"));
-  setWindowIcon(QIcon(QStringLiteral(":/netvise/icon.png")));
+  setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setSizeGripEnabled(false);
@@ -287,7 +288,7 @@ void CQZWinDialogDlg::ShowDeviceInfo() {
 }
 
 void CQZWinDialogDlg::InitBackButton() {
-  m_btnBack->setIcon(QIcon(QStringLiteral(":/netvise/back.png")));
+  m_btnBack->setIcon(BuiltinPictures::icon(QStringLiteral("back.png")));
   m_btnBack->setIconSize(m_btnBack->size() - QSize(6, 6));
   if (m_bMultiDevice) {
     return;
