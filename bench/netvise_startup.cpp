@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -111,6 +113,21 @@ void BM_BareQtDialog(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareQtDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The two in turn, so that a machine whose speed drifts during the run moves
+// both sides of each pair alike: the median of the pairs' ratios.
+void BM_NetviseOverBareDialog(benchmark::State& state) {
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double bare = timeChild("--bare-dialog", state);
+    const double netvise = timeChild("--netvise", state);
+    state.SetIterationTime(netvise);
+    ratios.push_back(netvise / bare);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio_median"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_NetviseOverBareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
