@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <functional>
+#include <span>
 
 namespace {
 
@@ -460,6 +461,7 @@ BOOL CDialogRegDump::FillPatchList() {
   if (manager->isLedModeCustom() && rows > 24) {
     rows = 24; // the tail of the table holds the LED blocks
   }
+  m_patchItemRows = rows;
   m_listPatch->setRowCount(static_cast<int>(rows));
   for (size_t r = 0; r < rows; ++r) {
     const PatchItem& item = m_patchItemList[r];
@@ -474,11 +476,18 @@ BOOL CDialogRegDump::FillPatchList() {
 // ---------------------------------------------------------------------------
 // Lookups in the page's copy of the items
 
+// The items that are patch items, each with its row: all of them, but while
+// the LED mode is 31 not the LED blocks after item 23, whatever their bytes.
+std::span<const PatchItem> CDialogRegDump::PatchItemsWithRows() const {
+  return std::span<const PatchItem>(m_patchItemList).first(std::min(m_patchItemRows, m_patchItemList.size()));
+}
+
 BOOL CDialogRegDump::IsPatchItemUnused(int32_t position) const {
-  if (position < 0 || static_cast<size_t>(position) >= m_patchItemList.size()) {
+  const std::span<const PatchItem> items = PatchItemsWithRows();
+  if (position < 0 || static_cast<size_t>(position) >= items.size()) {
     return FALSE;
   }
-  return m_patchItemList[static_cast<size_t>(position)].isFree() ? TRUE : FALSE;
+  return items[static_cast<size_t>(position)].isFree() ? TRUE : FALSE;
 }
 
 BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
@@ -493,7 +502,7 @@ BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
 }
 
 BOOL CDialogRegDump::HasFreePatchItem() const {
-  for (const PatchItem& item : m_patchItemList) {
+  for (const PatchItem& item : PatchItemsWithRows()) {
     if (item.isFree()) {
       return TRUE;
     }
@@ -519,7 +528,8 @@ int32_t CDialogRegDump::FindPatchRow(int32_t index) {
 BOOL CDialogRegDump::FindMacPatchItems(uint32_t* first, uint32_t* second) const {
   *first = 0xFFFFFFFFu;
   *second = 0xFFFFFFFFu;
-  for (auto it = m_patchItemList.rbegin(); it != m_patchItemList.rend(); ++it) {
+  const std::span<const PatchItem> items = PatchItemsWithRows();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (IsPatchItemUnused(it->index)) {
       continue;
     }
@@ -537,7 +547,8 @@ BOOL CDialogRegDump::FindMacPatchItems(uint32_t* first, uint32_t* second) const 
 
 BOOL CDialogRegDump::FindPciPatchItems(uint32_t* item) const {
   *item = 0xFFFFFFFFu;
-  for (auto it = m_patchItemList.rbegin(); it != m_patchItemList.rend(); ++it) {
+  const std::span<const PatchItem> items = PatchItemsWithRows();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!IsPatchItemUnused(it->index) && it->address == kSubsystemIdRegister) {
       *item = it->index;
       return TRUE;

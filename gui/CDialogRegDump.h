@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+#include <span>
 #include <vector>
 
 class KoraEFuseManager;
@@ -161,6 +162,7 @@ public:
   virtual void EnableLedPatchWrite(BOOL enable);
   virtual int32_t FindPatchRow(int32_t index);
   virtual BOOL IsRowUnusedPatch(int32_t row) const;
+  std::span<const PatchItem> PatchItemsWithRows() const;
   virtual BOOL IsPatchItemUnused(int32_t position) const;
   virtual BOOL HasFreePatchItem() const;
   virtual BOOL FillPatchList();
@@ -253,6 +255,8 @@ private:
   QPushButton* m_btnLedPatchApply = nullptr;
 
   std::vector<PatchItem> m_patchItemList;
+  // How many of them FillPatchList gave a row (the patch items proper).
+  size_t m_patchItemRows = 0;
   uint8_t m_efuseBytes[EFUSE_SIZE] = {};
   std::vector<CellColour> m_cellColours;
 };

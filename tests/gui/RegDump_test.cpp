@@ -305,10 +305,15 @@ TEST_F(RegDumpPage, MacItemsAreTheNewestUsedOnesOfTheirRegisters) {
 }
 
 // While the LED mode is 31, items 24..38 hold the LED blocks and have no row.
-// The library finds no configuration there; an item the page's own lookups
-// find there is left out of the selection.
-TEST_F(RegDumpPage, AnItemWithoutARowIsLeftOutOfTheSelection) {
+// Neither the library nor the page's own lookups take them for patch items,
+// whatever their bytes look like: nothing is found there, and a free-looking
+// LED block is no room for a burn.
+TEST_F(RegDumpPage, TheLedAreaHoldsNoPatchItemsForThePage) {
   qzsim("efuse 0 item 2 0x1188 0x111");
+  qzsim("efuse 0 item 3 0x1520 0x11223344");
+  qzsim("efuse 0 item 4 0x1524 0x5566");
+  qzsim("efuse 0 item 25 0x1520 0x0A0B0C0D");
+  qzsim("efuse 0 item 26 0x1524 0x0E0F");
   qzsim("efuse 0 item 30 0x1004 0x16");
   qzsim("efuse 0 item 31 0x2C 0x12345678");
   qzsim("set 0 efuse.0 31");
@@ -319,11 +324,25 @@ TEST_F(RegDumpPage, AnItemWithoutARowIsLeftOutOfTheSelection) {
   // Nothing found: the selection stays.
   click(Page::IDC_BUTTON_LED_PATCH_REFRESH);
   EXPECT_EQ(selectedPatchRows(), std::vector<int>{5});
+  click(Page::IDC_BUTTON_PCI_READ);
+  EXPECT_EQ(selectedPatchRows(), std::vector<int>{5});
   click(Page::IDC_BUTTON_DEV_LOST_REFRESH);
   EXPECT_EQ(selectedPatchRows(), std::vector<int>{2});
-  click(Page::IDC_BUTTON_PCI_READ);
-  EXPECT_TRUE(selectedPatchRows().empty());
+  click(Page::IDC_BUTTON_MAC_READ);
+  EXPECT_EQ(selectedPatchRows(), (std::vector<int>{3, 4}));
   EXPECT_TRUE(boxes().empty());
+  EXPECT_TRUE(enabled(Page::IDC_BUTTON_MAC_WRITE));
+
+  // Items 0..23 all used: the free-looking LED blocks leave no room.
+  for (int item = 0; item < 24; ++item) {
+    if (item < 2 || item > 4) {
+      qzsim("efuse 0 item " + std::to_string(item) + " 0x3000 0x1");
+    }
+  }
+  open();
+  for (int id : {Page::IDC_BUTTON_MAC_WRITE, Page::IDC_BUTTON_PCI_WRITE}) {
+    EXPECT_FALSE(enabled(id)) << id;
+  }
 }
 
 TEST_F(RegDumpPage, APageWithoutDeviceShowsEmptyViewsAndRefusesEveryAction) {
