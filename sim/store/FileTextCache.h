@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "FileMark.h"
+
 namespace qzsim {
 
 class FileTextCache {
@@ -25,26 +27,16 @@ public:
   bool read(const std::filesystem::path& path, uint64_t changeCount, std::string& text);
 
 private:
-  struct Mark {
-    bool exists = false;
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = -1;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-    bool operator==(const Mark&) const = default;
-  };
   struct Entry {
     uint64_t changeCount = 0;
-    Mark mark;
+    FileMark mark;
     bool settled = false;
     std::string text;
   };
 
-  static Mark markOf(const std::filesystem::path& path, int& statErrno);
   // Whether the remembered file exists (its text then in text); nothing when
   // the file is not known to be unchanged.
-  std::optional<bool> remembered(const std::string& key, uint64_t changeCount, const Mark& mark, std::string& text);
+  std::optional<bool> remembered(const std::string& key, uint64_t changeCount, const FileMark& mark, std::string& text);
   void remember(const std::string& key, Entry entry);
 
   std::mutex m_mutex;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -86,29 +85,19 @@ ProfileFiles& ProfileFiles::instance() {
   return files;
 }
 
-ProfileFiles::Identity ProfileFiles::identityOf(const struct stat& st) {
-  return {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
-int64_t ProfileFiles::nowNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-std::shared_ptr<IniDocument> ProfileFiles::cached(const std::string& path, const Identity& identity, bool& trusted) {
+std::shared_ptr<IniDocument> ProfileFiles::cached(const std::string& path, const FileMark& identity, bool& trusted) {
   std::lock_guard<std::mutex> guard(m_mutex);
   for (Entry& entry : m_entries) {
     if (entry.path == path && entry.identity == identity) {
       entry.lastUse = ++m_uses;
-      trusted = identity.modifiedNs + RACY_WINDOW_NS < entry.checkedNs;
+      trusted = identity.settledAt(entry.checkedNs, RACY_WINDOW_NS);
       return entry.document;
     }
   }
   return nullptr;
 }
 
-void ProfileFiles::store(const std::string& path, const Identity& identity, int64_t checkedNs,
+void ProfileFiles::store(const std::string& path, const FileMark& identity, int64_t checkedNs,
                          std::shared_ptr<IniDocument> document) {
   std::lock_guard<std::mutex> guard(m_mutex);
   std::erase_if(m_entries, [&path](const Entry& entry) { return entry.path == path; });
@@ -130,8 +119,8 @@ std::shared_ptr<IniDocument> ProfileFiles::take(const std::string& path, std::sh
 }
 
 std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd, const struct stat& st, int& error) {
-  const int64_t checkedNs = nowNs();
-  const Identity identity = identityOf(st);
+  const int64_t checkedNs = FileMark::nowNs();
+  const FileMark identity = FileMark::of(st);
   bool trusted = false;
   std::shared_ptr<IniDocument> document = cached(path, identity, trusted);
   if (document && trusted) {
@@ -201,17 +190,17 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   }
   // A missing file is made whatever the change: the programs create their files this way.
   if (change(*document) == Change::Unchanged && exists) {
-    store(target, identityOf(previous), 0, std::move(document));
+    store(target, FileMark::of(previous), 0, std::move(document));
     return 0;
   }
-  const int64_t writtenNs = nowNs();
+  const int64_t writtenNs = FileMark::nowNs();
   std::string bytes = document->serialize();
   const AtomicFile::Replaced replaced = AtomicFile::replace(target, bytes, exists ? &previous : nullptr);
   if (!replaced.ok()) {
     return replaced.error;
   }
   document->adopt(std::move(bytes));
-  store(target, identityOf(replaced.written), writtenNs, std::move(document));
+  store(target, FileMark::of(replaced.written), writtenNs, std::move(document));
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "FileMark.h"
 #include "IniDocument.h"
 
 namespace qzsim {
@@ -40,16 +41,9 @@ public:
   int write(const std::string& path, const std::function<Change(IniDocument&)>& change);
 
 private:
-  struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t modifiedNs = 0;
-    bool operator==(const Identity&) const = default;
-  };
   struct Entry {
     std::string path;
-    Identity identity;
+    FileMark identity;
     // When the file was last read or written; a change after it would show
     // in the identity unless the modification time is this recent.
     int64_t checkedNs = 0;
@@ -57,14 +51,12 @@ private:
     uint64_t lastUse = 0;
   };
 
-  static Identity identityOf(const struct stat& st);
-  static int64_t nowNs();
   static int open(const std::string& path, struct stat& st, int& error);
   // The document of the open file fd, from the cache when it is still the
   // same; null with error set when the file cannot be read.
   std::shared_ptr<IniDocument> load(const std::string& path, int fd, const struct stat& st, int& error);
-  std::shared_ptr<IniDocument> cached(const std::string& path, const Identity& identity, bool& trusted);
-  void store(const std::string& path, const Identity& identity, int64_t checkedNs, std::shared_ptr<IniDocument> document);
+  std::shared_ptr<IniDocument> cached(const std::string& path, const FileMark& identity, bool& trusted);
+  void store(const std::string& path, const FileMark& identity, int64_t checkedNs, std::shared_ptr<IniDocument> document);
   // Takes a document out of the cache for a writer: its own when no reader
   // holds it, else a copy.
   std::shared_ptr<IniDocument> take(const std::string& path, std::shared_ptr<IniDocument> document);
