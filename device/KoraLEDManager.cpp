@@ -75,7 +75,14 @@ ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   if (status != RESULT_OK) {
     return status;
   }
-  status = m_pKoraEFuseManager->writeLedConfig(config);
+  return burnCheckedLedConfig(config);
+}
+
+ResultCode KoraLEDManager::burnCheckedLedConfig(const LedConfig* config) {
+  if (m_pKoraEFuseManager == nullptr) {
+    return RESULT_ERROR;
+  }
+  const ResultCode status = m_pKoraEFuseManager->writeLedConfig(config);
   if (status != RESULT_OK) {
     return status;
   }

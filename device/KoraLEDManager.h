@@ -41,6 +41,9 @@ public:
   // are blank (RESULT_NOT_APPLICABLE otherwise; a failed read gives its status).
   // Refreshes the eFuse manager's cache to count the blocks burned.
   ResultCode checkLedConfigBurn(const LedConfig* config);
+  // The block burn and the refresh after it, for a caller that has checked
+  // the burn and set the LED mode itself (writeLedConfig's last steps).
+  ResultCode burnCheckedLedConfig(const LedConfig* config);
   // RESULT_OK with `same` set when the block in force was read; a failed read
   // (no block burned included) gives its status and leaves `same` alone.
   ResultCode compareLedConfig(const LedConfig* config, bool* same);

@@ -520,7 +520,7 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     showMessageById(this, 118, 145, MB_ICONERROR);
     return;
   }
-  if (led->writeLedConfig(&m_values) != RESULT_OK) {
+  if (led->burnCheckedLedConfig(&m_values) != RESULT_OK) {
     showMessageById(this, 118, 164, MB_ICONERROR);
     return;
   }
