@@ -48,9 +48,7 @@ void KoraEFuseManager::release() {
 ResultCode KoraEFuseManager::refreshEFuse() {
   m_patchItems.clear();
   // The LED mode says how much of the table holds patch items.
-  uint8_t mode = 0;
-  const ResultCode modeStatus = readLedMode(&mode);
-  takeLedMode(modeStatus, mode);
+  rereadLedMode();
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -65,6 +63,12 @@ ResultCode KoraEFuseManager::refreshEFuse() {
     m_patchItems.push_back(PatchItem{static_cast<uint8_t>(index), address, value});
   }
   return RESULT_OK;
+}
+
+void KoraEFuseManager::rereadLedMode() {
+  uint8_t mode = 0;
+  const ResultCode status = readLedMode(&mode);
+  takeLedMode(status, mode);
 }
 
 void KoraEFuseManager::takeLedMode(ResultCode readStatus, uint8_t mode) {
@@ -363,9 +367,7 @@ ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
   if (written == RESULT_OK) {
     takeLedMode(RESULT_OK, newByte0 & LED_MODE_MASK);
   } else {
-    uint8_t now = 0;
-    const ResultCode readStatus = readLedMode(&now);
-    takeLedMode(readStatus, now);
+    rereadLedMode();
   }
   return written;
 }

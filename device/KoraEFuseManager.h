@@ -95,6 +95,7 @@ private:
   // The cached items that are patch items in the LED mode last read or burned.
   std::span<const PatchItem> patchItems() const;
   void takeLedMode(ResultCode readStatus, uint8_t mode);
+  void rereadLedMode();
 
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
   std::vector<PatchItem> m_patchItems;

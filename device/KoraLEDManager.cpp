@@ -10,7 +10,7 @@ constexpr uint32_t FIRST_BURN_SPARE_BYTES[] = {0xFF, 0xFE, 0xFD, 0xFC};
 constexpr uint8_t FIRST_BURN_LAST_ITEM = 38;
 constexpr uint8_t FIRST_BURN_FIRST_ITEM = 32;
 constexpr uint8_t SECOND_BURN_LAST_ITEM = 31;
-constexpr uint8_t SECOND_BURN_FIRST_ITEM = 24;
+constexpr uint8_t SECOND_BURN_FIRST_ITEM = LED_AREA_FIRST_ITEM;
 
 } // namespace
 

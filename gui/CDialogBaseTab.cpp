@@ -116,9 +116,7 @@ void CDialogBaseTab::WaitForWorkers() {
   while (HasRunningWorkers()) {
     QEventLoop loop;
     connect(this, &CDialogBaseTab::workersFinished, &loop, &QEventLoop::quit);
-    if (HasRunningWorkers()) {
-      loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
   JoinWorkers();
 }

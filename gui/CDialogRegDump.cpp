@@ -458,10 +458,9 @@ BOOL CDialogRegDump::FillPatchList() {
     return FALSE;
   }
   size_t rows = m_patchItemList.size();
-  if (manager->isLedModeCustom() && rows > 24) {
-    rows = 24; // the tail of the table holds the LED blocks
+  if (manager->isLedModeCustom() && rows > LED_AREA_FIRST_ITEM) {
+    rows = LED_AREA_FIRST_ITEM; // the tail of the table holds the LED blocks
   }
-  m_patchItemRows = rows;
   m_listPatch->setRowCount(static_cast<int>(rows));
   for (size_t r = 0; r < rows; ++r) {
     const PatchItem& item = m_patchItemList[r];
@@ -479,7 +478,8 @@ BOOL CDialogRegDump::FillPatchList() {
 // The items that are patch items, each with its row: all of them, but while
 // the LED mode is 31 not the LED blocks after item 23, whatever their bytes.
 std::span<const PatchItem> CDialogRegDump::PatchItemsWithRows() const {
-  return std::span<const PatchItem>(m_patchItemList).first(std::min(m_patchItemRows, m_patchItemList.size()));
+  const auto rows = static_cast<size_t>(m_listPatch->rowCount());
+  return std::span<const PatchItem>(m_patchItemList).first(std::min(rows, m_patchItemList.size()));
 }
 
 BOOL CDialogRegDump::IsPatchItemUnused(int32_t position) const {

@@ -255,8 +255,6 @@ private:
   QPushButton* m_btnLedPatchApply = nullptr;
 
   std::vector<PatchItem> m_patchItemList;
-  // How many of them FillPatchList gave a row (the patch items proper).
-  size_t m_patchItemRows = 0;
   uint8_t m_efuseBytes[EFUSE_SIZE] = {};
   std::vector<CellColour> m_cellColours;
 };

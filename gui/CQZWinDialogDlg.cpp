@@ -275,11 +275,11 @@ void CQZWinDialogDlg::ShowDeviceInfo() {
   catalog.getHardwareId(m_nDeviceIndex, hardwareId);
   catalog.getDriverVersion(m_nDeviceIndex, version);
   catalog.getLocationInfo(m_nDeviceIndex, location);
+  // Without the line feed that ends the template's text: a Windows static
+  // draws nothing for it, a Qt label an empty line, which the header cannot hold.
   const std::wstring text =
-      L" " + name + L"\n Driver Version=" + version + L"\n " + location + L"\n " + hardwareId + L"\n";
-  // A Windows static draws nothing for the line feed that ends the text; a Qt
-  // label would give it an empty line, which does not fit the header.
-  m_staticDeviceInfo->setText(QString::fromStdWString(text).chopped(1));
+      L" " + name + L"\n Driver Version=" + version + L"\n " + location + L"\n " + hardwareId;
+  m_staticDeviceInfo->setText(QString::fromStdWString(text));
   // Relative to the working directory, as the program has always looked for it.
   const QPixmap picture(QStringLiteral("res/logo.png"));
   if (!picture.isNull()) {

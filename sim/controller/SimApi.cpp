@@ -81,13 +81,11 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
   }
   // A controller whose file cannot be used may be the one with that name:
   // its reason, not "no such link", is the answer when no other one has it.
-  SimStatus unanswered = SimStatus::NotFound;
+  bool unusable = false;
   for (int id : session.controllerIds()) {
     ControllerState state;
     if (!session.load(id, state)) {
-      if (noteFailure(session) == SimStatus::Unavailable) {
-        unanswered = SimStatus::Unavailable;
-      }
+      unusable = noteFailure(session) == SimStatus::Unavailable || unusable;
       continue;
     }
     const LinkNames names = state.driver.linkNames;
@@ -98,7 +96,7 @@ SimStatus SimApi::openLink(const std::wstring& name, LinkBinding& binding) {
       return SimStatus::Ok;
     }
   }
-  return unanswered == SimStatus::Unavailable ? unusableRoot() : unanswered;
+  return unusable ? unusableRoot() : SimStatus::NotFound;
 }
 
 SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimRequest& record) {

@@ -26,9 +26,9 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
 std::string serialise(const ControllerState& state) { return state.toJson().dump(2) + "\n"; }
 
 // The last text and state of each controller file this process read or wrote:
-// a file whose text is unchanged needs no parsing. Keyed by text, never by
-// file times or inode numbers (both can repeat across replacements), so another
-// process's write is always seen.
+// a file whose text is unchanged needs no parsing. Keyed by the text itself,
+// whichever way it was read (FileTextCache decides when the file must be read
+// again), so another process's write is always seen.
 class ParsedCache {
 public:
   using Snapshot = StateStore::Snapshot;

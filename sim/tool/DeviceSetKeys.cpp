@@ -128,7 +128,7 @@ const Registrar<SetKey> keys[] = {
                  return false;
                }
                if (on && !s.driver.enabled) {
-                 qzsim::DriverStartup::run(s, c.root, c.nowMs);
+                 qzsim::DriverStartup::run(s, c.session.root(), c.nowMs);
                }
                s.driver.enabled = on;
                return true;

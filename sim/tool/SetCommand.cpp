@@ -51,7 +51,7 @@ int runSet(const Args& args) {
   }
   const Args values(args.begin() + 2, args.end());
   std::string error;
-  const SetContext context{session->root(), session->clock().nowMs(), *session};
+  const SetContext context{session->clock().nowMs(), *session};
   const qzsim::ControllerState before = state;
   if (!key->apply(state, args[1], values, context, error)) {
     return usageError(args[1] + ": " + error);

@@ -34,7 +34,6 @@ const std::vector<Command>& commands();
 
 // `qzsim set N KEY VALUE...`: values are the words after the key.
 struct SetContext {
-  const qzsim::SimRoot& root;
   uint64_t nowMs;
   qzsim::StateStore::Session& session;  // the other controllers
 };
