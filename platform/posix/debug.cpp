@@ -1,5 +1,6 @@
 #include "qz/win32.h"
 #include "qz/posix/utf8.h"
+#include "AtomicFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -12,20 +13,6 @@
 namespace {
 
 std::mutex g_debugMutex;
-
-void writeAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;  // nobody to tell: the debug channel never stops the program
-    }
-    done += static_cast<size_t>(n);
-  }
-}
 
 } // namespace
 
@@ -43,12 +30,12 @@ void OutputDebugStringW(LPCWSTR text) {
   const DWORD savedError = GetLastError();  // callers read their own failure code after logging it
   std::lock_guard<std::mutex> lock(g_debugMutex);
   if (std::strcmp(target, "-") == 0) {
-    writeAll(STDERR_FILENO, line);
+    (void)qzsim::AtomicFile::writeAll(STDERR_FILENO, line);  // the debug channel never stops the program
   } else {
     // One append per line: other processes writing the same log never tear it.
     const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      writeAll(fd, line);
+      (void)qzsim::AtomicFile::writeAll(fd, line);
       ::close(fd);
     }
   }

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AtomicFile.h"
+
 #include "SimApi.h"
 
 namespace {
@@ -165,19 +167,10 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
       error = errno;
       break;
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, chunk.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        ok = false;
-        error = errno;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) {
+    if (const int failed = qzsim::AtomicFile::writeAll(out, std::string_view(chunk.data(), static_cast<size_t>(n)));
+        failed != 0) {
+      ok = false;
+      error = failed;
       break;
     }
   }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "AtomicFile.h"
 #include "SimApi.h"
 
 namespace qz::posix {
@@ -40,7 +41,7 @@ void reportUnusableRoot(const std::string& reason) {
     // Straight to the descriptor: standard error may be a wide stream already.
     std::fflush(stdout);  // after what the program said so far
     const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    (void)qzsim::AtomicFile::writeAll(STDERR_FILENO, text);
   }
   SetLastError(savedError);
 }

@@ -14,7 +14,13 @@ std::string systemError(const std::string& what, const std::filesystem::path& pa
   return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-int writeAll(int fd, const std::string& bytes) {
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+} // namespace
+
+int AtomicFile::writeAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -28,12 +34,6 @@ int writeAll(int fd, const std::string& bytes) {
   }
   return 0;
 }
-
-std::filesystem::path folderOf(const std::filesystem::path& path) {
-  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-}
-
-} // namespace
 
 int AtomicFile::readAll(int fd, off_t expectedSize, std::string& bytes) {
   bytes.resize(static_cast<size_t>(expectedSize > 0 ? expectedSize : 0));

@@ -6,6 +6,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -18,6 +19,8 @@ public:
   // What is left of the open file fd, sized once for expectedSize bytes (a
   // file that grew since is read to its end too). 0 or the errno.
   static int readAll(int fd, off_t expectedSize, std::string& bytes);
+  // All of bytes to fd, however the system splits the write: 0 or the errno.
+  static int writeAll(int fd, std::string_view bytes);
 
   struct Replaced {
     int error = 0;            // 0, or the errno of the step that failed
