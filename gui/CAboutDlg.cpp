@@ -1,20 +1,13 @@
 #include "CAboutDlg.h"
 
 #include "BuiltinPictures.h"
-#include "DialogGeometry.h"
 #include "KoraUtility.h"
 #include "TextFit.h"
+#include "UiHelpers.h"
 
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-QRect dialogQRect(int x, int y, int cx, int cy) {
-  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-  return QRect(r.left, r.top, r.width(), r.height());
-}
-} // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Kelvarine Netvise"));

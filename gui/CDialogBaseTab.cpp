@@ -3,7 +3,6 @@
 #include "TextFit.h"
 
 #include "DeviceCatalog.h"
-#include "DialogGeometry.h"
 #include "UiHelpers.h"
 
 #include <QEventLoop>
@@ -141,10 +140,7 @@ void CDialogBaseTab::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-QRect CDialogBaseTab::dialogRect(int x, int y, int cx, int cy) {
-  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
-  return QRect(r.left, r.top, r.width(), r.height());
-}
+QRect CDialogBaseTab::dialogRect(int x, int y, int cx, int cy) { return dialogQRect(x, y, cx, cy); }
 
 QWidget* CDialogBaseTab::GetDlgItem(int id) const {
   const auto found = m_controls.find(id);

@@ -41,7 +41,6 @@ namespace {
 
 using DialogGeometry::dialogRect;
 
-QRect toQRect(const DialogGeometry::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 struct PageKind {
   const wchar_t* name;
@@ -135,22 +134,22 @@ void CQZWinDialogDlg::BuildControls() {
   m_content = new QWidget(m_viewport);
 
   m_btnBack = new QPushButton(m_content);
-  m_btnBack->setGeometry(toQRect(dialogRect(7, 9, 23, 39)));
+  m_btnBack->setGeometry(dialogQRect(7, 9, 23, 39));
   m_btnBack->setAutoDefault(false);
   connect(m_btnBack, &QPushButton::clicked, this, &CQZWinDialogDlg::OnBnClickedButtonBack);
 
   m_staticDeviceInfo = new QLabel(QStringLiteral(" No device found!"), m_content);
   m_staticDeviceInfo->setFrameShape(QFrame::Box);
   m_staticDeviceInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_staticDeviceInfo->setGeometry(toQRect(dialogRect(32, 10, 649, 38)));
+  m_staticDeviceInfo->setGeometry(dialogQRect(32, 10, 649, 38));
 
   m_logo = new QLabel(m_content);
   m_logo->setAlignment(Qt::AlignCenter);
-  m_logo->setGeometry(toQRect(dialogRect(690, 10, 104, 37)));
+  m_logo->setGeometry(dialogQRect(690, 10, 104, 37));
 
   m_tabCtrl = new QFrame(m_content);
   m_tabCtrl->setFrameShape(QFrame::StyledPanel);
-  m_tabCtrl->setGeometry(toQRect(dialogRect(7, 54, 787, 500)));
+  m_tabCtrl->setGeometry(dialogQRect(7, 54, 787, 500));
   m_tabBar = new QTabBar(m_tabCtrl);
   m_tabBar->setDrawBase(false);
   m_tabBar->setExpanding(false);

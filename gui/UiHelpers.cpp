@@ -1,5 +1,7 @@
 #include "UiHelpers.h"
 
+#include "DialogGeometry.h"
+
 #include "StringTable.h"
 
 #include <QAbstractButton>
@@ -38,6 +40,11 @@ void postToGuiThread(QWidget* owner, UINT captionId, std::wstring text, bool tex
 }
 
 } // namespace
+
+QRect dialogQRect(int x, int y, int cx, int cy) {
+  const DialogGeometry::Rect r = DialogGeometry::dialogRect(x, y, cx, cy);
+  return QRect(r.left, r.top, r.width(), r.height());
+}
 
 QString loadText(UINT id) { return QString::fromStdWString(StringTable::load(id)); }
 

@@ -4,6 +4,7 @@
 #include "MessageBoxService.h"
 #include "qz/win32.h"
 
+#include <QRect>
 #include <QString>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ class QWidget;
 
 // The string of an id in the calling thread's UI language, as Qt text.
 QString loadText(UINT id);
+
+// A dialog template's rectangle (dialog units) in pixels.
+QRect dialogQRect(int x, int y, int cx, int cy);
 
 // Loads caption and text in the calling thread's language and shows the box
 // owned by owner; returns the answer. Called from a worker thread, the box is
