@@ -1,6 +1,5 @@
 #include "FileMark.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -33,7 +32,7 @@ int64_t FileMark::nowNs() {
 }
 
 bool FileMark::settledAt(int64_t checkedNs, int64_t windowNs) const {
-  return !exists || std::max(modifiedNs, changedNs) + windowNs < checkedNs;
+  return !exists || modifiedNs + windowNs < checkedNs;
 }
 
 } // namespace qzsim

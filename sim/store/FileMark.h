@@ -26,8 +26,10 @@ struct FileMark {
   static int64_t nowNs();
 
   // File times advance in ticks (of milliseconds, on some file systems of
-  // seconds): a file changed less than window before checkedNs could change
-  // again and keep this same mark. A missing file has no times to doubt.
+  // seconds): a file modified less than window before checkedNs could be
+  // modified again and keep this same mark. A later change of the change time
+  // alone (its times set back by hand) still shows in the mark. A missing file
+  // has no times to doubt.
   bool settledAt(int64_t checkedNs, int64_t windowNs) const;
 };
 
