@@ -1,72 +1,31 @@
-// Time from a program's start to its first window on the screen: Netvise with
-// one (virtual) controller beside a bare Qt program that shows one empty dialog.
-// Each iteration starts this binary anew as a child in one of two roles and
-// waits until the child reports its first painted window, so both times cover
-// process start, Qt's start-up and everything up to the first paint.
-#include "CDialogDeviceList.h"
-#include "CQZWinDialogApp.h"
-#include "TempSimRoot.h"
-
-#include <QApplication>
-#include <QDialog>
-#include <QEvent>
-#include <QTimer>
-#include <algorithm>
+// Time from a program's start to its first window on the screen, for two whole
+// programs the build makes: Netvise (its own start-up, with one virtual
+// controller, config.ini and pictures as a user has them) and a bare Qt
+// Widgets program that shows one empty dialog. Each is started as a child
+// process and timed from the spawn to the byte it writes at its first painted
+// window, so both times cover process start, loading, Qt's start-up and
+// everything up to the first paint. The two run in pairs, the order
+// alternating; the figure is the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+
+#include <fcntl.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "PairedSamples.h"
+#include "TempSimRoot.h"
 
 extern char** environ;
 
 namespace {
 
-std::string g_self;
-
-// Writes one byte to standard output at the first paint of the watched window,
-// then closes it.
-class FirstPaint : public QObject {
-public:
-  explicit FirstPaint(QDialog* window) : m_window(window) { window->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
-      m_seen = true;
-      const char byte = 'x';
-      (void)!::write(STDOUT_FILENO, &byte, 1);
-      QTimer::singleShot(0, m_window, [window = m_window]() { window->close(); });
-    }
-    return false;
-  }
-
-private:
-  QDialog* m_window;
-  bool m_seen = false;
-};
-
-// Netvise's own start-up, watched from its first main window on.
-int runNetvise(int argc, char** argv) {
-  return CQZWinDialogApp::Run(argc, argv, [](CDialogDeviceList& list) {
-    QObject::connect(&list, &CDialogDeviceList::mainWindowOpened, &list,
-                     [](QDialog* window) { new FirstPaint(window); });
-  });
-}
-
-int runBareDialog(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QDialog dialog;
-  dialog.resize(400, 300);
-  FirstPaint watch(&dialog);
-  return dialog.exec() == QDialog::Rejected ? 0 : 1;
-}
-
-// Starts this binary in a role and returns the seconds until its first paint.
-double timeChild(const char* role, benchmark::State& state) {
+// Starts program and returns the seconds until its first paint.
+double timeChild(const char* program, benchmark::State& state) {
   int fds[2];
   if (::pipe(fds) != 0) {
     state.SkipWithError("pipe");
@@ -76,10 +35,12 @@ double timeChild(const char* role, benchmark::State& state) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  char* args[] = {g_self.data(), const_cast<char*>(role), nullptr};
+  // Qt's start-up notes (no runtime folder, and the like) would bury the figures.
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  char* args[] = {const_cast<char*>(program), nullptr};
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, g_self.c_str(), &actions, nullptr, args, environ);
+  const int spawned = posix_spawn(&child, program, &actions, nullptr, args, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   char byte = 0;
@@ -95,51 +56,31 @@ double timeChild(const char* role, benchmark::State& state) {
     ::waitpid(child, &status, 0);
   }
   if (!painted || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    state.SkipWithError("the child showed no window or failed");
+    state.SkipWithError((std::string(program) + " showed no window or failed").c_str());
   }
   return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_NetviseFirstWindow(benchmark::State& state) {
-  for (auto _ : state) {
-    state.SetIterationTime(timeChild("--netvise", state));
-  }
-}
-BENCHMARK(BM_NetviseFirstWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_BareQtDialog(benchmark::State& state) {
-  for (auto _ : state) {
-    state.SetIterationTime(timeChild("--bare-dialog", state));
-  }
-}
-BENCHMARK(BM_BareQtDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The two in turn, so that a machine whose speed drifts during the run moves
-// both sides of each pair alike: the median of the pairs' ratios.
 void BM_NetviseOverBareDialog(benchmark::State& state) {
-  std::vector<double> ratios;
+  qzbench::PairedSamples samples;
   for (auto _ : state) {
-    const double bare = timeChild("--bare-dialog", state);
-    const double netvise = timeChild("--netvise", state);
-    state.SetIterationTime(netvise);
-    ratios.push_back(netvise / bare);
+    samples.measure([&] { timeChild(QZ_NETVISE_WATCHED, state); }, [&] { timeChild(QZ_BARE_DIALOG, state); });
+    state.SetIterationTime(samples.lastFirst());
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["ratio_median"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  samples.report(state, "netvise", "bare_dialog");
 }
 BENCHMARK(BM_NetviseOverBareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
 int main(int argc, char** argv) {
-  g_self = std::filesystem::absolute(argv[0]).string();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  if (argc > 1 && std::strcmp(argv[1], "--netvise") == 0) {
-    return runNetvise(argc, argv);
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--bare-dialog") == 0) {
-    return runBareDialog(argc, argv);
-  }
+  std::printf(
+      "Pairs of whole processes, each timed from its spawn to its first painted window; the order\n"
+      "alternates. ratio_median = median of (netvise / bare_dialog):\n"
+      "  netvise:     %s (Netvise's own start-up; one virtual controller, config.ini, res/)\n"
+      "  bare_dialog: %s (a Qt Widgets program with one empty dialog)\n\n",
+      QZ_NETVISE_WATCHED, QZ_BARE_DIALOG);
   // One factory-fresh controller in a private state root; pictures from bin/res.
   qztest::TempSimRoot root;
   std::string out;

@@ -1,8 +1,15 @@
 // Fuseforge's "-ledapp" reads the 15 LED keys of qz6295.cfg one profile read
 // at a time; on a 50 MB file the 15 reads should cost little more than one,
-// as each process parses the file once. Every iteration starts as a new
-// process would: the file's modification time moves (to a time well past),
-// so the first read parses it again. "-ledexp"'s 15 writes are measured too.
+// as each process parses the file once. Each sample starts as a new process
+// would, on a file whose modification time has just moved, so the first read
+// parses it again; one read and the 15 reads are paired, the order
+// alternating, on two paths:
+// - settled: the file was last changed long ago (its parsed copy is trusted);
+// - fresh:   the file changed within the last second (a user who edits the LED
+//            file and runs "-ledapp" at once), within the window where a later
+//            edit could leave the same time, so the copy is checked against
+//            the file.
+// "-ledexp"'s 15 writes are measured too.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,11 +17,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "IniHelper_Win.h"
+#include "PairedSamples.h"
 #include "TempDir.h"
 #include "qz/win32.h"
 
@@ -23,6 +32,9 @@ namespace {
 const wchar_t* const LED_KEYS[] = {L"S0-A00B", L"S0-A00C", L"S0-A00D", L"S0-A00E", L"S0-A00F",
                                    L"S3-A00B", L"S3-A00C", L"S3-A00D", L"S3-A00E", L"S3-A00F",
                                    L"S5-A00B", L"S5-A00C", L"S5-A00D", L"S5-A00E", L"S5-A00F"};
+constexpr size_t LED_KEY_COUNT = sizeof LED_KEYS / sizeof LED_KEYS[0];
+
+enum class Path { Settled, Fresh };
 
 // A 50 MB configuration file: many sections of other settings, the LED
 // section last.
@@ -47,9 +59,17 @@ struct LargeFile {
     }
     widePath = path.wstring();
   }
-  // What a new process finds: a file it has not parsed yet, written a while ago.
-  void lookNew() {
-    const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000 + ++age, 0}};
+  // What a new process finds: a file it has not parsed yet, changed long ago
+  // or within the last second. Every sample gets a time of its own.
+  void lookNew(Path kind) {
+    ++age;
+    timespec modified{1'600'000'000 + age, 0};
+    if (kind == Path::Fresh) {
+      ::clock_gettime(CLOCK_REALTIME, &modified);
+      modified.tv_sec -= 1;
+      modified.tv_nsec = age % 1'000'000'000;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
   }
   qztest::TempDir directory;
@@ -63,29 +83,46 @@ LargeFile& largeFile() {
   return file;
 }
 
-void readLedKeys(benchmark::State& state) {
+// One read and the 15 reads, each on a file that looks new, in pairs.
+void readLedKeys(benchmark::State& state, Path kind) {
   LargeFile& file = largeFile();
-  const auto count = static_cast<size_t>(state.range(0));
   IniHelper_Win ini;
   if (ini.open(file.widePath.c_str(), false) != 0) {
     state.SkipWithError("cannot open the file");
     return;
   }
   std::wstring value;
-  for (auto _ : state) {
-    state.PauseTiming();
-    file.lookNew();
-    state.ResumeTiming();
+  const auto reads = [&](size_t count) {
     for (size_t i = 0; i < count; ++i) {
       ini.readString(L"LED", LED_KEYS[i], value);
       benchmark::DoNotOptimize(value);
     }
+  };
+  qzbench::PairedSamples samples;
+  int pair = 0;
+  for (auto _ : state) {
+    // The file's time moves outside the timed part, just before each arm.
+    const bool fifteenFirst = pair++ % 2 == 1;
+    double one = 0;
+    double fifteen = 0;
+    for (int arm = 0; arm < 2; ++arm) {
+      const size_t count = (arm == 0) == fifteenFirst ? LED_KEY_COUNT : 1;
+      file.lookNew(kind);
+      (count == 1 ? one : fifteen) = qzbench::PairedSamples::seconds([&] { reads(count); });
+    }
+    samples.add(fifteen, one);
+    state.SetIterationTime(fifteen);
   }
   if (value != L"0x0006") {
     state.SkipWithError("the LED keys do not read back");
+    return;
   }
+  samples.report(state, "reads15", "read1");
 }
-BENCHMARK(readLedKeys)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond);
+void BM_15ReadsVs1Read_Settled(benchmark::State& state) { readLedKeys(state, Path::Settled); }
+void BM_15ReadsVs1Read_Fresh(benchmark::State& state) { readLedKeys(state, Path::Fresh); }
+BENCHMARK(BM_15ReadsVs1Read_Settled)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_15ReadsVs1Read_Fresh)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void writeLedKeys(benchmark::State& state) {
   LargeFile& file = largeFile();
@@ -97,7 +134,7 @@ void writeLedKeys(benchmark::State& state) {
   unsigned n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    file.lookNew();
+    file.lookNew(Path::Settled);
     state.ResumeTiming();
     for (const wchar_t* key : LED_KEYS) {
       wchar_t value[16];
@@ -106,8 +143,19 @@ void writeLedKeys(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(writeLedKeys)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(writeLedKeys)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::printf(
+      "A 50 MB qz6295.cfg, the [LED] section last. Each pair: the file's modification time moves\n"
+      "(as a new process finds it), then 1 profile read of an LED key; it moves again, then the\n"
+      "15 reads of -ledapp; the order alternates. ratio_median = median of (15 reads / 1 read).\n"
+      "  _Settled: the file's time is years ago;  _Fresh: the time is 1 s before the reads.\n"
+      "  writeLedKeys: -ledexp's 15 writes of the same file.\n\n");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -78,6 +79,34 @@ private:
   int m_fd;
 };
 
+// Whether the open file fd holds exactly bytes from its start to its end.
+// Compared piece by piece as it is read, so that checking a large file that
+// changed too recently to trust its time neither copies it whole nor pages in
+// memory for the copy. 0 or the errno.
+int holdsExactly(int fd, const std::string& bytes, bool& same) {
+  char piece[65536];
+  size_t done = 0;
+  same = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return errno;
+    }
+    if (n == 0) {
+      same = done == bytes.size();
+      return 0;
+    }
+    const auto count = static_cast<size_t>(n);
+    if (count > bytes.size() - done || std::memcmp(piece, bytes.data() + done, count) != 0) {
+      return 0;
+    }
+    done += count;
+  }
+}
+
 } // namespace
 
 ProfileFiles& ProfileFiles::instance() {
@@ -126,13 +155,25 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
   if (document && trusted) {
     return document;
   }
+  if (document) {
+    bool same = false;
+    if (error = holdsExactly(fd, document->bytes(), same); error != 0) {
+      return nullptr;
+    }
+    if (same) {
+      store(path, identity, checkedNs, document);
+      return document;
+    }
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+      error = errno;
+      return nullptr;
+    }
+  }
   std::string bytes;
   if (error = AtomicFile::readAll(fd, st.st_size, bytes); error != 0) {
     return nullptr;
   }
-  if (!document || bytes != document->bytes()) {
-    document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));
-  }
+  document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));
   store(path, identity, checkedNs, document);
   return document;
 }
