@@ -15,6 +15,9 @@
 using fuseforge::print;
 using fuseforge::wprint;
 
+// The console texts are exact, their misspellings included ("alreay",
+// "Sybsystem", "confg"): scripts that drive the program match on them.
+
 namespace {
 
 constexpr uint32_t DEVICE_INDEX_LIMIT = 0xFF;

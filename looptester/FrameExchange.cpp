@@ -172,6 +172,8 @@ int txRxPackets(KoraDeviceWin& device, AppAdapter* context) {
   bool failed = false;
   uint8_t* receiveMemory = device.receiveMemory();
   for (uint32_t i = 0; i < context->LoopCount; ++i) {
+    // Drawn and not used: it moves the unseeded rand() sequence on, so every
+    // frame gets the random length and fields this program has always sent.
     qz::crtRand();
     if (g_escapePoll() || g_interrupted) {
       failed = true;
