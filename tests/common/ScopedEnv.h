@@ -1,5 +1,5 @@
-// Sets an environment variable for the life of the object and puts back what
-// was there before.
+// Sets an environment variable (or, given no value, clears it) for the life of
+// the object and puts back what was there before.
 #pragma once
 #include <cstdlib>
 #include <optional>
@@ -13,7 +13,11 @@ public:
     if (const char* previous = std::getenv(name)) {
       m_previous = previous;
     }
-    ::setenv(name, value, 1);
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
   }
   ~ScopedEnv() {
     if (m_previous) {

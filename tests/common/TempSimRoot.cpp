@@ -8,25 +8,21 @@
 
 namespace qztest {
 
-TempSimRoot::TempSimRoot() {
+namespace {
+
+std::filesystem::path makeTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qzsim-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     std::abort();
   }
-  m_path = pattern;
-  if (const char* previous = std::getenv("QZ6295_SIM_ROOT")) {
-    m_previous = previous;
-    m_hadPrevious = true;
-  }
-  ::setenv("QZ6295_SIM_ROOT", m_path.c_str(), 1);
+  return pattern;
 }
 
+} // namespace
+
+TempSimRoot::TempSimRoot() : m_path(makeTempFolder()), m_setting("QZ6295_SIM_ROOT", m_path.c_str()) {}
+
 TempSimRoot::~TempSimRoot() {
-  if (m_hadPrevious) {
-    ::setenv("QZ6295_SIM_ROOT", m_previous.c_str(), 1);
-  } else {
-    ::unsetenv("QZ6295_SIM_ROOT");
-  }
   std::error_code ignored;
   std::filesystem::remove_all(m_path, ignored);
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ScopedEnv.h"
+
 namespace qztest {
 
 class TempSimRoot {
@@ -16,8 +18,7 @@ public:
 
 private:
   std::filesystem::path m_path;
-  std::string m_previous;
-  bool m_hadPrevious = false;
+  ScopedEnv m_setting;
 };
 
 // Runs a command line through the shell; returns the exit status and fills out

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DeviceList.h"
+#include "ScopedEnv.h"
 #include "StateStore.h"
 #include "StoredController.h"
 
@@ -49,12 +50,8 @@ inline qzsim::ControllerState controller(int id) { return qztest::loadController
 // The debug-output channel of this process, sent to a file for one test.
 class DebugLog {
 public:
-  explicit DebugLog(std::filesystem::path file) : m_file(std::move(file)) {
-    ::setenv("QZ6295_DEBUG_LOG", m_file.c_str(), 1);
-  }
-  ~DebugLog() { ::unsetenv("QZ6295_DEBUG_LOG"); }
-  DebugLog(const DebugLog&) = delete;
-  DebugLog& operator=(const DebugLog&) = delete;
+  explicit DebugLog(std::filesystem::path file)
+      : m_file(std::move(file)), m_setting("QZ6295_DEBUG_LOG", m_file.c_str()) {}
   std::string text() const {
     std::ifstream in(m_file);
     std::stringstream all;
@@ -64,6 +61,7 @@ public:
 
 private:
   std::filesystem::path m_file;
+  qztest::ScopedEnv m_setting;
 };
 
 } // namespace devlist

@@ -8,6 +8,7 @@
 
 #include "DeviceListSupport.h"
 #include "DeviceManager.h"
+#include "ScopedEnv.h"
 #include "TempSimRoot.h"
 #include "qz/win32.h"
 
@@ -181,7 +182,7 @@ TEST_F(DeviceManagerTest, IndexAtTheCountIsRefusedEverywhere) {
 TEST_F(DeviceManagerTest, UnusableDeviceListGivesNoSnapshot) {
   const std::filesystem::path blocker = root.path() / "not-a-folder";
   std::ofstream(blocker) << "x";
-  ::setenv("QZ6295_SIM_ROOT", (blocker / "root").c_str(), 1);
+  qztest::ScopedEnv unusableRoot("QZ6295_SIM_ROOT", (blocker / "root").c_str());
   DeviceManager manager;
   EXPECT_EQ(manager.enumerateDevices(), -1);
   EXPECT_EQ(manager.getDeviceCount(), 0u);
@@ -189,7 +190,6 @@ TEST_F(DeviceManagerTest, UnusableDeviceListGivesNoSnapshot) {
   EXPECT_EQ(manager.getHardwareId(0, text), -1);
   EXPECT_EQ(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
-  ::setenv("QZ6295_SIM_ROOT", root.path().c_str(), 1);
 }
 
 TEST_F(DeviceManagerTest, EnumeratingAgainTakesAFreshSnapshot) {

@@ -1,6 +1,8 @@
 // The driver interface against the virtual controller's device links: what
 // each operation puts into the record, what it copies out, and that a failed
-// request leaves every output alone.
+// request leaves every output alone. The control codes are written as the
+// numbers the driver knows, not with the library's own constants, so that a
+// wrong constant fails here.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "KoraDriverInterface_Win.h"
+#include "ScopedEnv.h"
 #include "SimApi.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
@@ -75,59 +78,59 @@ std::vector<Case> cases() {
   };
   auto aIsValue = [](const Outputs& o) { EXPECT_EQ(o.a, 0x33333333u); };
   return {
-      {"readGMacReg", IOCTL_KORA_READ_GMAC_REG, [](auto& d, auto& o) { return d.readGMacReg(0x1004, &o.a); }, reg(0x1004), aIsValue},
-      {"readGMacReg0", IOCTL_KORA_READ_GMAC_REG, [](auto& d, auto& o) { return d.readGMacReg(0, &o.a); }, reg(0), aIsValue},
-      {"writeGMacReg", IOCTL_KORA_WRITE_GMAC_REG, [](auto& d, auto&) { return d.writeGMacReg(0x1188, 0x111); }, regWrite(0x1188, 0x111), nothingOut},
-      {"readCfgReg", IOCTL_KORA_READ_CFG_REG, [](auto& d, auto& o) { return d.readCfgReg(0x80, &o.a); }, reg(0x80), aIsValue},
-      {"writeCfgReg", IOCTL_KORA_WRITE_CFG_REG, [](auto& d, auto&) { return d.writeCfgReg(0x80, 0x40); }, regWrite(0x80, 0x40), nothingOut},
-      {"readPhyReg", IOCTL_KORA_READ_PHY_REG, [](auto& d, auto& o) { return d.readPhyReg(1, &o.a); }, reg(1), aIsValue},
-      {"writePhyReg", IOCTL_KORA_WRITE_PHY_REG, [](auto& d, auto&) { return d.writePhyReg(0x1F, 0x8140); }, regWrite(0x1F, 0x8140), nothingOut},
-      {"readEfuseByte", IOCTL_KORA_READ_EFUSE_BYTE, [](auto& d, auto& o) { return d.readEfuseByte(0xFF, &o.a); }, reg(0xFF), aIsValue},
-      {"readEfusePatch", IOCTL_KORA_READ_EFUSE_PATCH,
+      {"readGMacReg", 0x12C814, [](auto& d, auto& o) { return d.readGMacReg(0x1004, &o.a); }, reg(0x1004), aIsValue},
+      {"readGMacReg0", 0x12C814, [](auto& d, auto& o) { return d.readGMacReg(0, &o.a); }, reg(0), aIsValue},
+      {"writeGMacReg", 0x12C818, [](auto& d, auto&) { return d.writeGMacReg(0x1188, 0x111); }, regWrite(0x1188, 0x111), nothingOut},
+      {"readCfgReg", 0x12C830, [](auto& d, auto& o) { return d.readCfgReg(0x80, &o.a); }, reg(0x80), aIsValue},
+      {"writeCfgReg", 0x12C834, [](auto& d, auto&) { return d.writeCfgReg(0x80, 0x40); }, regWrite(0x80, 0x40), nothingOut},
+      {"readPhyReg", 0x12C854, [](auto& d, auto& o) { return d.readPhyReg(1, &o.a); }, reg(1), aIsValue},
+      {"writePhyReg", 0x12C858, [](auto& d, auto&) { return d.writePhyReg(0x1F, 0x8140); }, regWrite(0x1F, 0x8140), nothingOut},
+      {"readEfuseByte", 0x12C864, [](auto& d, auto& o) { return d.readEfuseByte(0xFF, &o.a); }, reg(0xFF), aIsValue},
+      {"readEfusePatch", 0x12C83C,
        [](auto& d, auto& o) { o.a = 0x1234; return d.readEfusePatch(5, &o.a, &o.b); },
        [](KoraDriverRequest& r) { r.payload[0] = 5; r.address = 0x1234; },
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x22222222u); EXPECT_EQ(o.b, 0x33333333u); }},
-      {"readEfusePatchFE", IOCTL_KORA_READ_EFUSE_PATCH,
+      {"readEfusePatchFE", 0x12C83C,
        [](auto& d, auto& o) { o.a = 0; return d.readEfusePatch(0xFE, &o.a, &o.b); },
        [](KoraDriverRequest& r) { r.payload[0] = 0xFE; },
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x22222222u); EXPECT_EQ(o.b, 0x33333333u); }},
-      {"readEfusePatchFF", IOCTL_KORA_READ_EFUSE_PATCH_ALT,
+      {"readEfusePatchFF", 0x12C844,
        [](auto& d, auto& o) { o.a = 0x1188; return d.readEfusePatch(0xFF, &o.a, &o.b); },
        [](KoraDriverRequest& r) { r.payload[0] = 0xFF; r.address = 0x1188; },
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x22222222u); EXPECT_EQ(o.b, 0x33333333u); }},
-      {"writeEfusePatch", IOCTL_KORA_WRITE_EFUSE_PATCH, [](auto& d, auto&) { return d.writeEfusePatch(38, 0x1520, 0xAABBCCDD); },
+      {"writeEfusePatch", 0x12C840, [](auto& d, auto&) { return d.writeEfusePatch(38, 0x1520, 0xAABBCCDD); },
        [](KoraDriverRequest& r) { r.payload[0] = 38; r.address = 0x1520; r.value = 0xAABBCCDD; }, nothingOut},
-      {"writeEfusePatchFF", IOCTL_KORA_WRITE_EFUSE_PATCH_ALT, [](auto& d, auto&) { return d.writeEfusePatch(0xFF, 0x7C, 0x474811); },
+      {"writeEfusePatchFF", 0x12C848, [](auto& d, auto&) { return d.writeEfusePatch(0xFF, 0x7C, 0x474811); },
        [](KoraDriverRequest& r) { r.payload[0] = 0xFF; r.address = 0x7C; r.value = 0x474811; }, nothingOut},
-      {"readMacAddress", IOCTL_KORA_READ_MAC_ADDRESS, [](auto& d, auto& o) { return d.readMacAddress(o.mac); }, none,
+      {"readMacAddress", 0x12C800, [](auto& d, auto& o) { return d.readMacAddress(o.mac); }, none,
        [](const Outputs& o) { for (int i = 0; i < 6; ++i) EXPECT_EQ(o.mac[i], static_cast<uint8_t>(i * 7 + 1)) << i; }},
-      {"writeMacAddress", IOCTL_KORA_WRITE_MAC_ADDRESS, [](auto& d, auto&) { return d.writeMacAddress(kMac); },
+      {"writeMacAddress", 0x12C804, [](auto& d, auto&) { return d.writeMacAddress(kMac); },
        [](KoraDriverRequest& r) { std::memcpy(r.payload, kMac, 6); }, nothingOut},
-      {"readPciInfo", IOCTL_KORA_READ_PCI_INFO, [](auto& d, auto& o) { return d.readPciInfo(&o.a, &o.b, &o.c); }, none,
+      {"readPciInfo", 0x12C808, [](auto& d, auto& o) { return d.readPciInfo(&o.a, &o.b, &o.c); }, none,
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x33333333u); EXPECT_EQ(o.b, 0x22222222u); EXPECT_EQ(o.c, 0x11111111u); }},
-      {"writePciInfo", IOCTL_KORA_WRITE_PCI_INFO, [](auto& d, auto&) { return d.writePciInfo(0x6295, 0xC4E7); },
+      {"writePciInfo", 0x12C810, [](auto& d, auto&) { return d.writePciInfo(0x6295, 0xC4E7); },
        [](KoraDriverRequest& r) { r.value = 0x6295; r.address = 0xC4E7; }, nothingOut},
-      {"writePciInfo3", IOCTL_KORA_WRITE_PCI_INFO_EX, [](auto& d, auto&) { return d.writePciInfo(0x6295, 0xC4E7, 7); },
+      {"writePciInfo3", 0x12C80C, [](auto& d, auto&) { return d.writePciInfo(0x6295, 0xC4E7, 7); },
        [](KoraDriverRequest& r) { r.value = 0x6295; r.address = 0xC4E7; r.width = 7; }, nothingOut},
-      {"writeLedModeFF", IOCTL_KORA_WRITE_LED_MODE, [](auto& d, auto&) { return d.writeLedMode(0xFF); },
+      {"writeLedModeFF", 0x12C86C, [](auto& d, auto&) { return d.writeLedMode(0xFF); },
        [](KoraDriverRequest& r) { r.value = 0x000000FF; }, nothingOut},
-      {"enableWol", IOCTL_KORA_ENABLE_WOL, [](auto& d, auto&) { return d.enableWol(); }, none, nothingOut},
-      {"setPhyUtpChecker", IOCTL_KORA_SET_PHY_UTP_CHECKER, [](auto& d, auto&) { return d.setPhyUtpChecker(1); },
+      {"enableWol", 0x12C868, [](auto& d, auto&) { return d.enableWol(); }, none, nothingOut},
+      {"setPhyUtpChecker", 0x12C870, [](auto& d, auto&) { return d.setPhyUtpChecker(1); },
        [](KoraDriverRequest& r) { r.value = 1; }, nothingOut},
-      {"readPackageCounters", IOCTL_KORA_READ_PACKAGE_COUNTERS, [](auto& d, auto& o) { return d.readPackageCounters(&o.counters); }, none,
+      {"readPackageCounters", 0x12C84C, [](auto& d, auto& o) { return d.readPackageCounters(&o.counters); }, none,
        [](const Outputs& o) { for (size_t i = 0; i < 344; ++i) ASSERT_EQ(o.counters.bytes[i], static_cast<uint8_t>(i * 7 + 1)) << i; }},
-      {"initLoopback", IOCTL_KORA_DIAG_START, [](auto& d, auto&) { return d.initLoopback(); }, none, nothingOut},
-      {"cleanLoopback", IOCTL_KORA_DIAG_END, [](auto& d, auto&) { return d.cleanLoopback(); }, none, nothingOut},
-      {"writeLedConfig", IOCTL_KORA_WRITE_LED_CONFIG,
+      {"initLoopback", 0x12C85C, [](auto& d, auto&) { return d.initLoopback(); }, none, nothingOut},
+      {"cleanLoopback", 0x12C860, [](auto& d, auto&) { return d.cleanLoopback(); }, none, nothingOut},
+      {"writeLedConfig", 0x12C874,
        [](auto& d, auto&) { const LedConfig c = sampleLeds(); return d.writeLedConfig(&c); },
        [](KoraDriverRequest& r) { const LedConfig c = sampleLeds(); std::memcpy(r.payload, c.values, 80); }, nothingOut},
-      {"setDriverNormalMode", IOCTL_KORA_SET_NORMAL_MODE, [](auto& d, auto&) { return d.setDriverNormalMode(1); },
+      {"setDriverNormalMode", 0x12C87C, [](auto& d, auto&) { return d.setDriverNormalMode(1); },
        [](KoraDriverRequest& r) { r.value = 1; }, nothingOut},
-      {"queryInfo1", IOCTL_KORA_QUERY_INFO1, [](auto& d, auto& o) { return d.queryInfo1(&o.a, &o.b); }, none,
+      {"queryInfo1", 0x12C81C, [](auto& d, auto& o) { return d.queryInfo1(&o.a, &o.b); }, none,
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x33333333u); EXPECT_EQ(o.b, 0x11111111u); }},
-      {"queryInfo2", IOCTL_KORA_QUERY_INFO2, [](auto& d, auto& o) { return d.queryInfo2(&o.a, &o.b); }, none,
+      {"queryInfo2", 0x12C820, [](auto& d, auto& o) { return d.queryInfo2(&o.a, &o.b); }, none,
        [](const Outputs& o) { EXPECT_EQ(o.a, 0x33333333u); EXPECT_EQ(o.b, 0x11111111u); }},
-      {"queryInfo3", IOCTL_KORA_QUERY_INFO3, [](auto& d, auto& o) { return d.queryInfo3(&o.a); }, none, aIsValue},
+      {"queryInfo3", 0x12C824, [](auto& d, auto& o) { return d.queryInfo3(&o.a); }, none, aIsValue},
   };
 }
 
@@ -205,13 +208,14 @@ TEST_F(DriverInterfaceTest, FailedRequestsLeaveEveryOutputUntouched) {
 
 TEST_F(DriverInterfaceTest, AFailedPatchReadLeavesItsDebugLineAndOtherFailuresNone) {
   const std::string log = (root.path() / "debug.log").string();
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
-  hook(true);
-  uint32_t address = 0, value = 0;
-  EXPECT_EQ(driver.readEfusePatch(1, &address, &value), RESULT_ERROR);
-  EXPECT_EQ(driver.writeEfusePatch(1, 2, 3), RESULT_ERROR);
-  EXPECT_EQ(driver.readGMacReg(0, &value), RESULT_ERROR);
-  ::unsetenv("QZ6295_DEBUG_LOG");
+  {
+    qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
+    hook(true);
+    uint32_t address = 0, value = 0;
+    EXPECT_EQ(driver.readEfusePatch(1, &address, &value), RESULT_ERROR);
+    EXPECT_EQ(driver.writeEfusePatch(1, 2, 3), RESULT_ERROR);
+    EXPECT_EQ(driver.readGMacReg(0, &value), RESULT_ERROR);
+  }
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "[Kelvarine] [KoraDriverInterface_Win] [readEfusePatch] DeviceIoControl failed!\n");
@@ -226,7 +230,7 @@ TEST_F(DriverInterfaceTest, LocationTextEndsAtNulOrAtTheEndOfThePayload) {
   std::wstring text;
   ASSERT_EQ(driver.readLocation(text), RESULT_OK);
   EXPECT_EQ(text, L"PCI bus 3, device 0, function 0");
-  EXPECT_EQ(seenCode, IOCTL_KORA_READ_LOCATION);
+  EXPECT_EQ(seenCode, 0x12C878u);
 
   hook(false, [](KoraDriverRequest& r) {
     for (size_t i = 0; i < sizeof r.payload; i += 2) {

@@ -2,39 +2,24 @@
 // (path text alone: PathUtilities_test.cpp).
 #include "KoraUtility.h"
 #include "qz/win32.h"
+#include "../common/ScopedEnv.h"
 #include "../common/TempDir.h"
 #include "../common/TempSimRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <optional>
 #include <unistd.h>
 
 namespace {
 
 class DebugTrace : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (const char* previous = std::getenv("QZ6295_DEBUG_LOG")) {
-      m_previous = previous;
-    }
-    m_log = m_dir.path() / "debug.log";
-    ::setenv("QZ6295_DEBUG_LOG", m_log.c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_previous) {
-      ::setenv("QZ6295_DEBUG_LOG", m_previous->c_str(), 1);
-    } else {
-      ::unsetenv("QZ6295_DEBUG_LOG");
-    }
-  }
   std::string log() const { return qztest::readBytes(m_log); }
 
   qztest::TempDir m_dir;
-  std::filesystem::path m_log;
-  std::optional<std::string> m_previous;
+  std::filesystem::path m_log = m_dir.path() / "debug.log";
+  qztest::ScopedEnv m_debugLog{"QZ6295_DEBUG_LOG", m_log.c_str()};
 };
 
 TEST_F(DebugTrace, FormatsOneLine) {
@@ -77,15 +62,8 @@ TEST(SystemDirectoryPath, IsTheStateRootsSystem32) {
 TEST(SystemDirectoryPath, EmptyWhenTheFolderCannotBeMade) {
   qztest::TempDir dir;
   qztest::writeBytes(dir.path() / "file", "x");
-  const char* previous = std::getenv("QZ6295_SIM_ROOT");
-  const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-  ::setenv("QZ6295_SIM_ROOT", (dir.path() / "file" / "root").c_str(), 1);
+  qztest::ScopedEnv unusableRoot("QZ6295_SIM_ROOT", (dir.path() / "file" / "root").c_str());
   EXPECT_EQ(getSystemDirectoryPath(), L"");
-  if (saved) {
-    ::setenv("QZ6295_SIM_ROOT", saved->c_str(), 1);
-  } else {
-    ::unsetenv("QZ6295_SIM_ROOT");
-  }
 }
 
 TEST(ProductVersion, ReadsTheFirstTranslationsTableOrGivesItsFailure) {

@@ -8,6 +8,7 @@
 #include "KoraGMacManager.h"
 #include "OstrelManager.h"
 #include "RecordingPhyDriver.h"
+#include "ScopedEnv.h"
 #include "TempSimRoot.h"
 
 using qztest::PhyRequest;
@@ -217,12 +218,13 @@ TEST_F(PhyManagerRequests, PollsNeverSeeingTheConditionReadCeilOfLimitOverInterv
 // The loopback tester's limits, with its waits taken on the virtual controller's clock.
 TEST_F(PhyManagerRequests, FiveSecondPollsOnALinkThatStaysDownReadFiveHundredTimes) {
   qztest::TempSimRoot root;
-  ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-  driver.mii[0x01] = 0;
-  driver.gmac[0x1004] = 0;
-  EXPECT_EQ(phy.checkLinkup(5000, 10), RESULT_OK);
-  EXPECT_EQ(gmac.checkLinkup(SPEED_1000M, 5000, 10), RESULT_SPEED_MISMATCH);
-  ::unsetenv("QZ6295_SIM_SLEEP");
+  {
+    qztest::ScopedEnv virtualSleep("QZ6295_SIM_SLEEP", "virtual");
+    driver.mii[0x01] = 0;
+    driver.gmac[0x1004] = 0;
+    EXPECT_EQ(phy.checkLinkup(5000, 10), RESULT_OK);
+    EXPECT_EQ(gmac.checkLinkup(SPEED_1000M, 5000, 10), RESULT_SPEED_MISMATCH);
+  }
   EXPECT_EQ(driver.count(PhyRequest::ReadPhy, 0x01), 500u);
   EXPECT_EQ(driver.count(PhyRequest::ReadGMac, 0x1004), 500u);
 }

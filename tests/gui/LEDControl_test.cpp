@@ -8,6 +8,7 @@
 #include "FakeDeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "ScriptedFileDialogService.h"
 #include "StringTable.h"
 #include "QzsimCommand.h"
@@ -86,14 +87,8 @@ std::string ledSection(const LedConfig& config) {
 
 class LedControlPage : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-    freshController();
-  }
-  void TearDown() override {
-    DeviceCatalog::current().release();
-    ::unsetenv("QZ6295_SIM_SLEEP");
-  }
+  void SetUp() override { freshController(); }
+  void TearDown() override { DeviceCatalog::current().release(); }
 
   // One factory-fresh controller, enumerated and bound by the device manager.
   void freshController() {
@@ -208,6 +203,7 @@ protected:
   }
 
   qztest::TempSimRoot m_root;
+  qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   RecordingMessageBoxService m_boxes;
   ScriptedFileDialogService m_files;
 };
@@ -779,7 +775,7 @@ TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
 
 TEST_F(LedControlPage, RestartsAndDeletionsWriteTheirDebugLines) {
   const fs::path log = m_root.path() / "debug.log";
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
   auto page = openPage();
   const auto pageLines = [&log]() {
     std::vector<std::string> lines;
@@ -811,7 +807,6 @@ TEST_F(LedControlPage, RestartsAndDeletionsWriteTheirDebugLines) {
   runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
   EXPECT_EQ(pageLines().front(),
             "[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
-  ::unsetenv("QZ6295_DEBUG_LOG");
 }
 
 TEST_F(LedControlPage, ScreenshotsInEachLanguage) {

@@ -9,6 +9,7 @@
 #include "KoraLoopbackTester.h"
 #include "KoraTypes.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
 #include "QzsimCommand.h"
@@ -421,10 +422,7 @@ TEST_F(ScriptedLoopbackPage, RefusedDiagnosticStateFailsWithoutSpeedAndRestoresN
 // What the user does not see goes to the debug log, one line per event.
 TEST_F(ScriptedLoopbackPage, FailedLeaveAndRestoreKeepTheResultAndGoToTheDebugLog) {
   const std::filesystem::path log = m_root.path() / "debug.log";
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
-  struct Unset {
-    ~Unset() { ::unsetenv("QZ6295_DEBUG_LOG"); }
-  } unset;
+  qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
   script->leaveResult = 1;
   script->autoNegotiationResult = 1;
   open();
@@ -639,14 +637,12 @@ TEST_F(ScriptedLoopbackPage, RefusedRemoteActionsLeaveTheControlsAlone) {
 class LoopbackPageOnController : public ::testing::Test, public PageDriver {
 protected:
   void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
     sim("init --force");
     sim("set 0 link-delay 0");
   }
   void TearDown() override {
     m_page.reset();
     DeviceCatalog::current().release();
-    ::unsetenv("QZ6295_SIM_SLEEP");
   }
   void sim(const std::string& arguments) {
     ASSERT_TRUE(qztest::runQzsim(arguments));
@@ -678,6 +674,7 @@ protected:
   }
 
   qztest::TempSimRoot m_root;
+  qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   std::unique_ptr<Page> m_page;
 };
 
@@ -737,22 +734,12 @@ TEST_F(LoopbackPageOnController, RemoteLoopbackReachesThePhy) {
 // ---------------------------------------------------------------------------
 // On the virtual wire (root)
 
-class LoopbackPageOnWire : public qztest::WireFixture, public PageDriver {
+class LoopbackPageOnWire : public qztest::LoopbackPlugFixture, public PageDriver {
 protected:
-  void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-    WireFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) {
-      return;
-    }
-    sim("set 0 link-delay 0");
-    sim("set 0 cable loopback");
-  }
   void TearDown() override {
     m_page.reset();
     DeviceCatalog::current().release();
-    WireFixture::TearDown();
-    ::unsetenv("QZ6295_SIM_SLEEP");
+    LoopbackPlugFixture::TearDown();
   }
   Page& open() {
     DeviceCatalog::current().initialize();

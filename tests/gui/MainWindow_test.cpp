@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "KoraUtility.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "StringTable.h"
 #include "TempSimRoot.h"
 
@@ -135,9 +136,10 @@ TEST_F(MainWindowTest, APageForAnIndexTheManagerLacksStillWorks) {
 
 TEST_F(MainWindowTest, ConstructionWritesItsDebugLine) {
   const std::filesystem::path log = m_root.path() / "debug.log";
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
-  { TestMainWindow window(0, TRUE, config(kAllPages)); }
-  ::unsetenv("QZ6295_DEBUG_LOG");
+  {
+    qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
+    TestMainWindow window(0, TRUE, config(kAllPages));
+  }
   std::ifstream in(log);
   std::string line;
   std::getline(in, line);

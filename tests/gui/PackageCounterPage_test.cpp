@@ -357,16 +357,13 @@ TEST_F(PackageCounterPage, TextsFollowTheLanguageWhereTheTableHasThem) {
 // ---------------------------------------------------------------------------
 // On the virtual wire (root): the counters follow the frames it carried
 
-class PackageCounterOnWire : public qztest::WireFixture {
+class PackageCounterOnWire : public qztest::LoopbackPlugFixture {
 protected:
   void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-    WireFixture::SetUp();
+    LoopbackPlugFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    sim("set 0 link-delay 0");
-    sim("set 0 cable loopback");
     DeviceCatalog::current().initialize();
     counters = std::make_unique<Page>(nullptr, 0);
     counters->Create();
@@ -377,8 +374,7 @@ protected:
     loopback.reset();
     counters.reset();
     DeviceCatalog::current().release();
-    WireFixture::TearDown();
-    ::unsetenv("QZ6295_SIM_SLEEP");
+    LoopbackPlugFixture::TearDown();
   }
   void runPhyTest() {
     qobject_cast<QAbstractButton*>(loopback->GetDlgItem(CDialogLoopback::IDC_CHECK_PHY_1000M))->setChecked(true);

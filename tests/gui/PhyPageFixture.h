@@ -6,6 +6,7 @@
 #include "DeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "ScriptedFileDialogService.h"
 #include "QzsimCommand.h"
 #include "TempSimRoot.h"
@@ -19,16 +20,12 @@
 class PhyPageTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
     DeviceCatalog::current().release();
     qzsim("init --controllers 1 --force");
     ASSERT_EQ(DeviceCatalog::current().initialize(), 0);
     ASSERT_NE(DeviceCatalog::current().getDeviceInterface(0), nullptr);
   }
-  void TearDown() override {
-    DeviceCatalog::current().release();
-    ::unsetenv("QZ6295_SIM_SLEEP");
-  }
+  void TearDown() override { DeviceCatalog::current().release(); }
 
   std::string qzsim(const std::string& arguments) {
     std::string out;
@@ -93,6 +90,7 @@ protected:
   }
 
   qztest::TempSimRoot m_root;
+  qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   RecordingMessageBoxService m_boxes;
   ScriptedFileDialogService m_files;
 };

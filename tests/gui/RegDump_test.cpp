@@ -5,6 +5,7 @@
 #include "DeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "RecordingMessageBoxService.h"
+#include "ScopedEnv.h"
 #include "StringTable.h"
 #include "QzsimCommand.h"
 #include "TempSimRoot.h"
@@ -249,7 +250,7 @@ TEST_F(RegDumpPage, RefreshRenewsTheViewsAndReportsTheTableReadOnly) {
        "[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadAllRegValuefromEFuse failed!"},
   };
   const std::filesystem::path log = m_root.path() / "debug.log";
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
+  qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
   for (const auto& [fault, line] : failures) {
     SCOPED_TRACE(fault);
     qzsim("fault clear");
@@ -265,7 +266,6 @@ TEST_F(RegDumpPage, RefreshRenewsTheViewsAndReportsTheTableReadOnly) {
     }
     EXPECT_EQ(last, line);
   }
-  ::unsetenv("QZ6295_DEBUG_LOG");
 }
 
 TEST_F(RegDumpPage, AFailedItemReadLeavesTheRowsButForgetsTheItems) {

@@ -12,6 +12,7 @@
 
 #include "EthernetLoopbackHelper.h"
 #include "NpcapHelper.h"
+#include "ScopedEnv.h"
 #include "qz/random.h"
 
 namespace {
@@ -318,12 +319,13 @@ TEST_F(LoopbackRetryTest, FailuresAreWrittenToTheDebugLogToo) {
   const std::string log = (std::filesystem::temp_directory_path() /
                            ("qz-loopback-debug-" + std::to_string(::getpid()) + ".log")).string();
   std::filesystem::remove(log);
-  ::setenv("QZ6295_DEBUG_LOG", log.c_str(), 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT}, 0));
-  EXPECT_EQ(LOOPBACK_ADAPTER_NOT_FOUND, run({}, 0, 1, 1, "no such adapter"));
-  testing::internal::GetCapturedStdout();
-  ::unsetenv("QZ6295_DEBUG_LOG");
+  {
+    qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT}, 0));
+    EXPECT_EQ(LOOPBACK_ADAPTER_NOT_FOUND, run({}, 0, 1, 1, "no such adapter"));
+    testing::internal::GetCapturedStdout();
+  }
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(log);

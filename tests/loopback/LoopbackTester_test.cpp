@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -18,15 +17,13 @@ namespace {
 
 using qzsim::PhyModel;
 
-class TesterWireTest : public qztest::WireFixture {
+class TesterWireTest : public qztest::LoopbackPlugFixture {
 protected:
   void SetUp() override {
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-    WireFixture::SetUp();
+    LoopbackPlugFixture::SetUp();
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    setCable(PhyModel::Cable::LoopbackPlug);
     ASSERT_EQ(RESULT_OK, driver.open(0));
     testing::internal::CaptureStdout();
     const int32_t result = tester.initialize(&driver, controllerName.c_str());
@@ -36,8 +33,7 @@ protected:
   void TearDown() override {
     tester.release();
     driver.close();
-    WireFixture::TearDown();
-    ::unsetenv("QZ6295_SIM_SLEEP");
+    LoopbackPlugFixture::TearDown();
   }
 
   template <class Change>
@@ -50,10 +46,7 @@ protected:
     ASSERT_TRUE(session.save(state)) << session.error();
   }
   void setCable(PhyModel::Cable cable) {
-    changeController([&](qzsim::ControllerState& s, uint64_t now) {
-      s.phy.setLinkDelayMs(0);
-      s.phy.setCable(cable, now);
-    });
+    changeController([&](qzsim::ControllerState& s, uint64_t now) { s.phy.setCable(cable, now); });
   }
   qzsim::ControllerState controller() {
     qzsim::StateStore store{qzsim::SimRoot(root.path())};

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ControllerState.h"
+#include "ScopedEnv.h"
 #include "SimText.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
@@ -24,7 +24,7 @@ namespace qztest {
 // into lost frames. Waiting longer changes no verdict. The floor is read at a
 // program's first capture, so it is set for the whole test program, from
 // before its first test.
-inline const bool captureTimeoutFloorSet = ::setenv("QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20", 1) == 0;
+inline const ScopedEnv captureTimeoutFloor{"QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "20"};
 
 class WireFixture : public ::testing::Test {
 protected:
@@ -94,6 +94,24 @@ protected:
 
 private:
   int m_home = -1;
+};
+
+// The wire with the controller's port in a loopback plug that links at once,
+// and the system's fixed waits on the model's clock: the set-up of every test
+// that sends frames through the controller and back.
+class LoopbackPlugFixture : public WireFixture {
+protected:
+  void SetUp() override {
+    WireFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
+    sim("set 0 link-delay 0");
+    sim("set 0 cable loopback");
+  }
+
+private:
+  ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
 };
 
 } // namespace qztest

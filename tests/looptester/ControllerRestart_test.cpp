@@ -13,6 +13,7 @@
 #include "KoraDeviceWin.h"
 #include "LoopwardenRunner.h"
 #include "ProgramState.h"
+#include "ScopedEnv.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ using lwtest::qzsim;
 
 class ControllerRestartTest : public lwtest::ControllerFixture {
 protected:
-  void SetUp() override {
-    ControllerFixture::SetUp();
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
-  }
-  void TearDown() override { ::unsetenv("QZ6295_SIM_SLEEP"); }
+  qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
 };
 
 TEST_F(ControllerRestartTest, CountsPresentDevicesThatNameTheMaker) {

@@ -15,6 +15,7 @@
 #include "LoopwardenRunner.h"
 #include "NicParameters.h"
 #include "ProgramState.h"
+#include "ScopedEnv.h"
 #include "SimApi.h"
 
 namespace {
@@ -32,7 +33,6 @@ class DeviceLayerTest : public lwtest::ControllerFixture {
 protected:
   void SetUp() override {
     ControllerFixture::SetUp();
-    ::setenv("QZ6295_SIM_SLEEP", "virtual", 1);
     g_verbose = 0;
     g_cableLoopbackMode = 0;
     qzsim::SimApi::setRequestHook([this](int, uint32_t code, qzsim::SimRequest& record) {
@@ -44,7 +44,6 @@ protected:
 
   void TearDown() override {
     qzsim::SimApi::setRequestHook({});
-    ::unsetenv("QZ6295_SIM_SLEEP");
     g_verbose = 0;
   }
 
@@ -63,6 +62,7 @@ protected:
     return testing::internal::GetCapturedStdout();
   }
 
+  qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   KoraDeviceWin device;
   std::vector<Seen> seen;
   std::function<qzsim::SimApi::HookAnswer(uint32_t, qzsim::SimRequest&)> answer;

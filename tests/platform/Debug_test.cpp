@@ -1,12 +1,11 @@
 // The debug-output channel: one UTF-8 line per call to QZ6295_DEBUG_LOG.
 #include "qz/win32.h"
 #include "../common/ChildOutput.h"
+#include "../common/ScopedEnv.h"
 #include "../common/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -17,25 +16,11 @@ namespace {
 
 class DebugLog : public ::testing::Test {
 protected:
-  void SetUp() override {
-    if (const char* previous = std::getenv("QZ6295_DEBUG_LOG")) {
-      m_previous = previous;
-    }
-    m_log = (m_dir.path() / "debug.log").string();
-    ::setenv("QZ6295_DEBUG_LOG", m_log.c_str(), 1);
-  }
-  void TearDown() override {
-    if (m_previous) {
-      ::setenv("QZ6295_DEBUG_LOG", m_previous->c_str(), 1);
-    } else {
-      ::unsetenv("QZ6295_DEBUG_LOG");
-    }
-  }
   std::string log() const { return qztest::readBytes(m_log); }
 
   qztest::TempDir m_dir;
-  std::string m_log;
-  std::optional<std::string> m_previous;
+  std::string m_log = (m_dir.path() / "debug.log").string();
+  qztest::ScopedEnv m_debugLog{"QZ6295_DEBUG_LOG", m_log.c_str()};
 };
 
 TEST_F(DebugLog, EachCallIsOneUtf8Line) {
@@ -51,13 +36,13 @@ TEST_F(DebugLog, KeepsTheCallersLastError) {
 }
 
 TEST_F(DebugLog, UnsetWritesNothing) {
-  ::unsetenv("QZ6295_DEBUG_LOG");
+  qztest::ScopedEnv unset("QZ6295_DEBUG_LOG", nullptr);
   OutputDebugStringW(L"nobody listens");
   EXPECT_FALSE(std::filesystem::exists(m_log));
 }
 
 TEST_F(DebugLog, DashMeansStandardError) {
-  ::setenv("QZ6295_DEBUG_LOG", "-", 1);
+  qztest::ScopedEnv toStandardError("QZ6295_DEBUG_LOG", "-");
   const std::string err = qztest::childOutput(qztest::Sink::Pipe, STDERR_FILENO, [] { OutputDebugStringW(L"to stderr"); });
   EXPECT_EQ(err, "to stderr\n");
 }

@@ -1,14 +1,13 @@
 // Paths and files: module path, system directory under the state root, copy,
 // delete and existence, with '\' accepted as a separator.
 #include "qz/win32.h"
+#include "../common/ScopedEnv.h"
 #include "../common/TempDir.h"
 #include "../common/TempSimRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -16,32 +15,6 @@ namespace {
 using qztest::readBytes;
 using qztest::TempDir;
 using qztest::writeBytes;
-
-// Sets or clears an environment variable for one scope.
-class EnvOverride {
-public:
-  EnvOverride(const char* name, const char* value) : m_name(name) {
-    if (const char* previous = std::getenv(name)) {
-      m_previous = previous;
-    }
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvOverride() {
-    if (m_previous) {
-      ::setenv(m_name, m_previous->c_str(), 1);
-    } else {
-      ::unsetenv(m_name);
-    }
-  }
-
-private:
-  const char* m_name;
-  std::optional<std::string> m_previous;
-};
 
 TEST(SystemDirectory, IsSystem32UnderTheStateRootWithDrivers) {
   qztest::TempSimRoot root;
@@ -70,7 +43,7 @@ TEST(SystemDirectory, OtherFoldersAreNotKnown) {
 TEST(SystemDirectory, FailsWhenTheRootCannotBeMade) {
   TempDir dir;
   writeBytes(dir.path() / "file", "x");
-  EnvOverride sim("QZ6295_SIM_ROOT", (dir.path() / "file" / "root").c_str());
+  qztest::ScopedEnv sim("QZ6295_SIM_ROOT", (dir.path() / "file" / "root").c_str());
   wchar_t path[MAX_PATH] = {};
   EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_SYSTEM, TRUE));
   EXPECT_EQ(GetSystemDirectoryW(path, MAX_PATH), 0u);

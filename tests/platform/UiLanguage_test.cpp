@@ -1,43 +1,24 @@
 #include "qz/win32.h"
+#include "../common/ScopedEnv.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <string>
 #include <thread>
 
 namespace {
 
-// Sets the four locale variables for one case and restores them afterwards.
+// Sets the four locale variables for one case (a null value clears one) and
+// restores them afterwards.
 class LocaleEnvironment {
 public:
-  LocaleEnvironment(const char* language, const char* all, const char* messages, const char* lang) {
-    const char* values[] = {language, all, messages, lang};
-    for (int i = 0; i < 4; ++i) {
-      if (const char* old = std::getenv(kNames[i])) {
-        m_saved[i] = old;
-        m_had[i] = true;
-      }
-      if (values[i] != nullptr) {
-        ::setenv(kNames[i], values[i], 1);
-      } else {
-        ::unsetenv(kNames[i]);
-      }
-    }
-  }
-  ~LocaleEnvironment() {
-    for (int i = 0; i < 4; ++i) {
-      if (m_had[i]) {
-        ::setenv(kNames[i], m_saved[i].c_str(), 1);
-      } else {
-        ::unsetenv(kNames[i]);
-      }
-    }
-  }
+  LocaleEnvironment(const char* language, const char* all, const char* messages, const char* lang)
+      : m_language("LANGUAGE", language), m_all("LC_ALL", all), m_messages("LC_MESSAGES", messages),
+        m_lang("LANG", lang) {}
 
 private:
-  static constexpr const char* kNames[4] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-  std::string m_saved[4];
-  bool m_had[4] = {};
+  qztest::ScopedEnv m_language;
+  qztest::ScopedEnv m_all;
+  qztest::ScopedEnv m_messages;
+  qztest::ScopedEnv m_lang;
 };
 
 TEST(UiLanguage, UserLanguageFollowsTheFirstLocaleVariableSet) {
