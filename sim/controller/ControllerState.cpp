@@ -7,6 +7,10 @@ namespace qzsim {
 
 namespace {
 constexpr uint32_t PROBLEM_DISABLED = 22;
+// Device links \\.\KoraGmac0 to 19, or none (-1).
+constexpr jsonf::Range LINK_INDEX_RANGE = {-1, 19};
+// The LED registers are 16 bits wide.
+constexpr jsonf::Range LED_VALUE_RANGE = {0, 0xFFFF};
 }
 
 const char* DriverState::linkNamesText(LinkNames names) {
@@ -41,25 +45,31 @@ nlohmann::json DriverState::toJson() const {
   };
 }
 
-void DriverState::fromJson(const nlohmann::json& json) {
+bool DriverState::fromJson(const nlohmann::json& json, std::string& problem) {
   enabled = jsonf::flag(json, "enabled", enabled);
-  startCount = jsonf::number(json, "startCount", startCount);
-  if (json.is_object() && json.contains("linkIndex") && json["linkIndex"].is_number_integer()) {
-    linkIndex = json["linkIndex"].get<int>();
-  }
   parseLinkNames(jsonf::text(json, "linkNames", linkNamesText(linkNames)), linkNames);
   diagnostic = jsonf::flag(json, "diagnostic", diagnostic);
-  normalMode = static_cast<uint32_t>(jsonf::number(json, "normalMode", normalMode));
   utpChecker = jsonf::flag(json, "utpChecker", utpChecker);
+  if (!jsonf::number(json, "startCount", startCount, problem) ||
+      !jsonf::number(json, "linkIndex", linkIndex, problem, LINK_INDEX_RANGE) ||
+      !jsonf::number(json, "normalMode", normalMode, problem)) {
+    return false;
+  }
   const auto& led = jsonf::section(json, "ledInForce");
   if (led.is_array() && led.size() == ledInForce.size()) {
     for (size_t i = 0; i < ledInForce.size(); ++i) {
       uint64_t value = 0;
-      if (led[i].is_string() && parseNumber(led[i].get<std::string>(), value)) {
+      const jsonf::Fit fit = jsonf::fit(led[i], LED_VALUE_RANGE, value);
+      if (fit == jsonf::Fit::Outside) {
+        problem = jsonf::outside("ledInForce[" + std::to_string(i) + "]", led[i], LED_VALUE_RANGE);
+        return false;
+      }
+      if (fit == jsonf::Fit::Inside) {
         ledInForce[i] = static_cast<uint32_t>(value);
       }
     }
   }
+  return true;
 }
 
 ControllerState ControllerState::factory(int id) {
@@ -114,17 +124,21 @@ std::optional<ControllerState> ControllerState::fromJson(const nlohmann::json& j
   if (!state.efuse.fromJson(jsonf::section(json, "efuse"), problem)) {
     return std::nullopt;
   }
-  if (json.is_object() && json.contains("device")) {
-    state.device = DeviceEntry::fromJson(json["device"], state.device);
-    state.device.controller = id;
+  const auto read = [&json, &problem](const char* name, auto&& model) {
+    return jsonf::within(name, model.fromJson(jsonf::section(json, name), problem), problem);
+  };
+  if (json.is_object() && json.contains("device") &&
+      !jsonf::within("device", DeviceEntry::fromJson(json["device"], state.device, problem), problem)) {
+    return std::nullopt;
   }
-  state.driver.fromJson(jsonf::section(json, "driver"));
-  state.gmac.fromJson(jsonf::section(json, "gmac"));
-  state.phy.fromJson(jsonf::section(json, "phy"));
-  state.pciConfig.fromJson(jsonf::section(json, "pciConfig"));
-  state.otherRegisters.mergeJson(jsonf::section(json, "otherRegisters"));
+  state.device.controller = id;
+  if (!read("driver", state.driver) || !read("gmac", state.gmac) || !read("phy", state.phy) ||
+      !read("pciConfig", state.pciConfig) || !read("faults", state.faults) ||
+      !jsonf::within("otherRegisters", state.otherRegisters.mergeJson(jsonf::section(json, "otherRegisters"), problem),
+                     problem)) {
+    return std::nullopt;
+  }
   state.counters.fromJson(jsonf::section(json, "counters"));
-  state.faults.fromJson(jsonf::section(json, "faults"));
   return state;
 }
 

@@ -43,7 +43,8 @@ struct DriverState {
   static const char* linkNamesText(LinkNames names);
   static bool parseLinkNames(const std::string& text, LinkNames& names);
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  // False, with problem naming the field, for a number out of its range.
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const DriverState&) const = default;
 };
 
@@ -68,8 +69,8 @@ public:
 
   nlohmann::json toJson() const;
   // Missing fields keep the factory values of this id; unknown fields are
-  // ignored. The eFuse image alone must be there and well formed: nothing,
-  // with problem, otherwise.
+  // ignored. The eFuse image must be there and well formed, and no number
+  // may lie outside its field's range: nothing, with problem, otherwise.
   static std::optional<ControllerState> fromJson(const nlohmann::json& json, int id, std::string& problem);
   // Field by field: a request that changed nothing needs no serialising.
   bool operator==(const ControllerState&) const = default;

@@ -26,8 +26,7 @@ nlohmann::json DeviceEntry::toJson() const {
   return json;
 }
 
-DeviceEntry DeviceEntry::fromJson(const nlohmann::json& json, DeviceEntry base) {
-  DeviceEntry entry = std::move(base);
+bool DeviceEntry::fromJson(const nlohmann::json& json, DeviceEntry& entry, std::string& problem) {
   entry.instanceId = fromUtf8(jsonf::text(json, "instanceId", toUtf8(entry.instanceId)));
   entry.enumerator = fromUtf8(jsonf::text(json, "enumerator", toUtf8(entry.enumerator)));
   const auto& ids = jsonf::section(json, "hardwareIds");
@@ -50,10 +49,9 @@ DeviceEntry DeviceEntry::fromJson(const nlohmann::json& json, DeviceEntry base) 
   entry.location = fromUtf8(jsonf::text(json, "location", toUtf8(entry.location)));
   entry.driverVersion = fromUtf8(jsonf::text(json, "driverVersion", toUtf8(entry.driverVersion)));
   entry.className = fromUtf8(jsonf::text(json, "class", toUtf8(entry.className)));
-  entry.position = static_cast<int>(jsonf::number(json, "position", static_cast<uint64_t>(entry.position)));
   entry.enabled = jsonf::flag(json, "enabled", entry.enabled);
-  entry.problemCode = static_cast<uint32_t>(jsonf::number(json, "problemCode", entry.problemCode));
-  return entry;
+  return jsonf::number(json, "position", entry.position, problem, {0, std::numeric_limits<int>::max()}) &&
+         jsonf::number(json, "problemCode", entry.problemCode, problem);
 }
 
 } // namespace qzsim

@@ -27,9 +27,9 @@ struct DeviceEntry {
   int linkIndex = -1;     // the device link that serves it, -1 for none
 
   nlohmann::json toJson() const;
-  // Fields missing from json keep their values in base.
-  static DeviceEntry fromJson(const nlohmann::json& json, DeviceEntry base);
-  static DeviceEntry fromJson(const nlohmann::json& json) { return fromJson(json, DeviceEntry()); }
+  // Fields missing from json keep their values in entry. False, with problem
+  // naming the field, for a number out of its range.
+  static bool fromJson(const nlohmann::json& json, DeviceEntry& entry, std::string& problem);
   bool operator==(const DeviceEntry&) const = default;
 };
 

@@ -225,8 +225,11 @@ bool EfuseModel::fromJson(const nlohmann::json& json, std::string& problem) {
     problem = "the eFuse image (efuse.bytes) is malformed: " + problem;
     return false;
   }
-  m_factorySubsystemVendor = static_cast<uint16_t>(jsonf::number(json, "factorySubsystemVendorId", m_factorySubsystemVendor));
-  m_factorySubsystemDevice = static_cast<uint16_t>(jsonf::number(json, "factorySubsystemDeviceId", m_factorySubsystemDevice));
+  if (!jsonf::number(json, "factorySubsystemVendorId", m_factorySubsystemVendor, problem) ||
+      !jsonf::number(json, "factorySubsystemDeviceId", m_factorySubsystemDevice, problem)) {
+    problem = "efuse." + problem;  // named from the file's top, as the image is
+    return false;
+  }
   return true;
 }
 

@@ -72,25 +72,44 @@ nlohmann::json FaultInjector::toJson() const {
   return list;
 }
 
-void FaultInjector::fromJson(const nlohmann::json& json) {
+bool FaultInjector::fromJson(const nlohmann::json& json, std::string& problem) {
   m_faults.clear();
   if (!json.is_array()) {
-    return;
+    return true;
   }
-  for (const auto& item : json) {
-    Fault fault;
-    fault.kind = jsonf::text(item, "kind", "request");
-    fault.code = static_cast<uint32_t>(jsonf::number(item, "code", 0));
-    if (item.is_object() && item.contains("address")) {
-      fault.address = static_cast<uint32_t>(jsonf::number(item, "address", 0));
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (!jsonf::within("[" + std::to_string(i) + "]", readFault(json[i], problem), problem)) {
+      return false;
     }
-    if (item.is_object() && item.contains("index")) {
-      fault.index = static_cast<uint32_t>(jsonf::number(item, "index", 0));
-    }
-    fault.nth = static_cast<uint32_t>(jsonf::number(item, "nth", 0));
-    fault.calls = static_cast<uint32_t>(jsonf::number(item, "calls", 0));
-    m_faults.push_back(std::move(fault));
   }
+  return true;
+}
+
+bool FaultInjector::readFault(const nlohmann::json& item, std::string& problem) {
+  Fault fault;
+  fault.kind = jsonf::text(item, "kind", "request");
+  if (item.is_object() && item.contains("address")) {
+    fault.address = 0;
+  }
+  if (item.is_object() && item.contains("index")) {
+    fault.index = 0;
+  }
+  uint32_t address = 0;
+  uint32_t index = 0;
+  // The index is payload byte 0.
+  if (!jsonf::number(item, "code", fault.code, problem) || !jsonf::number(item, "address", address, problem) ||
+      !jsonf::number(item, "index", index, problem, {0, 0xFF}) || !jsonf::number(item, "nth", fault.nth, problem) ||
+      !jsonf::number(item, "calls", fault.calls, problem)) {
+    return false;
+  }
+  if (fault.address) {
+    fault.address = address;
+  }
+  if (fault.index) {
+    fault.index = index;
+  }
+  m_faults.push_back(std::move(fault));
+  return true;
 }
 
 } // namespace qzsim

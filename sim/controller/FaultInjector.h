@@ -34,11 +34,12 @@ public:
   const std::vector<Fault>& faults() const { return m_faults; }
 
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const FaultInjector&) const = default;
 
 private:
   static bool fires(Fault& fault);
+  bool readFault(const nlohmann::json& item, std::string& problem);
   std::vector<Fault> m_faults;
 };
 

@@ -23,7 +23,7 @@ public:
   const RegisterFile& registers() const { return m_registers; }
 
   nlohmann::json toJson() const { return m_registers.toJson(); }
-  void fromJson(const nlohmann::json& json) { m_registers.mergeJson(json); }
+  bool fromJson(const nlohmann::json& json, std::string& problem) { return m_registers.mergeJson(json, problem); }
   bool operator==(const GmacModel&) const = default;
 
 private:

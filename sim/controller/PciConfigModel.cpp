@@ -33,9 +33,9 @@ nlohmann::json PciConfigModel::toJson() const {
   return {{"revision", hex(m_revision, 2)}, {"dwords", m_dwords.toJson()}};
 }
 
-void PciConfigModel::fromJson(const nlohmann::json& json) {
-  m_revision = static_cast<uint8_t>(jsonf::number(json, "revision", m_revision));
-  m_dwords.mergeJson(jsonf::section(json, "dwords"));
+bool PciConfigModel::fromJson(const nlohmann::json& json, std::string& problem) {
+  return jsonf::number(json, "revision", m_revision, problem) &&
+         jsonf::within("dwords", m_dwords.mergeJson(jsonf::section(json, "dwords"), problem), problem);
 }
 
 } // namespace qzsim

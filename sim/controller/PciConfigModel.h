@@ -28,7 +28,7 @@ public:
   void setRevision(uint8_t revision) { m_revision = revision; }
 
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const PciConfigModel&) const = default;
 
 private:

@@ -251,31 +251,66 @@ nlohmann::json PhyModel::toJson() const {
   };
 }
 
-void PhyModel::fromJson(const nlohmann::json& json) {
-  for (const auto& [key, item] : jsonf::section(json, "mii").items()) {
+namespace {
+
+// Each "0xREG": "0xVALUE" of section whose register lies in registers and
+// whose value is a 16-bit number, handed to store.
+template <class Store>
+bool readRegisters(const nlohmann::json& section, jsonf::Range registers, std::string& problem, Store store) {
+  constexpr jsonf::Range values = jsonf::rangeOf<uint16_t>();
+  if (!section.is_object()) {
+    return true;
+  }
+  for (const auto& [key, item] : section.items()) {
     uint64_t reg = 0;
     uint64_t value = 0;
-    if (parseNumber(key, reg) && reg < MII_COUNT && item.is_string() && parseNumber(item.get<std::string>(), value)) {
-      m_mii[reg] = static_cast<uint16_t>(value);
+    const jsonf::Fit regFit = jsonf::fit(key, registers, reg);
+    if (regFit == jsonf::Fit::Outside) {
+      problem = jsonf::outside(key + " (the register)", key, registers);
+      return false;
+    }
+    const jsonf::Fit valueFit = jsonf::fit(item, values, value);
+    if (regFit == jsonf::Fit::Inside && valueFit == jsonf::Fit::Outside) {
+      problem = jsonf::outside(key, item, values);
+      return false;
+    }
+    if (regFit == jsonf::Fit::Inside && valueFit == jsonf::Fit::Inside) {
+      store(static_cast<uint32_t>(reg), static_cast<uint16_t>(value));
     }
   }
-  for (const auto& [key, item] : jsonf::section(json, "ext").items()) {
-    uint64_t reg = 0;
-    uint64_t value = 0;
-    if (parseNumber(key, reg) && reg <= 0xFFFF && item.is_string() && parseNumber(item.get<std::string>(), value)) {
-      m_ext[static_cast<uint32_t>(reg)] = static_cast<uint16_t>(value);
-    }
+  return true;
+}
+
+bool readPartnerSpeed(const nlohmann::json& json, LinkRate& rate, std::string& problem) {
+  uint64_t speed = 1000;
+  if (!jsonf::number(json, "partnerSpeed", speed, problem)) {
+    return false;
+  }
+  switch (speed) {
+  case 10: rate = LinkRate::M10; return true;
+  case 100: rate = LinkRate::M100; return true;
+  case 1000: rate = LinkRate::M1000; return true;
+  default: problem = "partnerSpeed is " + json.at("partnerSpeed").dump() + ", not 10, 100 or 1000"; return false;
+  }
+}
+
+} // namespace
+
+bool PhyModel::fromJson(const nlohmann::json& json, std::string& problem) {
+  const auto storeMii = [this](uint32_t reg, uint16_t value) { m_mii[reg] = value; };
+  const auto storeExt = [this](uint32_t reg, uint16_t value) { m_ext[reg] = value; };
+  if (!jsonf::within("mii", readRegisters(jsonf::section(json, "mii"), {0, MII_COUNT - 1}, problem, storeMii), problem) ||
+      !jsonf::within("ext", readRegisters(jsonf::section(json, "ext"), {0, 0xFFFF}, problem, storeExt), problem)) {
+    return false;
   }
   parseCable(jsonf::text(json, "cable", cableName(m_cable)), m_cable);
-  const uint64_t speed = jsonf::number(json, "partnerSpeed", 1000);
-  m_partnerTop = speed >= 1000 ? LinkRate::M1000 : (speed >= 100 ? LinkRate::M100 : LinkRate::M10);
-  m_linkDelayMs = jsonf::number(json, "linkDelayMs", m_linkDelayMs);
-  m_linkUpAtMs = jsonf::number(json, "linkUpAtMs", m_linkUpAtMs);
-  m_resetUntilMs = jsonf::number(json, "resetUntilMs", m_resetUntilMs);
-  m_testMode.fromJson(jsonf::section(json, "testMode"));
-  if (json.contains("writes")) {
-    m_writes.fromJson(json["writes"]);
-  }
+  m_partnerTop = LinkRate::M1000;
+  return readPartnerSpeed(json, m_partnerTop, problem) &&
+         jsonf::number(json, "linkDelayMs", m_linkDelayMs, problem) &&
+         jsonf::number(json, "linkUpAtMs", m_linkUpAtMs, problem) &&
+         jsonf::number(json, "resetUntilMs", m_resetUntilMs, problem) &&
+         jsonf::within("testMode", m_testMode.fromJson(jsonf::section(json, "testMode"), problem), problem) &&
+         (!json.contains("writes") || jsonf::within("writes", m_writes.fromJson(json["writes"], problem), problem));
 }
 
 } // namespace qzsim

@@ -58,7 +58,7 @@ public:
   static bool parseCable(const std::string& text, Cable& cable);
 
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const PhyModel&) const = default;
 
 private:

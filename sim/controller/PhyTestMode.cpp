@@ -34,7 +34,7 @@ nlohmann::json PhyTestMode::toJson() const {
           {"armed100M", m_armed100M}};
 }
 
-void PhyTestMode::fromJson(const nlohmann::json& json) {
+bool PhyTestMode::fromJson(const nlohmann::json& json, std::string& problem) {
   const std::string kind = jsonf::text(json, "kind", kindName(m_kind));
   m_kind = Kind::None;
   for (Kind k : {Kind::Signal10M, Kind::Test100M, Kind::Test1000M}) {
@@ -42,9 +42,8 @@ void PhyTestMode::fromJson(const nlohmann::json& json) {
       m_kind = k;
     }
   }
-  m_mode = static_cast<uint32_t>(jsonf::number(json, "mode", m_mode));
-  m_savedExt0A = static_cast<uint16_t>(jsonf::number(json, "savedExt0A", m_savedExt0A));
   m_armed100M = jsonf::flag(json, "armed100M", m_armed100M);
+  return jsonf::number(json, "mode", m_mode, problem) && jsonf::number(json, "savedExt0A", m_savedExt0A, problem);
 }
 
 } // namespace qzsim

@@ -37,7 +37,7 @@ public:
   void setArmed100M(bool armed) { m_armed100M = armed; }
 
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const PhyTestMode&) const = default;
 
 private:

@@ -30,7 +30,7 @@ public:
 
   // ["00=8140", "1E=0027", ...]: register and value in hexadecimal, oldest first.
   nlohmann::json toJson() const;
-  void fromJson(const nlohmann::json& json);
+  bool fromJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const PhyWriteLog&) const = default;
 
 private:

@@ -1,5 +1,6 @@
 #include "RegisterFile.h"
 
+#include "JsonFields.h"
 #include "SimText.h"
 
 namespace qzsim {
@@ -17,19 +18,29 @@ nlohmann::json RegisterFile::toJson(int digits) const {
   return json;
 }
 
-void RegisterFile::mergeJson(const nlohmann::json& json) {
+bool RegisterFile::mergeJson(const nlohmann::json& json, std::string& problem) {
   if (!json.is_object()) {
-    return;
+    return true;
   }
+  constexpr jsonf::Range range = jsonf::rangeOf<uint32_t>();
   for (const auto& [key, item] : json.items()) {
     uint64_t reg = 0;
     uint64_t value = 0;
-    const bool valueOk = item.is_string() ? parseNumber(item.get<std::string>(), value)
-                                          : (item.is_number_unsigned() ? (value = item.get<uint64_t>(), true) : false);
-    if (parseNumber(key, reg) && reg <= 0xFFFFFFFFu && valueOk && value <= 0xFFFFFFFFu) {
+    const jsonf::Fit regFit = jsonf::fit(key, range, reg);
+    const jsonf::Fit valueFit = jsonf::fit(item, range, value);
+    if (regFit == jsonf::Fit::Outside) {
+      problem = jsonf::outside(key + " (the register)", key, range);
+      return false;
+    }
+    if (regFit == jsonf::Fit::Inside && valueFit == jsonf::Fit::Outside) {
+      problem = jsonf::outside(key, item, range);
+      return false;
+    }
+    if (regFit == jsonf::Fit::Inside && valueFit == jsonf::Fit::Inside) {
       m_values[static_cast<uint32_t>(reg)] = static_cast<uint32_t>(value);
     }
   }
+  return true;
 }
 
 } // namespace qzsim

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,10 @@ public:
   const std::map<uint32_t, uint32_t>& values() const { return m_values; }
 
   nlohmann::json toJson(int digits = 8) const;
-  // Entries of the file replace those present; malformed entries are skipped.
-  void mergeJson(const nlohmann::json& json);
+  // Entries of the file replace those present; entries that are not
+  // numbers are skipped. False, with problem naming the entry, for a register
+  // or value beyond 32 bits.
+  bool mergeJson(const nlohmann::json& json, std::string& problem);
   bool operator==(const RegisterFile&) const = default;
 
 private:

@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +122,18 @@ AtomicFile::Replaced AtomicFile::replace(const std::filesystem::path& path, cons
     replaced.error = errno;
   }
   return replaced;
+}
+
+std::string AtomicFile::temporaryTarget(const std::string& name) {
+  // "." + target + ".XXXXXX", the suffix as mkstemp fills it in.
+  constexpr size_t SUFFIX = 7;
+  if (name.size() <= 1 + SUFFIX || name[0] != '.' || name[name.size() - SUFFIX] != '.') {
+    return "";
+  }
+  const bool filled = std::all_of(name.end() - SUFFIX + 1, name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  });
+  return filled ? name.substr(1, name.size() - 1 - SUFFIX) : "";
 }
 
 bool AtomicFile::syncFolder(const std::filesystem::path& dir, std::string& error) {

@@ -33,6 +33,9 @@ public:
   // mode 0644.
   static Replaced replace(const std::filesystem::path& path, const std::string& bytes,
                           const struct stat* previous = nullptr);
+  // The name of the file whose replacement left a temporary file named name
+  // behind; empty when name is not one of replace's temporary files.
+  static std::string temporaryTarget(const std::string& name);
   // Makes a rename in dir durable: until the folder is synced, the new name
   // may be lost in a crash even though the file's bytes are on disk.
   static bool syncFolder(const std::filesystem::path& dir, std::string& error);

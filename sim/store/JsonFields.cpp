@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <sstream>
 
 #include "SimText.h"
@@ -17,26 +18,134 @@ const nlohmann::json& section(const nlohmann::json& json, const char* key) {
   return it == json.end() ? empty : *it;
 }
 
-uint64_t number(const nlohmann::json& json, const char* key, uint64_t fallback) {
-  if (!json.is_object()) {
-    return fallback;
+namespace {
+
+// One object or array being parsed, for the path of what it holds.
+struct Level {
+  bool object = false;
+  std::string path;
+  std::set<std::string> keys;
+  std::string key;   // the object's latest key
+  size_t index = 0;  // the array's next element
+};
+
+std::string joined(const std::string& path, const std::string& part) {
+  return path.empty() || (!part.empty() && part.front() == '[') ? path + part : path + "." + part;
+}
+
+std::string childPath(const std::vector<Level>& levels) {
+  if (levels.empty()) {
+    return "";
   }
-  const auto it = json.find(key);
-  if (it == json.end()) {
-    return fallback;
+  const Level& parent = levels.back();
+  return joined(parent.path, parent.object ? parent.key : "[" + std::to_string(parent.index) + "]");
+}
+
+// A whole number written as text: optional minus, then decimal or 0x hex digits.
+Fit fitText(const std::string& text, bool& negative, uint64_t& magnitude) {
+  const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+  const bool isHex = text.size() > sign + 2 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X');
+  const size_t first = sign + (isHex ? 2 : 0);
+  const unsigned base = isHex ? 16 : 10;
+  if (first >= text.size()) {
+    return Fit::NotANumber;
   }
-  if (it->is_number_unsigned()) {
-    return it->get<uint64_t>();
+  negative = sign != 0;
+  magnitude = 0;
+  bool overflow = false;
+  for (size_t i = first; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const unsigned digit = std::isdigit(c) ? c - '0' : (isHex && std::isxdigit(c) ? std::toupper(c) - 'A' + 10 : base);
+    if (digit >= base) {
+      return Fit::NotANumber;
+    }
+    overflow = overflow || magnitude > (std::numeric_limits<uint64_t>::max() - digit) / base;
+    magnitude = magnitude * base + digit;
   }
-  if (it->is_number_integer()) {
-    const int64_t v = it->get<int64_t>();
-    return v < 0 ? fallback : static_cast<uint64_t>(v);
+  return overflow ? Fit::Outside : Fit::Inside;
+}
+
+// Masks (0xFF, 0xFFFF, ...) read best in hexadecimal.
+std::string rangeEnd(uint64_t value) {
+  return value > 9 && (value & (value + 1)) == 0 ? hex(value) : std::to_string(value);
+}
+
+} // namespace
+
+bool parse(const std::string& text, nlohmann::json& json, std::string& problem) {
+  using Event = nlohmann::json::parse_event_t;
+  std::vector<Level> levels;
+  std::string twice;
+  const auto elementDone = [&levels] {
+    if (!levels.empty() && !levels.back().object) {
+      ++levels.back().index;
+    }
+  };
+  const nlohmann::json::parser_callback_t watch = [&](int, Event event, nlohmann::json& parsed) {
+    switch (event) {
+    case Event::object_start:
+    case Event::array_start: levels.push_back({event == Event::object_start, childPath(levels), {}, {}, 0}); break;
+    case Event::key:
+      levels.back().key = parsed.get<std::string>();
+      if (!levels.back().keys.insert(levels.back().key).second && twice.empty()) {
+        twice = joined(levels.back().path, levels.back().key);
+      }
+      break;
+    case Event::object_end:
+    case Event::array_end:
+      levels.pop_back();
+      elementDone();
+      break;
+    case Event::value: elementDone(); break;
+    }
+    return true;
+  };
+  json = nlohmann::json::parse(text, watch, false);
+  if (json.is_discarded()) {
+    problem = "it is not JSON";
+    return false;
   }
-  uint64_t value = 0;
-  if (it->is_string() && parseNumber(it->get<std::string>(), value)) {
-    return value;
+  if (!twice.empty()) {
+    problem = "the key " + twice + " is given twice";
+    return false;
   }
-  return fallback;
+  return true;
+}
+
+Fit fit(const nlohmann::json& item, Range range, uint64_t& value) {
+  bool negative = false;
+  uint64_t magnitude = 0;
+  if (item.is_number_unsigned()) {
+    magnitude = item.get<uint64_t>();
+  } else if (item.is_number_integer()) {
+    const int64_t signedValue = item.get<int64_t>();
+    negative = signedValue < 0;
+    magnitude = negative ? 0 - static_cast<uint64_t>(signedValue) : static_cast<uint64_t>(signedValue);
+  } else if (item.is_number_float()) {
+    return Fit::Outside;  // a fraction, or beyond 64 bits
+  } else if (!item.is_string()) {
+    return Fit::NotANumber;
+  } else if (const Fit text = fitText(item.get<std::string>(), negative, magnitude); text != Fit::Inside) {
+    return text;
+  }
+  const uint64_t lowest = 0 - static_cast<uint64_t>(range.min);  // the magnitude of a negative min
+  const bool inside = negative ? range.min < 0 && magnitude <= lowest : magnitude <= range.max;
+  if (!inside) {
+    return Fit::Outside;
+  }
+  value = negative ? 0 - magnitude : magnitude;
+  return Fit::Inside;
+}
+
+std::string outside(const std::string& name, const nlohmann::json& item, Range range) {
+  return name + " is " + item.dump() + ", out of its range " + std::to_string(range.min) + " to " + rangeEnd(range.max);
+}
+
+bool within(const std::string& part, bool ok, std::string& problem) {
+  if (!ok) {
+    problem = joined(part, problem);
+  }
+  return ok;
 }
 
 bool flag(const nlohmann::json& json, const char* key, bool fallback) {

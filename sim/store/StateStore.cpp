@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,34 @@ private:
   int64_t m_offset = 0;
 };
 
+// A writer killed between making its temporary file and renaming it leaves
+// the file behind; only a holder of the lock knows that no one is writing it.
+void removeLeftovers(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    const std::string target = AtomicFile::temporaryTarget(name);
+    if (target.size() > 5 && target.ends_with(".json")) {
+      ::unlink(entry.path().c_str());
+    }
+  }
+}
+
+bool readDevices(const nlohmann::json& json, std::vector<DeviceEntry>& devices, std::string& problem) {
+  const auto& list = jsonf::section(json, "devices");
+  if (!list.is_array()) {
+    problem = "it holds no list of devices";
+    return false;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string item = "devices[" + std::to_string(i) + "]";
+    if (!jsonf::within(item, DeviceEntry::fromJson(list[i], devices.emplace_back(), problem), problem)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 ClockCache& clockCache() {
   static ClockCache cache;
   return cache;
@@ -116,7 +145,16 @@ StateStore::Session StateStore::open() const {
 
 StateStore::Session StateStore::openInitialized() const {
   Session session = open();
-  if (session.ok() && !session.initialized() && !session.initialize(1)) {
+  if (!session.ok() || session.initialized()) {
+    return session;
+  }
+  // A root that held controllers once and lost them is not made up again: the
+  // factory controller would silently stand in for what was there.
+  if (!session.fresh()) {
+    return Session(m_root, -1,
+                   m_root.controllersDir().string() + " is missing from a state root in use (restore it or run `qzsim reset`)");
+  }
+  if (!session.initialize(1)) {
     return Session(m_root, -1, session.error());  // a root that cannot be made cannot be used
   }
   return session;
@@ -201,6 +239,8 @@ bool StateStore::Session::noteChange() {
   }
   m_changeCount = count;
   m_changeNoted = true;
+  removeLeftovers(m_root.path());
+  removeLeftovers(m_root.controllersDir());
   return true;
 }
 
@@ -213,20 +253,21 @@ bool StateStore::Session::initialized() const {
   return ::stat(m_root.controllersDir().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool StateStore::Session::fresh() const {
+  std::error_code ec;
+  return !initialized() && !std::filesystem::exists(m_root.devicesFile(), ec);
+}
+
 bool StateStore::Session::initialize(int controllerCount) {
   if (!noteChange()) {
     return false;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(m_root.controllersDir(), ec);
-  if (ec) {
-    return fail("cannot remove " + m_root.controllersDir().string() + ": " + ec.message());
-  }
-  std::filesystem::remove(m_root.clockFile(), ec);
   m_loaded.clear();
   m_clockLoaded = false;
-  // Build the folder beside its final name, so no reader sees half a root.
+  // The new set is built beside the old one and swapped in whole: a reset
+  // that fails or is cut short leaves the old set where it was.
   const std::filesystem::path building = m_root.path() / "controllers.new";
+  std::error_code ec;
   std::filesystem::remove_all(building, ec);
   std::filesystem::create_directories(building, ec);
   if (ec) {
@@ -235,20 +276,49 @@ bool StateStore::Session::initialize(int controllerCount) {
   for (int id = 0; id < controllerCount; ++id) {
     const std::string text = serialise(ControllerState::factory(id));
     if (const auto replaced = AtomicFile::replace(building / (std::to_string(id) + ".json"), text); !replaced.ok()) {
+      std::filesystem::remove_all(building, ec);
       return fail(replaced.failure);
     }
   }
+  if (!swapIn(building)) {
+    std::filesystem::remove_all(building, ec);
+    return false;
+  }
+  std::filesystem::remove_all(building, ec);  // the old set, now under the building's name
+  std::filesystem::remove(m_root.clockFile(), ec);
   if (!saveDevices(defaultDevices())) {
     return false;
   }
-  std::filesystem::rename(building, m_root.controllersDir(), ec);
-  if (ec) {
-    return fail("cannot create " + m_root.controllersDir().string() + ": " + ec.message());
+  std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
+  return true;
+}
+
+bool StateStore::Session::swapIn(const std::filesystem::path& building) {
+  const std::filesystem::path live = m_root.controllersDir();
+  int result = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE);
+  if (result != 0 && errno == ENOENT && !initialized()) {
+    result = ::rename(building.c_str(), live.c_str());
+  } else if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system that cannot swap two names: the old set steps aside for
+    // the new one and comes back if the new one cannot take its place.
+    const std::filesystem::path aside = m_root.path() / "controllers.old";
+    std::error_code ec;
+    std::filesystem::remove_all(aside, ec);
+    result = ::rename(live.c_str(), aside.c_str());
+    if (result == 0 && (result = ::rename(building.c_str(), live.c_str())) != 0) {
+      const int error = errno;
+      ::rename(aside.c_str(), live.c_str());
+      errno = error;
+    } else if (result == 0) {
+      ::rename(aside.c_str(), building.c_str());
+    }
+  }
+  if (result != 0) {
+    return fail(systemError("cannot put the new controllers in place of", live));
   }
   if (std::string error; !AtomicFile::syncFolder(m_root.path(), error)) {
     return fail(error);
   }
-  std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
   return true;
 }
 
@@ -281,10 +351,10 @@ bool StateStore::Session::load(int id, ControllerState& state) {
   }
   std::shared_ptr<const Snapshot> snapshot = parsedCache().find(path.string(), text);
   if (!snapshot || snapshot->state.id != id) {
-    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    std::string problem = json.is_discarded() ? "it is not JSON" : "it is not a JSON object";
+    nlohmann::json json;
+    std::string problem = "it is not a JSON object";
     std::optional<ControllerState> loaded;
-    if (json.is_object()) {
+    if (jsonf::parse(text, json, problem) && json.is_object()) {
       loaded = ControllerState::fromJson(json, id, problem);
     }
     if (!loaded) {
@@ -342,13 +412,11 @@ bool StateStore::Session::loadDevices(std::vector<DeviceEntry>& devices) {
   if (!readRootFile(m_root.devicesFile(), text)) {
     return true;  // no ordinary devices
   }
-  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-  const auto& list = jsonf::section(json, "devices");
-  if (json.is_discarded() || !list.is_array()) {
-    return fail(m_root.devicesFile().string() + " is not a valid device list");
-  }
-  for (const auto& item : list) {
-    devices.push_back(DeviceEntry::fromJson(item));
+  nlohmann::json json;
+  std::string problem;
+  if (!jsonf::parse(text, json, problem) || !readDevices(json, devices, problem)) {
+    devices.clear();
+    return fail(m_root.devicesFile().string() + " is not a valid device list: " + problem);
   }
   return true;
 }

@@ -40,8 +40,11 @@ public:
 
     // True once the root holds its controllers folder (first use creates it).
     bool initialized() const;
+    // True for a root that has never held controllers.
+    bool fresh() const;
     // Creates a fresh root (count factory controllers, the ordinary devices),
-    // replacing what was there.
+    // replacing what was there; the old controllers stay until the new ones
+    // are complete and take their place.
     bool initialize(int controllerCount);
 
     std::vector<int> controllerIds();
@@ -71,6 +74,9 @@ public:
     uint64_t changeCount();
     bool noteChange();
     bool readRootFile(const std::filesystem::path& path, std::string& text);
+    // Puts the controllers folder building in place of the live one, whose
+    // set goes under the name building (when there was one).
+    bool swapIn(const std::filesystem::path& building);
 
     SimRoot m_root;
     int m_lockFd = -1;
@@ -89,7 +95,8 @@ public:
   // Blocks until the lock is held. Creates the root folder when missing.
   Session open() const;
   // A session on an initialized root: first use creates one factory controller
-  // (a root that cannot be created gives a failed session).
+  // (a root that cannot be created, or that lost its controllers, gives a
+  // failed session).
   Session openInitialized() const;
 
   static std::vector<DeviceEntry> defaultDevices();
