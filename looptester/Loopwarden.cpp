@@ -1,9 +1,11 @@
 #include "Loopwarden.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CableLoopback.h"
@@ -20,6 +22,9 @@ namespace {
 constexpr char VERSION[] = "v1.0.0";
 constexpr int RETRIES_PER_ITERATION = 2;
 constexpr uint32_t GMAC_LINK_STATUS = 0x1004;
+// Past the restore the program ends within milliseconds; a busy machine may
+// take longer, and then the system's ending after a closing takes over.
+constexpr std::chrono::seconds OWN_ENDING_GRACE{2};
 
 struct SubTest {
   std::string speed;
@@ -102,14 +107,27 @@ void endDiagnosticState(KoraDeviceWin* device) {
   }
 }
 
-// Ctrl+C and Ctrl+Break end the run as a final failure would, so that the
-// controller gets back what the run changed before the program exits.
+// Ctrl+C, Ctrl+Break and the console's going away (closed, logoff, shutdown)
+// end the run as a final failure would, so that the controller gets back what
+// the run changed before the program exits. Windows ends the process as soon
+// as the handler of a closing returns, so that handler waits for the restore;
+// then it leaves the program time to end on its own, with the run's status.
 BOOL WINAPI consoleInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+  switch (event) {
+  case CTRL_C_EVENT:
+  case CTRL_BREAK_EVENT:
+    g_interrupted = true;
+    return TRUE;
+  case CTRL_CLOSE_EVENT:
+  case CTRL_LOGOFF_EVENT:
+  case CTRL_SHUTDOWN_EVENT:
+    g_interrupted = true;
+    g_restored.wait(false);
+    std::this_thread::sleep_for(OWN_ENDING_GRACE);
+    return TRUE;
+  default:
     return FALSE;
   }
-  g_interrupted = true;
-  return TRUE;
 }
 
 class Run {
@@ -124,6 +142,8 @@ public:
     g_testAdapter = nullptr;
     const int exitCode = runIterations();
     restore(savedAspm);
+    g_restored = true;
+    g_restored.notify_all();
     setConsoleColor(COLOUR_NORMAL);
     printLevel2("hasRetryCount=%d\n", m_hasRetryCount);
     delete m_device;

@@ -12,6 +12,7 @@ char g_adapterName[128] = {};
 pcap_t* g_pcapHandle = nullptr;
 uint16_t g_devId = QZ6295_DEVICE_ID;
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_restored{false};
 uint8_t g_payloadCounter = 1;
 
 void releaseTestAdapter() {

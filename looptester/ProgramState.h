@@ -20,9 +20,11 @@ extern char g_adapterName[128];
 extern pcap_t* g_pcapHandle;
 extern uint16_t g_devId;
 
-// The console's interrupt (Ctrl+C, Ctrl+Break) arrived: the run ends as after
+// The console's interrupt (Ctrl+C, Ctrl+Break) or closing arrived: the run ends as after
 // a final failure, through the same restore. Set on the handler's own thread.
 extern std::atomic<bool> g_interrupted;
+// The run has given the controller back what it changed; notified when set.
+extern std::atomic<bool> g_restored;
 
 // Runs on across frames, tests and iterations.
 extern uint8_t g_payloadCounter;

@@ -1,4 +1,5 @@
-// SetConsoleCtrlHandler on POSIX: the console's interrupts are signals here.
+// SetConsoleCtrlHandler on POSIX: the console's interrupts and its closing are
+// signals here.
 #include "qz/win32.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,7 +27,16 @@ void onSignal(int signal) {
   errno = saved;
 }
 
-DWORD eventOf(int signal) { return signal == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT; }
+// How long Windows lets the handlers of a close event run before it ends the process.
+constexpr std::chrono::seconds CLOSE_EVENT_ALLOWANCE{5};
+
+DWORD eventOf(int signal) {
+  switch (signal) {
+  case SIGINT: return CTRL_C_EVENT;
+  case SIGHUP: return CTRL_CLOSE_EVENT;
+  default: return CTRL_BREAK_EVENT;
+  }
+}
 
 // True when a handler took the event (or Ctrl+C is ignored).
 bool dispatch(DWORD event) {
@@ -40,6 +51,23 @@ bool dispatch(DWORD event) {
   return std::any_of(handlers.begin(), handlers.end(), [&](PHANDLER_ROUTINE handler) { return handler(event) != FALSE; });
 }
 
+// The signal's own ending, as without any handler.
+void endBySignal(int signal) {
+  ::signal(signal, SIG_DFL);
+  ::kill(::getpid(), signal);
+}
+
+// The console is gone: the handlers get their time to clean up, and then the
+// process ends whatever they answered.
+void closeConsole() {
+  std::thread([] {
+    std::this_thread::sleep_for(CLOSE_EVENT_ALLOWANCE);
+    endBySignal(SIGHUP);
+  }).detach();
+  dispatch(CTRL_CLOSE_EVENT);
+  endBySignal(SIGHUP);
+}
+
 void serveSignals() {
   for (;;) {
     char number = 0;
@@ -51,10 +79,10 @@ void serveSignals() {
       return;
     }
     const int signal = number;
-    if (!dispatch(eventOf(signal))) {
-      // Nobody took it: the signal's own ending, as without any handler.
-      ::signal(signal, SIG_DFL);
-      ::kill(::getpid(), signal);
+    if (signal == SIGHUP) {
+      closeConsole();
+    } else if (!dispatch(eventOf(signal))) {
+      endBySignal(signal);
     }
   }
 }
@@ -74,6 +102,11 @@ bool hookSignals() {
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  // A program started to outlive its terminal (nohup) keeps ignoring hang-ups.
+  struct sigaction hangUp{};
+  if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN) {
+    ::sigaction(SIGHUP, &action, nullptr);
+  }
   return true;
 }
 

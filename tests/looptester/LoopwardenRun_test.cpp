@@ -300,15 +300,48 @@ TEST_F(LoopwardenWireTest, ChangedFramesCountAsNotReceived) {
   EXPECT_EQ(1u, count(result.out, "Retry again!"));
 }
 
-struct InterruptCase {
-  const char* name;
-  int signal;
-};
-
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
-
-class LoopwardenInterruptTest : public LoopwardenWireTest, public ::testing::WithParamInterface<InterruptCase> {
+// A run that is ended from outside while it is under way.
+class LoopwardenInterruptibleTest : public LoopwardenWireTest {
 protected:
+  struct Ending {
+    int status = -1;  // as waitpid gives it; -1 when the run did not end
+    std::string out;
+  };
+
+  // Starts loopwarden with the arguments under the environment's settings,
+  // sends it the signal once the run is under way (the driver is in its
+  // diagnostic state) and some milliseconds more have passed, and waits for
+  // its end.
+  Ending interrupt(const std::string& environment, const std::string& arguments, int signal, int afterMs = 0) {
+    const std::string output = (root.path() / "interrupted.txt").string();
+    const std::string command = "exec env " + environment + lwtest::binary("loopwarden") + " " + arguments + " >" +
+                                output + " 2>&1 </dev/null";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    Ending ending;
+    if (child < 0) {
+      ADD_FAILURE() << "cannot start loopwarden";
+      return ending;
+    }
+    bool running = false;
+    for (int i = 0; i < 600 && !running; ++i) {
+      running = qzsim("show 0").find("Diagnostic:      on") != std::string::npos;
+      if (!running) {
+        ::usleep(50 * 1000);
+      }
+    }
+    EXPECT_TRUE(running);
+    ::usleep(afterMs * 1000);
+    ::kill(child, signal);
+    ending.status = waitForExit(child);
+    qztest::runCommand("cat " + output, ending.out);
+    return ending;
+  }
+
+private:
   // Waits for the child's end, at most about two minutes; its status, or -1.
   static int waitForExit(pid_t child) {
     for (int i = 0; i < 1200; ++i) {
@@ -324,37 +357,32 @@ protected:
   }
 };
 
-// Ctrl+C and Ctrl+Break (SIGINT and SIGTERM here) end a run the way its final
-// failure does: the controller gets back ASPM, the PHY's settings and the
-// driver's normal state, and the exit status says that the test failed.
-TEST_P(LoopwardenInterruptTest, EndsTheRunThroughTheRestore) {
-  const std::string output = (root.path() / "interrupted.txt").string();
-  const std::string command =
-      "exec env " + prefix() + lwtest::binary("loopwarden") + " 1000 100000 1 >" + output + " 2>&1 </dev/null";
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  // The run is under way once the driver is in its diagnostic state.
-  bool running = false;
-  for (int i = 0; i < 600 && !running; ++i) {
-    running = qzsim("show 0").find("Diagnostic:      on") != std::string::npos;
-    if (!running) {
-      ::usleep(50 * 1000);
-    }
-  }
-  EXPECT_TRUE(running);
-  ::kill(child, GetParam().signal);
-  const int status = waitForExit(child);
-  std::string out;
-  qztest::runCommand("cat " + output, out);
+// The run ended as a final failure ends it, through the restore, and the
+// program itself gave the exit status.
+void expectEndedThroughTheRestore(int status, const std::string& out) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << out;
   EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(status)) << out;
   std::string missing;
   EXPECT_TRUE(inOrder(out, {"Failed 1000M bps!\n", "7.Cleanup Ephy config for loopback test, done.\n"}, missing))
       << "missing: " << missing << "\n" << out;
+}
+
+struct InterruptCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenInterruptTest : public LoopwardenInterruptibleTest,
+                                public ::testing::WithParamInterface<InterruptCase> {};
+
+// Ctrl+C and Ctrl+Break (SIGINT and SIGTERM here) end a run the way its final
+// failure does: the controller gets back ASPM, the PHY's settings and the
+// driver's normal state, and the exit status says that the test failed.
+TEST_P(LoopwardenInterruptTest, EndsTheRunThroughTheRestore) {
+  const Ending ending = interrupt(prefix(), "1000 100000 1", GetParam().signal);
+  expectEndedThroughTheRestore(ending.status, ending.out);
   const std::string show = qzsim("show 0");
   expectRestored(show);
   EXPECT_NE(std::string::npos, show.find("1F=E812")) << show;
@@ -363,6 +391,22 @@ TEST_P(LoopwardenInterruptTest, EndsTheRunThroughTheRestore) {
 INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenInterruptTest,
                          ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+// Closing the console (a hang-up here) in the middle of a run with the real
+// waits: the program has the time Windows gives it to put back the ASPM
+// setting the controller had (every bit of it), end the diagnostic state and
+// undo the cable sub-test's PHY settings.
+TEST_F(LoopwardenInterruptibleTest, ClosingTheConsoleRestoresTheController) {
+  qzsim("set 0 cfg.0x80 0x143");
+  const std::string environment = "QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
+  const Ending ending = interrupt(environment, "1000 10 1", SIGHUP, 1000);
+  expectEndedThroughTheRestore(ending.status, ending.out);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000143")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+  EXPECT_NE(std::string::npos, show.find("1F=E812")) << show;
+  EXPECT_NE(std::string::npos, show.find("MII: 00=1140")) << show;
+}
 
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {

@@ -1,12 +1,15 @@
-// The console control handlers: SIGINT is Ctrl+C and SIGTERM Ctrl+Break; the
-// newest handler is asked first and the first that takes the event ends the
-// asking, on a thread other than the one the signal interrupted.
+// The console control handlers: SIGINT is Ctrl+C, SIGTERM Ctrl+Break and
+// SIGHUP the console's closing; the newest handler is asked first and the
+// first that takes the event ends the asking, on a thread other than the one
+// the signal interrupted. A closing ends the process whatever the handlers do.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "qz/win32.h"
@@ -55,6 +58,34 @@ TEST(ConsoleControlTest, NewestHandlerFirstOnAThreadOfItsOwn) {
   EXPECT_TRUE(SetConsoleCtrlHandler(newerHandler, FALSE));
   EXPECT_TRUE(SetConsoleCtrlHandler(olderHandler, FALSE));
   EXPECT_FALSE(SetConsoleCtrlHandler(olderHandler, FALSE)) << "no longer registered";
+}
+
+// Takes the closing and returns at once.
+BOOL WINAPI returningHandler(DWORD event) {
+  std::fputs(event == CTRL_CLOSE_EVENT ? "closing taken\n" : "other event\n", stderr);
+  return TRUE;
+}
+
+// Takes the closing and never returns.
+BOOL WINAPI holdingHandler(DWORD) {
+  std::fputs("holding on\n", stderr);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+// Each case in a process of its own, so that no earlier handler is still hooked.
+TEST(ConsoleControlDeathTest, ClosingEndsTheProcessOnceTheHandlerReturnsOrItsTimeIsUp) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto closeWith = [](PHANDLER_ROUTINE handler) {
+    SetConsoleCtrlHandler(handler, TRUE);
+    ::raise(SIGHUP);
+    for (;;) {
+      ::pause();
+    }
+  };
+  EXPECT_EXIT(closeWith(returningHandler), ::testing::KilledBySignal(SIGHUP), "closing taken");
+  EXPECT_EXIT(closeWith(holdingHandler), ::testing::KilledBySignal(SIGHUP), "holding on");
 }
 
 } // namespace

@@ -42,12 +42,17 @@ HANDLE GetStdHandle(DWORD which);
 BOOL GetConsoleScreenBufferInfo(HANDLE console, PCONSOLE_SCREEN_BUFFER_INFO info);
 BOOL SetConsoleTextAttribute(HANDLE console, WORD attributes);
 
-// Console control events: Ctrl+C and Ctrl+Break. On POSIX SIGINT stands for
-// Ctrl+C and SIGTERM for Ctrl+Break. The handlers run, newest first, on a
-// thread of their own, as Windows runs them; when none of them takes the event
-// the signal ends the process as it would have without them.
+// Console control events. On POSIX SIGINT stands for Ctrl+C, SIGTERM for
+// Ctrl+Break and SIGHUP for the console's closing. The handlers run, newest
+// first, on a thread of their own, as Windows runs them; when none of them
+// takes the event the signal ends the process as it would have without them.
+// After a close event the process ends whatever the handlers answer, once they
+// have returned or, as Windows allows them, after 5 seconds.
 #define CTRL_C_EVENT 0
 #define CTRL_BREAK_EVENT 1
+#define CTRL_CLOSE_EVENT 2
+#define CTRL_LOGOFF_EVENT 5
+#define CTRL_SHUTDOWN_EVENT 6
 
 typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD);
 
