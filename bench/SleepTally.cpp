@@ -1,7 +1,9 @@
 // Preloaded into a program that the loopback bench times: adds up the time the
 // program spends in its sleeps (every Sleep, and the polls that wait out a
 // link delay) and writes it, in nanoseconds, to the file named by
-// QZ_SLEEP_TALLY_FILE when the program ends.
+// QZ_SLEEP_TALLY_FILE when the program ends. The bench shows it beside its
+// figures, to tell the run's waiting from its work; a run that retries sleeps
+// more, so it is no measure to set a run against.
 #include <dlfcn.h>
 #include <time.h>
 
