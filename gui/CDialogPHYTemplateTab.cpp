@@ -1,7 +1,7 @@
 #include "CDialogPHYTemplateTab.h"
 
 #include "CDialogPHYTemplateCalibration.h"
-#include "CrtNumbers.h"
+#include "HexWord.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "OstrelManager.h"
@@ -271,7 +271,13 @@ void CDialogPHYTemplateTab::WriteRegisterClicked(uint32_t reg, int editId) {
     showMessageById(this, 142, 133, MB_ICONWARNING);
     return;
   }
-  if (phy->writeExtReg(reg, crtWcstoul(text, 16)) == RESULT_OK) {
+  // Read whole: a typo must not reach the transmit template as some other value.
+  uint32_t value = 0;
+  if (!parseHexWord(text, value)) {
+    showMessageById(this, 118, 133, MB_ICONERROR);
+    return;
+  }
+  if (phy->writeExtReg(reg, value) == RESULT_OK) {
     showMessageById(this, 122, 150, MB_ICONINFORMATION);
   } else {
     showMessageById(this, 118, 134, MB_ICONERROR);

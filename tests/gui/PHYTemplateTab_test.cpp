@@ -341,29 +341,46 @@ TEST_F(PhyTemplatePage, AFailedStopIsReportedAndThePageReturnsToIdle) {
   EXPECT_EQ(normalMode(), 0);
 }
 
-TEST_F(PhyTemplatePage, WriteTakesTheTextAsHexadecimalAndReportsTheResult) {
+TEST_F(PhyTemplatePage, WriteTakesOnlyAWholeHexadecimalWordAndReportsTheResult) {
   struct Case {
     const char* text;
-    const char* writes;  // after selecting register 0x51
+    const char* writes;  // after selecting the register
     const wchar_t* box;
   } cases[] = {
-      {"1f", "1E=0051 1F=001F", L"Success / Write PHY register successfully!"},
-      {"0x1F", "1E=0051 1F=001F", L"Success / Write PHY register successfully!"},
-      {"  0xfb95", "1E=0051 1F=FB95", L"Success / Write PHY register successfully!"},
-      {"zz", "1E=0051 1F=0000", L"Success / Write PHY register successfully!"},
-      {"12345", "1E=0051 1F=2345", L"Success / Write PHY register successfully!"},  // the driver keeps 16 bits
+      {"1f", "1F=001F", L"Success / Write PHY register successfully!"},
+      {"0x1F", "1F=001F", L"Success / Write PHY register successfully!"},
+      {"0XfB95", "1F=FB95", L"Success / Write PHY register successfully!"},
+      {"0x0000FFFF", "1F=FFFF", L"Success / Write PHY register successfully!"},
       {"", "", L"Warning / Invalid data format!"},
+      // A typo writes nothing: the transmit template stays as it was.
+      {"zz", "", L"Error / Invalid data format!"},
+      {"  ", "", L"Error / Invalid data format!"},
+      {" 1f", "", L"Error / Invalid data format!"},
+      {"1f ", "", L"Error / Invalid data format!"},
+      {"0x", "", L"Error / Invalid data format!"},
+      {"-1", "", L"Error / Invalid data format!"},
+      {"+1", "", L"Error / Invalid data format!"},
+      {"12345", "", L"Error / Invalid data format!"},
+      {"1g2", "", L"Error / Invalid data format!"},
   };
   auto page = openPage();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const size_t before = m_boxes.boxes().size();
-    clearPhyWrites();
-    edit(*page, Page::IDC_EDIT_REG51)->setText(QString::fromLatin1(c.text));
-    button(*page, Page::IDC_BUTTON_WRITE_REG51)->click();
-    EXPECT_EQ(phyWrites(), c.writes);
-    EXPECT_EQ(boxTexts(before), std::vector<std::wstring>{c.box});
-    EXPECT_EQ(edit(*page, Page::IDC_EDIT_REG51)->text(), QString::fromLatin1(c.text));  // not read back
+  const struct {
+    int editId;
+    int writeId;
+    const char* select;
+  } registers[] = {{Page::IDC_EDIT_REG51, Page::IDC_BUTTON_WRITE_REG51, "1E=0051 "},
+                   {Page::IDC_EDIT_REG57, Page::IDC_BUTTON_WRITE_REG57, "1E=0057 "}};
+  for (const auto& reg : registers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(reg.select) + "\"" + c.text + "\"");
+      const size_t before = m_boxes.boxes().size();
+      clearPhyWrites();
+      edit(*page, reg.editId)->setText(QString::fromLatin1(c.text));
+      button(*page, reg.writeId)->click();
+      EXPECT_EQ(phyWrites(), *c.writes == 0 ? std::string() : reg.select + std::string(c.writes));
+      EXPECT_EQ(boxTexts(before), std::vector<std::wstring>{c.box});
+      EXPECT_EQ(edit(*page, reg.editId)->text(), QString::fromLatin1(c.text));  // not read back
+    }
   }
 
   clearPhyWrites();
