@@ -11,6 +11,8 @@ constexpr uint32_t WOL_BYTE = 0x07;
 constexpr uint32_t WOL_BIT = 1u << 2;
 constexpr uint32_t ALL_ONES_ADDRESS = 0xFFFF;
 constexpr uint32_t ALL_ONES_VALUE = 0xFFFFFFFF;
+// The bytes after the patch-item table, which only an LED block fills.
+constexpr uint32_t SPARE_BYTES_FIRST = 0xFC;
 
 // The index of the newest of `items` that `matches`, -1 when none.
 template <typename Match>
@@ -361,6 +363,13 @@ ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
     return RESULT_ERROR;
   }
   const auto newByte0 = static_cast<uint8_t>((byte0 & LED_MODE_OTHER_BITS) | (mode & LED_MODE_MASK));
+  // Mode 31 would turn patch items in the LED area into LED blocks.
+  if ((newByte0 & LED_MODE_MASK) == LED_MODE_CUSTOM && (byte0 & LED_MODE_MASK) != LED_MODE_CUSTOM) {
+    const ResultCode blank = checkLedAreaBlank();
+    if (blank != RESULT_OK) {
+      return blank;
+    }
+  }
   const ResultCode written = m_pKoraDriverInterface->writeLedMode(newByte0);
   // The patch items end where the new mode says at once, not only after the
   // next refresh; after a failure the eFuse says what it now holds.
@@ -387,6 +396,56 @@ ResultCode KoraEFuseManager::setLedModeCustom() {
     return RESULT_OK;
   }
   return writeLedMode(LED_MODE_CUSTOM);
+}
+
+ResultCode KoraEFuseManager::readLedAreaHoldsBlocks(bool* blocks) {
+  uint8_t mode = 0;
+  const ResultCode status = readLedMode(&mode);
+  // The lookups follow the mode as now read.
+  takeLedMode(status, mode);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  *blocks = mode == LED_MODE_CUSTOM;
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::checkLedModeCustomBurn() {
+  uint8_t mode = 0;
+  const ResultCode status = readLedMode(&mode);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  return mode == LED_MODE_CUSTOM ? RESULT_OK : checkLedAreaBlank();
+}
+
+// Read from the eFuse, not the cache: another program may have burned since.
+ResultCode KoraEFuseManager::checkLedAreaBlank() {
+  if (m_pKoraDriverInterface == nullptr) {
+    return RESULT_ERROR;
+  }
+  for (int index = LED_AREA_FIRST_ITEM; index < EFUSE_PATCH_ITEM_COUNT; ++index) {
+    uint32_t address = 0;
+    uint32_t value = 0;
+    const ResultCode status = m_pKoraDriverInterface->readEfusePatch(static_cast<uint8_t>(index), &address, &value);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    if (address != 0 || value != 0) {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  for (uint32_t offset = SPARE_BYTES_FIRST; offset < EFUSE_SIZE; ++offset) {
+    uint32_t value = 0;
+    const ResultCode status = readEfuseByte(offset, &value);
+    if (status != RESULT_OK) {
+      return status;
+    }
+    if ((value & 0xFF) != 0) {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  return RESULT_OK;
 }
 
 ResultCode KoraEFuseManager::writeLedConfig(const LedConfig* config) {

@@ -91,11 +91,24 @@ public:
   virtual ResultCode readEfuseWord(uint32_t offset, uint16_t* value, bool littleEndian);
   virtual ResultCode ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]);
 
+  // The LED area: while the LED mode is not custom, items 24..38 are patch
+  // items and no LED block was ever burned (a burn sets the mode first, and
+  // its bits never clear). Reads the mode afresh: `blocks` is whether items
+  // 24..38 hold LED blocks.
+  ResultCode readLedAreaHoldsBlocks(bool* blocks);
+  // Whether the LED mode may become custom: RESULT_OK when it is custom
+  // already or nothing in the LED area is used (items 24..38 free, bytes
+  // 0xFC..0xFF blank); RESULT_NOT_APPLICABLE when the mode would turn used
+  // patch items into LED blocks; a failed read gives its status. writeLedMode
+  // checks it before it burns mode 31.
+  ResultCode checkLedModeCustomBurn();
+
 private:
   // The cached items that are patch items in the LED mode last read or burned.
   std::span<const PatchItem> patchItems() const;
   void takeLedMode(ResultCode readStatus, uint8_t mode);
   void rereadLedMode();
+  ResultCode checkLedAreaBlank();
 
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
   std::vector<PatchItem> m_patchItems;

@@ -124,6 +124,11 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
   if (status != RESULT_OK) {
     return status;
   }
+  // The burn makes the LED mode custom, which patch items in the LED area forbid.
+  status = m_pKoraEFuseManager->checkLedModeCustomBurn();
+  if (status != RESULT_OK) {
+    return status;
+  }
   uint8_t count = 0;
   status = getLedConfigWriteCount(&count);
   if (status != RESULT_OK) {
@@ -155,6 +160,14 @@ ResultCode KoraLEDManager::getLedConfigWriteCount(uint8_t* count) {
   *count = 0;
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
+  }
+  bool blocks = false;
+  const ResultCode mode = m_pKoraEFuseManager->readLedAreaHoldsBlocks(&blocks);
+  if (mode != RESULT_OK) {
+    return mode;
+  }
+  if (!blocks) {
+    return RESULT_OK; // what the LED area holds are patch items
   }
   for (uint32_t offset : FIRST_BURN_SPARE_BYTES) {
     uint32_t value = 0;

@@ -33,12 +33,15 @@ public:
   // a difference) otherwise. The two-argument form tells them apart.
   virtual int32_t compareLedConfig(const LedConfig* config);
   virtual uint8_t getMaxLedConfigWrites();
+  // 0 while the LED mode is not custom: the LED area then holds patch items.
   virtual ResultCode getLedConfigWriteCount(uint8_t* count);
   virtual ResultCode readLedConfig(LedConfig* config);
 
   // Whether `config` can be burned now, before anything is: every value fits
-  // 16 bits, a block write is left and the bytes of the block it would go to
-  // are blank (RESULT_NOT_APPLICABLE otherwise; a failed read gives its status).
+  // 16 bits, the LED mode may become custom (no patch item in the LED area
+  // while it is not), a block write is left and the bytes of the block it
+  // would go to are blank (RESULT_NOT_APPLICABLE otherwise; a failed read
+  // gives its status).
   // Refreshes the eFuse manager's cache to count the blocks burned.
   ResultCode checkLedConfigBurn(const LedConfig* config);
   // The block burn and the refresh after it, for a caller that has checked

@@ -1,5 +1,7 @@
 #include "EfuseModel.h"
 
+#include <algorithm>
+
 #include "JsonFields.h"
 #include "SimText.h"
 
@@ -139,7 +141,18 @@ bool EfuseModel::burnSubsystemIds(uint32_t deviceId, uint32_t vendorId) {
   return burnItem(at, SUBSYSTEM_REG, (deviceId << 16) | vendorId);
 }
 
-bool EfuseModel::burnByte0(uint8_t value) { return burn(0, &value, 1); }
+bool EfuseModel::ledAreaBlank() const {
+  const size_t first = PATCH_BASE + PATCH_ITEM_SIZE * static_cast<size_t>(LED_AREA_FIRST_ITEM);
+  return std::all_of(m_bytes.begin() + static_cast<std::ptrdiff_t>(first), m_bytes.end(),
+                     [](uint8_t byte) { return byte == 0; });
+}
+
+bool EfuseModel::burnByte0(uint8_t value) {
+  if ((value & 0x1F) == LED_MODE_CUSTOM && !ledModeCustom() && !ledAreaBlank()) {
+    return false;
+  }
+  return burn(0, &value, 1);
+}
 
 bool EfuseModel::enableWol() {
   const uint8_t value = static_cast<uint8_t>(m_bytes[7] | 0x04);
@@ -147,6 +160,9 @@ bool EfuseModel::enableWol() {
 }
 
 int EfuseModel::ledBlockCount() const {
+  if (!ledModeCustom()) {
+    return 0; // the LED area holds patch items
+  }
   int count = 0;
   for (size_t offset = 0xFF; offset >= 0xFC; --offset) {
     if (m_bytes[offset] != 0) {
@@ -184,7 +200,7 @@ bool EfuseModel::ledBlock(std::array<uint32_t, LED_VALUES>& values) const {
 
 bool EfuseModel::burnLedBlock(const std::array<uint32_t, LED_VALUES>& values) {
   const int count = ledBlockCount();
-  if (count >= 2) {
+  if (!ledModeCustom() || count >= 2) {
     return false;
   }
   const size_t start = count == 0 ? LED_BLOCK_FIRST : LED_BLOCK_SECOND;

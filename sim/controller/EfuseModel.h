@@ -65,14 +65,20 @@ public:
 
   uint8_t ledMode() const { return m_bytes[0] & 0x1F; }
   bool ledModeCustom() const { return ledMode() == LED_MODE_CUSTOM; }
+  // Items 24..38 and the spare bytes after them all blank.
+  bool ledAreaBlank() const;
+  // Refused where it would clear a bit, and where it would make the LED mode
+  // custom while the LED area holds patch items (they would read as blocks).
   bool burnByte0(uint8_t value);
   bool wolEnabled() const { return (m_bytes[7] & 0x04) != 0; }
   bool enableWol();
 
-  // Blocks burned so far (0, 1 or 2), judged as the library judges them.
+  // Blocks burned so far (0, 1 or 2), judged as the library judges them:
+  // none while the LED mode is not custom (a burn sets the mode first).
   int ledBlockCount() const;
   // The block in force as 20 values (value 5g + r: register 0xA00B + r in power state g).
   bool ledBlock(std::array<uint32_t, LED_VALUES>& values) const;
+  // Refused while the LED mode is not custom: the block's bytes would read as patch items.
   bool burnLedBlock(const std::array<uint32_t, LED_VALUES>& values);
 
   nlohmann::json toJson() const;

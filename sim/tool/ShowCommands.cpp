@@ -141,6 +141,9 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
   if (items < qzsim::EfuseModel::PATCH_ITEMS) {
     out << "  LED area:        items " << items << "-" << (qzsim::EfuseModel::PATCH_ITEMS - 1)
         << " (LED mode 31: LED blocks, not patch items)\n";
+  } else if (!efuse.ledAreaBlank()) {
+    out << "  LED area:        items " << qzsim::EfuseModel::LED_AREA_FIRST_ITEM << "-"
+        << (qzsim::EfuseModel::PATCH_ITEMS - 1) << " hold patch items; no LED block can be burned\n";
   }
   out << "  Patch items:     " << (items - efuse.freeItemCount()) << " used, " << efuse.freeItemCount() << " free"
       << (items < qzsim::EfuseModel::PATCH_ITEMS ? " (items 0-" + std::to_string(items - 1) + ")" : std::string())

@@ -479,7 +479,7 @@ TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
        {"-ssid 0x98062066", "Error, Burn subsystem ID 0x98062066 failed=-1!\nOperation failed=-1!\n", 255}},
       {"WRITE_LED_CONFIG",
        {"-ledapp -file " + quoted(ledFile), "Error, apply LED configuration failed=-1!\nOperation failed=-1!\n", 255}},
-      {"READ_EFUSE_BYTE --offset 0xFF",
+      {"READ_EFUSE_BYTE --nth 2", // the LED mode, for the write count
        {"-ledexp -file " + quoted(ledFile), "Error, get LED setting written count failed=-1!\nOperation failed=-1!\n",
         255}},
       {"enable", {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
@@ -599,11 +599,60 @@ TEST_F(FuseforgeRun, AnLedBurnThatCannotBeMadeBurnsNotEvenTheMode) {
   EXPECT_NE(before.find("LED mode:        0\n"), std::string::npos) << before;
 }
 
+// Before LED mode 31 whatever stands in items 24..38 are patch items: there is
+// no LED block to export, and none may be burned over them (nor the mode).
+struct PatchItemsInLedAreaCase {
+  const char* name;
+  int macs;          // burned first, 02:00:00:00:00:01 on
+  bool subsystemId;  // then -ssid 0x12345678
+  std::string command;
+  std::string expected;
+  int status;
+  friend void PrintTo(const PatchItemsInLedAreaCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgePatchItemsInLedArea : public FuseforgeRun,
+                                     public ::testing::WithParamInterface<PatchItemsInLedAreaCase> {};
+
+TEST_P(FuseforgePatchItemsInLedArea, NoLedBlockIsReadOrBurnedOverThem) {
+  const PatchItemsInLedAreaCase& c = GetParam();
+  qzsim("init");
+  for (int n = 1; n <= c.macs; ++n) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
+    ASSERT_EQ(fuseforge(std::string("-index 0 -mac ") + mac).status, 0) << n;
+  }
+  if (c.subsystemId) {
+    ASSERT_EQ(fuseforge("-index 0 -ssid 0x12345678").status, 0);
+  }
+  const std::string before = qzsim("show 0");
+  EXPECT_NE(before.find("LED area:        items 24-38 hold patch items; no LED block can be burned\n"),
+            std::string::npos)
+      << before;
+  EXPECT_NE(before.find("LED blocks:      0 of 2 burned\n"), std::string::npos) << before;
+  const Step steps[] = {{c.command + " -file " + quoted(file("led.cfg", ledSection(0x100))), c.expected, c.status}};
+  runSteps(steps);
+  EXPECT_EQ(qzsim("show 0"), before);
+}
+
+const char* const APPLY_REFUSED = "Error, apply LED configuration failed=1!\nOperation failed=1!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgePatchItemsInLedArea,
+    ::testing::Values(
+        PatchItemsInLedAreaCase{"TwelveMacsAndASubsystemIdThenApply", 12, true, "-index 0 -ledapp -confirm",
+                                APPLY_REFUSED, 1},
+        PatchItemsInLedAreaCase{"ThirteenMacsThenApplyWithoutAQuestion", 13, false, "-index 0 -ledapp", APPLY_REFUSED,
+                                1},
+        PatchItemsInLedAreaCase{"ThirteenMacsThenExport", 13, false, "-index 0 -ledexp",
+                                "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1}),
+    [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
+
 TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
   qzsim("init");
   const std::string led = file("led1.cfg", ledSection(0x100));
   ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).status, 0);
-  qzsim("fault 0 READ_EFUSE_BYTE --nth 3");
+  qzsim("fault 0 READ_EFUSE_BYTE --nth 4"); // the comparison's first read
   const Step steps[] = {
       {"-ledapp -confirm -file " + quoted(led),
        "Error, load LED setting from eFuse failed=-1!\nOperation failed=-1!\n", 255},

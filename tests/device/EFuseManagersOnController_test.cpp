@@ -131,6 +131,7 @@ TEST_F(ManagersOnController, AnItemThatIsNotBlankIsNeverBurnedOver) {
 TEST_F(ManagersOnController, RefreshStopsAtAFailedRead) {
   useItems(0, 4);
   editController([](qzsim::ControllerState& s) {
+    s.efuse.forceByte(0, qzsim::EfuseModel::LED_MODE_CUSTOM); // the LED area holds blocks
     qzsim::Fault fault;
     fault.code = IOCTL_KORA_READ_EFUSE_PATCH;
     fault.index = 10;

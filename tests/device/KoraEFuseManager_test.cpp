@@ -299,7 +299,18 @@ TEST_F(EFuseManagerTest, LedModeKeepsTheOtherBitsOfByteZero) {
     driver.efuse[0] = c.byte0;
     driver.calls.clear();
     ASSERT_EQ(manager.writeLedMode(c.mode), RESULT_OK);
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 0", "writeLedMode " + std::to_string(c.sent)}));
+    std::vector<std::string> expected{"readEfuseByte 0"};
+    if ((c.sent & 0x1F) == 31) {
+      // Mode 31 makes items 24..38 the LED area: read afresh that it is blank.
+      for (int item = 24; item <= 38; ++item) {
+        expected.push_back("readEfusePatch " + std::to_string(item));
+      }
+      for (int offset = 0xFC; offset <= 0xFF; ++offset) {
+        expected.push_back("readEfuseByte " + std::to_string(offset));
+      }
+    }
+    expected.push_back("writeLedMode " + std::to_string(c.sent));
+    EXPECT_EQ(driver.calls, expected);
   }
 
   uint8_t mode = 0;

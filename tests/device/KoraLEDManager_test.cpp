@@ -61,6 +61,7 @@ TEST(LedManagerCount, WriteCountFromSpareBytesAndItems) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeEfuseDriver driver;
+    driver.efuse[0] = LED_MODE_CUSTOM;
     for (uint32_t offset : c.nonZeroBytes) {
       driver.efuse[offset] = 0x01;
     }
@@ -77,21 +78,25 @@ TEST(LedManagerCount, WriteCountFromSpareBytesAndItems) {
   }
 }
 
-TEST_F(LedManagerTest, WriteCountReadsTheSpareBytesDownwardAndStopsAtTheFirstSet) {
+TEST_F(LedManagerTest, WriteCountReadsTheModeThenTheSpareBytesDownwardAndStopsAtTheFirstSet) {
+  driver.efuse[0] = LED_MODE_CUSTOM;
   driver.efuse[0xFE] = 0x80;
   start();
   uint8_t count = 0;
   ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 255", "readEfuseByte 254"}));
+  EXPECT_EQ(driver.calls, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 255", "readEfuseByte 254"}));
 
-  driver.failByteReadAt = 0xFF;
-  count = 9;
-  EXPECT_EQ(led.getLedConfigWriteCount(&count), RESULT_ERROR);
-  EXPECT_EQ(count, 0);
+  for (const uint32_t unreadable : {0x00u, 0xFFu}) {
+    driver.failByteReadAt = unreadable;
+    count = 9;
+    EXPECT_EQ(led.getLedConfigWriteCount(&count), RESULT_ERROR) << unreadable;
+    EXPECT_EQ(count, 0);
+  }
 }
 
 TEST_F(LedManagerTest, AnIncompleteCacheCountsAsUsed) {
+  driver.efuse[0] = LED_MODE_CUSTOM;
   driver.failPatchReadAt = 30;
   EXPECT_EQ(efuse.initialize(&driver), RESULT_ERROR);
   ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
@@ -102,6 +107,7 @@ TEST_F(LedManagerTest, AnIncompleteCacheCountsAsUsed) {
 
 TEST_F(LedManagerTest, BlockLayoutAndWhereItIsRead) {
   // One burn: the block at 0xD8, Disable group first.
+  driver.efuse[0] = LED_MODE_CUSTOM;
   driver.efuse[0xD8] = 0x34;
   driver.efuse[0xD9] = 0x12;
   driver.efuse[0xFE] = 0xCD;
@@ -151,6 +157,7 @@ TEST_F(LedManagerTest, NoBlockBurned) {
 }
 
 TEST_F(LedManagerTest, ReadStopsAtTheFirstFailedWord) {
+  driver.efuse[0] = LED_MODE_CUSTOM;
   driver.efuse[0xFC] = 1;
   placeBlock(driver, 0xD8, sampleConfig(0x3003));
   driver.failByteReadAt = 0xD8 + 2 * 6; // word 6: group 2 (S5), register 1
@@ -168,28 +175,39 @@ TEST_F(LedManagerTest, BurnSetsTheModeFirstThenTheBlockThenRefreshes) {
   start();
   const LedConfig config = sampleConfig(0x0101);
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
-  // The check first: the table read afresh (the LED mode, then the items),
-  // the write count's four spare bytes, the 40 bytes of the block's place;
-  // then the burn.
-  constexpr size_t CHECK = 1 + 39 + 4 + 40;
-  ASSERT_GE(driver.calls.size(), CHECK + 6);
+  // The check first: the table read afresh (the LED mode, then the items);
+  // the LED mode again with the LED area (items 24..38, spare bytes) read
+  // afresh; the mode for the write count (0 while it is not custom); the 40
+  // bytes of the block's place. Then the mode, whose burn checks the LED area
+  // again, and the burn.
+  constexpr size_t AREA = 15 + 4;
+  constexpr size_t CHECK = 1 + 39 + 1 + AREA + 1 + 40;
+  ASSERT_GE(driver.calls.size(), CHECK + 2 + AREA + 4);
   EXPECT_EQ(driver.calls[0], "readEfuseByte 0");
   EXPECT_EQ(driver.calls[1], "readEfusePatch 0");
-  EXPECT_EQ(driver.calls[40], "readEfuseByte 255");
-  EXPECT_EQ(driver.calls[44], "readEfuseByte 216");
+  EXPECT_EQ(driver.calls[40], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[41], "readEfusePatch 24");
+  EXPECT_EQ(driver.calls[55], "readEfusePatch 38");
+  EXPECT_EQ(driver.calls[56], "readEfuseByte 252");
+  EXPECT_EQ(driver.calls[60], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[61], "readEfuseByte 216");
   EXPECT_EQ(driver.calls[CHECK - 1], "readEfuseByte 255");
-  const std::vector<std::string> tail(driver.calls.begin() + CHECK, driver.calls.begin() + CHECK + 6);
-  EXPECT_EQ(tail, (std::vector<std::string>{"readEfuseByte 0", "readEfuseByte 0", "writeLedMode 191", "writeLedConfig",
-                                            "readEfuseByte 0", "readEfusePatch 0"}));
-  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u);
+  EXPECT_EQ(driver.calls[CHECK], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[CHECK + 1], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[CHECK + 2], "readEfusePatch 24");
+  const std::vector<std::string> tail(driver.calls.begin() + CHECK + 2 + AREA, driver.calls.begin() + CHECK + 2 + AREA + 4);
+  EXPECT_EQ(tail, (std::vector<std::string>{"writeLedMode 191", "writeLedConfig", "readEfuseByte 0", "readEfusePatch 0"}));
+  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u + 2 * 15u);
   EXPECT_EQ(std::memcmp(driver.lastLedConfig.values, config.values, 80), 0);
 
-  // Mode already custom: no mode write.
+  // Mode already custom: no mode write, and the LED area holds blocks.
   driver.calls.clear();
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
   EXPECT_EQ(driver.count("writeLedMode"), 0u);
-  EXPECT_EQ(driver.calls[CHECK], "readEfuseByte 0");
-  EXPECT_EQ(driver.calls[CHECK + 1], "writeLedConfig");
+  constexpr size_t CUSTOM_CHECK = 1 + 39 + 1 + 1 + 4 + 40;
+  EXPECT_EQ(driver.calls[CUSTOM_CHECK - 1], "readEfuseByte 255");
+  EXPECT_EQ(driver.calls[CUSTOM_CHECK], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[CUSTOM_CHECK + 1], "writeLedConfig");
 }
 
 // Whatever would refuse the block refuses it before the LED mode is burned.
@@ -218,11 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RESULT_NOT_APPLICABLE},
         BurnCheckCase{"TwoBlocksBurned",
                       [](FakeEfuseDriver& d, LedConfig&) {
+                        d.efuse[0] = LED_MODE_CUSTOM;
                         d.efuse[0xFD] = 1;
                         d.setItem(27, 0x0101, 0x01010101);
                       },
                       RESULT_NOT_APPLICABLE},
-        BurnCheckCase{"PatchItemsWhereTheSecondBlockGoes", [](FakeEfuseDriver& d, LedConfig&) { d.useItems(0, 25); },
+        BurnCheckCase{"PatchItemsWhereTheSecondBlockGoes",
+                      [](FakeEfuseDriver& d, LedConfig&) {
+                        d.efuse[0] = LED_MODE_CUSTOM;
+                        d.useItems(0, 25);
+                      },
                       RESULT_NOT_APPLICABLE},
         BurnCheckCase{"WriteCountUnreadable", [](FakeEfuseDriver& d, LedConfig&) { d.failByteReadAt = 0xFE; },
                       RESULT_ERROR},
@@ -230,8 +253,71 @@ INSTANTIATE_TEST_SUITE_P(
                       RESULT_ERROR}),
     [](const ::testing::TestParamInfo<BurnCheckCase>& info) { return info.param.name; });
 
+// While the LED mode is not 31, items 24..38 hold patch items and no block
+// was ever burned: none is counted or read, and while any of the LED area is
+// used neither a block nor LED mode 31 is burned, by any way there.
+struct PatchItemsInLedAreaCase {
+  const char* name;
+  uint8_t byte0;
+  int usedItem;       // -1: none
+  uint32_t spareByte; // 0: none
+  friend void PrintTo(const PatchItemsInLedAreaCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PatchItemsInLedAreaTest : public LedManagerTest, public ::testing::WithParamInterface<PatchItemsInLedAreaCase> {};
+
+TEST_P(PatchItemsInLedAreaTest, NoBlockIsCountedReadOrBurnedNorIsModeCustom) {
+  const PatchItemsInLedAreaCase& c = GetParam();
+  driver.efuse[0] = c.byte0;
+  if (c.usedItem >= 0) {
+    driver.setItem(static_cast<uint8_t>(c.usedItem), 0x1520, 0x00000002);
+  }
+  if (c.spareByte != 0) {
+    driver.efuse[c.spareByte] = 0x01;
+  }
+  start();
+  uint8_t count = 9;
+  ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+  EXPECT_EQ(count, 0);
+  LedConfig config = sampleConfig(0x0303);
+  EXPECT_EQ(led.readLedConfig(&config), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(led.compareLedConfig(&config), RESULT_NOT_APPLICABLE);
+
+  EXPECT_EQ(led.checkLedConfigBurn(&config), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(led.writeLedConfig(&config), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(led.setLedModeCustom(), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(led.setLedMode(31), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(efuse.checkLedModeCustomBurn(), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(efuse.setLedModeCustom(), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(efuse.writeLedMode(0x3F), RESULT_NOT_APPLICABLE) << "cut to mode 31";
+  EXPECT_EQ(driver.count("write"), 0u);
+
+  // Other modes stay open.
+  ASSERT_EQ(efuse.writeLedMode(4), RESULT_OK);
+  EXPECT_EQ(driver.efuse[0], (c.byte0 & 0xE0) | 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LedManager, PatchItemsInLedAreaTest,
+    ::testing::Values(PatchItemsInLedAreaCase{"Item24ModeZero", 0x00, 24, 0},
+                      PatchItemsInLedAreaCase{"Item31Mode2", 0x02, 31, 0},
+                      PatchItemsInLedAreaCase{"Item32WithTheOtherBitsOfByteZero", 0xE5, 32, 0},
+                      PatchItemsInLedAreaCase{"Item38", 0x00, 38, 0},
+                      PatchItemsInLedAreaCase{"SpareByte0xFC", 0x00, -1, 0xFC}),
+    [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
+
+TEST_F(LedManagerTest, AnLedAreaThatCannotBeReadTakesNoModeCustom) {
+  driver.failPatchReadAt = 30;
+  EXPECT_EQ(efuse.initialize(&driver), RESULT_ERROR);
+  ASSERT_EQ(led.initialize(&efuse), RESULT_OK);
+  EXPECT_EQ(efuse.writeLedMode(LED_MODE_CUSTOM), RESULT_ERROR);
+  EXPECT_EQ(led.setLedModeCustom(), RESULT_ERROR);
+  EXPECT_EQ(driver.count("write"), 0u);
+}
+
 TEST_F(LedManagerTest, AComparisonThatCouldNotReadIsAFailureNotADifference) {
   const LedConfig config = sampleConfig(0x4004);
+  driver.efuse[0] = LED_MODE_CUSTOM;
   driver.efuse[0xFC] = 1;
   placeBlock(driver, 0xD8, config);
   driver.failByteReadAt = 0xE0;
@@ -253,7 +339,7 @@ TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
   const LedConfig config = sampleConfig(1);
   EXPECT_EQ(led.writeLedConfig(&config), RESULT_ERROR);
   EXPECT_EQ(driver.count("writeLedConfig"), 0u);
-  EXPECT_EQ(driver.count("readEfusePatch"), 39u) << "the check's refresh, none after the failure";
+  EXPECT_EQ(driver.count("readEfusePatch"), 39u + 2 * 15u) << "the check's, none after the failure";
 }
 
 TEST_F(LedManagerTest, LedModeIsWrittenOnlyWhenItChanges) {

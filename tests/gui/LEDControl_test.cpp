@@ -7,6 +7,8 @@
 #include "DeviceCatalog.h"
 #include "FakeDeviceCatalog.h"
 #include "GuiTestSupport.h"
+#include "KoraDeviceInterface.h"
+#include "KoraEFuseManager.h"
 #include "RecordingMessageBoxService.h"
 #include "ScopedEnv.h"
 #include "ScriptedFileDialogService.h"
@@ -550,8 +552,8 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
 }
 
 // Whatever would refuse the block refuses the Apply before the LED mode is
-// burned: a controller is never left in LED mode 31 without a block. Items 24
-// and 25 count as one block burned, and the second block's place holds item 25.
+// burned: a controller is never left in LED mode 31 without a block. Before
+// LED mode 31, items 24 and 25 are patch items where the blocks would go.
 TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   qzsim("efuse 0 item 24 0x3000 1");
   qzsim("efuse 0 item 25 0x3004 2");
@@ -562,6 +564,41 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(ledMode(), 0);
   EXPECT_EQ(efuse(), before);
+}
+
+// Thirteen MAC addresses use items 0..25. Before LED mode 31 those are patch
+// items: neither Simulate nor Apply may make the mode 31 over them, which
+// would turn the newest MAC items into LED area.
+TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode) {
+  KoraEFuseManager* manager = DeviceCatalog::current().getDeviceInterface(0)->getEFuseManager();
+  for (uint8_t n = 1; n <= 13; ++n) {
+    const uint8_t mac[6] = {0x02, 0, 0, 0, 0, n};
+    ASSERT_EQ(manager->writeMacAddress(mac), RESULT_OK) << int(n);
+  }
+  const std::wstring question =
+      L"Warning / This operation will consume a lot of eFuse space (Remaining writable 2 times), "
+      L"Are you sure you want to continue?";
+  const struct Case {
+    const char* name;
+    int button;
+    std::vector<std::wstring> boxes;
+  } cases[] = {
+      {"Simulate", Page::IDC_BUTTON_SIMULATE, {L"Error / Write LED mode failed!"}},
+      {"Apply", Page::IDC_BUTTON_APPLY, {question, L"Error / Apply LED config failed!"}},
+  };
+  const std::vector<uint8_t> before = efuse();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = openPage();
+    const size_t boxesBefore = m_boxes.boxes().size();
+    page->button(c.button)->click();
+    page->WaitForWorkers();
+    const std::vector<std::wstring> texts = boxTexts();
+    EXPECT_EQ(std::vector<std::wstring>(texts.begin() + static_cast<long>(boxesBefore), texts.end()), c.boxes);
+    EXPECT_EQ(ledMode(), 0);
+    EXPECT_EQ(efuse(), before);
+    EXPECT_NE(qzsim("show 0").find("MAC address:     02:00:00:00:00:0D (burned)"), std::string::npos);
+  }
 }
 
 TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {

@@ -211,6 +211,7 @@ TEST_F(EfuseDriverTest, SubsystemIdsAreTheNewest0x2CItemElseTheFactoryOnes) {
 
 TEST_F(EfuseDriverTest, LedBlocksBurnAt0xD8Then0xAAAndNeverAThirdTime) {
   const LedValues first = ledValues(0x1000), second = ledValues(0x2000);
+  ASSERT_TRUE(writeLedMode(0x1F));
   ASSERT_TRUE(writeLedBlock(first));
   Bytes bytes = efuseBytes();
   // Disable group (values 15..19) first, S0 (values 0..4) last.
@@ -233,18 +234,20 @@ TEST_F(EfuseDriverTest, LedBlocksBurnAt0xD8Then0xAAAndNeverAThirdTime) {
 }
 
 TEST_F(EfuseDriverTest, LedBlockRefusedOverBytesThatAreNotBlank) {
-  // Items 24 and 26 used, the first block's bytes blank: counted as one burn,
-  // so the next block would go to 0xAA, over item 26.
-  ASSERT_TRUE(writeItem(24, 0x1000, 1));
-  ASSERT_TRUE(writeItem(26, 0x1000, 1));
+  // Items 24 and 26 used, the first block's bytes blank: in LED mode 31
+  // counted as one burn, so the next block would go to 0xAA, over item 26.
+  simtest::editController(0, [](ControllerState& s) {
+    ASSERT_TRUE(s.efuse.burnItem(24, 0x1000, 1));
+    ASSERT_TRUE(s.efuse.burnItem(26, 0x1000, 1));
+    s.efuse.forceByte(0, EfuseModel::LED_MODE_CUSTOM);
+  });
   LedValues allOnes{};
   allOnes.fill(0xFFFF); // would only set bits
   expectRefusedUnchanged([&] { return writeLedBlock(allOnes); }, "block over item 26");
 
   // A value above 16 bits does not fit a word.
   qztest::TempSimRoot fresh;
-  uint32_t ignored = 0;
-  ASSERT_TRUE(readByte(0, ignored));
+  ASSERT_TRUE(writeLedMode(0x1F));
   LedValues wide = ledValues(0x100);
   wide[7] = 0x10001;
   expectRefusedUnchanged([&] { return writeLedBlock(wide); }, "value above 16 bits");
@@ -253,10 +256,9 @@ TEST_F(EfuseDriverTest, LedBlockRefusedOverBytesThatAreNotBlank) {
 TEST_F(EfuseDriverTest, WithLedMode31TheLedRegistersFollowTheNewestBlock) {
   const LedValues before = simtest::loadController(0).driver.ledInForce;
   const LedValues first = ledValues(0x1000), second = ledValues(0x2000);
-  ASSERT_TRUE(writeLedBlock(first));
-  EXPECT_EQ(simtest::loadController(0).driver.ledInForce, before) << "mode is not custom yet";
-
   ASSERT_TRUE(writeLedMode(0x1F));
+  EXPECT_EQ(simtest::loadController(0).driver.ledInForce, before) << "no block yet";
+  ASSERT_TRUE(writeLedBlock(first));
   EXPECT_EQ(simtest::loadController(0).driver.ledInForce, first);
   ASSERT_TRUE(writeLedBlock(second));
   EXPECT_EQ(simtest::loadController(0).driver.ledInForce, second);
@@ -265,6 +267,58 @@ TEST_F(EfuseDriverTest, WithLedMode31TheLedRegistersFollowTheNewestBlock) {
   ASSERT_EQ(SimApi::setControllerEnabled(0, false), SimStatus::Ok);
   ASSERT_EQ(SimApi::setControllerEnabled(0, true), SimStatus::Ok);
   EXPECT_EQ(simtest::loadController(0).driver.ledInForce, second) << "restored at start-up";
+}
+
+// While the LED mode is not 31, items 24..38 are patch items and no block was
+// ever burned: the driver counts none, has none in force, burns none, and
+// refuses LED mode 31 while anything there is used.
+struct PatchItemsInLedAreaCase {
+  const char* name;
+  uint8_t byte0;
+  int usedItem;     // -1: none
+  size_t spareByte; // 0: none
+  friend void PrintTo(const PatchItemsInLedAreaCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PatchItemsInLedAreaTest : public EfuseDriverTest,
+                                public ::testing::WithParamInterface<PatchItemsInLedAreaCase> {};
+
+TEST_P(PatchItemsInLedAreaTest, NoBlockIsCountedReadOrBurnedAndModeCustomIsRefused) {
+  const PatchItemsInLedAreaCase& c = GetParam();
+  simtest::editController(0, [&](ControllerState& s) {
+    s.efuse.forceByte(0, c.byte0);
+    if (c.usedItem >= 0) {
+      ASSERT_TRUE(s.efuse.burnItem(c.usedItem, 0x1520, 0x00000002));
+    }
+    if (c.spareByte != 0) {
+      s.efuse.forceByte(c.spareByte, 0x01);
+    }
+  });
+  const ControllerState state = simtest::loadController(0);
+  EXPECT_EQ(state.efuse.ledBlockCount(), 0);
+  LedValues inForce{};
+  EXPECT_FALSE(state.efuse.ledBlock(inForce));
+  expectRefusedUnchanged([] { return writeLedBlock(ledValues(0x0100)); }, "block");
+  expectRefusedUnchanged([&] { return writeLedMode(c.byte0 | 0x1F); }, "LED mode 31");
+  // Other modes stay open, and so do the patch items.
+  ASSERT_TRUE(writeLedMode(c.byte0 | 0x04));
+  ASSERT_TRUE(writeMac({0x02, 0, 0, 0, 0, 0x0D}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EfuseDriver, PatchItemsInLedAreaTest,
+    ::testing::Values(PatchItemsInLedAreaCase{"Item24ModeZero", 0x00, 24, 0},
+                      PatchItemsInLedAreaCase{"Item31Mode2", 0x02, 31, 0},
+                      PatchItemsInLedAreaCase{"Item33WithTheOtherBitsOfByteZero", 0xE0, 33, 0},
+                      PatchItemsInLedAreaCase{"Item38", 0x00, 38, 0},
+                      PatchItemsInLedAreaCase{"SpareByte0xFC", 0x00, -1, 0xFC}),
+    [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
+
+TEST_F(EfuseDriverTest, ABlankLedAreaTakesModeCustomAndOnlyThenABlock) {
+  expectRefusedUnchanged([] { return writeLedBlock(ledValues(0x0100)); }, "block before the mode");
+  ASSERT_TRUE(writeLedMode(0x1F));
+  ASSERT_TRUE(writeLedBlock(ledValues(0x0100)));
+  EXPECT_EQ(simtest::loadController(0).efuse.ledBlockCount(), 1);
 }
 
 // While the LED mode is 31 the block lies over items 24..38: LED values that

@@ -58,18 +58,27 @@ TEST(QzsimEfuse, ItemBurnsFollowTheDriversRules) {
   EXPECT_EQ(simtest::loadController(0).efuse.bytes(), before);
 }
 
-TEST(QzsimEfuse, ShowNamesTheLedAreaInLedMode31) {
+TEST(QzsimEfuse, ShowNamesWhatTheLedAreaHolds) {
   qztest::TempSimRoot root;
-  qzsim("efuse 0 item 30 0x1188 0x111");
   std::string show = qzsim("show 0");
   EXPECT_EQ(show.find("LED area"), std::string::npos) << show;
-  EXPECT_NE(show.find("Patch items:     1 used, 38 free\n"), std::string::npos) << show;
+  qzsim("efuse 0 item 23 0x1188 0x111");
+  EXPECT_EQ(qzsim("show 0").find("LED area"), std::string::npos);
+
+  // Before LED mode 31 a used item there rules out every LED block.
+  qzsim("efuse 0 item 30 0x1188 0x111");
+  show = qzsim("show 0");
+  EXPECT_NE(show.find("LED area:        items 24-38 hold patch items; no LED block can be burned\n"),
+            std::string::npos)
+      << show;
+  EXPECT_NE(show.find("LED blocks:      0 of 2 burned\n"), std::string::npos) << show;
+  EXPECT_NE(show.find("Patch items:     2 used, 37 free\n"), std::string::npos) << show;
 
   qzsim("set 0 efuse.0 31");
   show = qzsim("show 0");
   EXPECT_NE(show.find("LED area:        items 24-38 (LED mode 31: LED blocks, not patch items)\n"), std::string::npos)
       << show;
-  EXPECT_NE(show.find("Patch items:     0 used, 24 free (items 0-23)\n"), std::string::npos) << show;
+  EXPECT_NE(show.find("Patch items:     1 used, 23 free (items 0-23)\n"), std::string::npos) << show;
   EXPECT_EQ(show.find("item 30:"), std::string::npos) << show;
   EXPECT_NE(qzsim("efuse 0 item 31 0x1004 0x16", 1).find("LED area"), std::string::npos);
 }

@@ -214,6 +214,8 @@ TEST_F(DispatcherTest, LedBlocksBurnAt0xD8ThenAt0xAAThenNoMore) {
     }
     return serve(code::WRITE_LED_CONFIG, last);
   };
+  EXPECT_FALSE(burn(0x100)) << "before LED mode 31";
+  ASSERT_TRUE(serve(code::WRITE_LED_MODE, 0, 0x1F));
   ASSERT_TRUE(burn(0x100));
   // Value 15 (Disable, 0xA00B) is the first word of the block; value 4 (S0, 0xA00F) the last.
   EXPECT_EQ(state.efuse.byte(0xD8), 0x0F);
@@ -233,6 +235,7 @@ TEST_F(DispatcherTest, LedBlocksBurnAt0xD8ThenAt0xAAThenNoMore) {
 }
 
 TEST_F(DispatcherTest, LedBlockValuesAbove16BitsAreRefused) {
+  ASSERT_TRUE(serve(code::WRITE_LED_MODE, 0, 0x1F));
   last = simtest::record();
   last.putPayloadU32(4 * 7, 0x10000);
   EXPECT_FALSE(serve(code::WRITE_LED_CONFIG, last));
