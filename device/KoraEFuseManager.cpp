@@ -83,6 +83,10 @@ std::span<const PatchItem> KoraEFuseManager::patchItems() const {
   return std::span<const PatchItem>(m_patchItems).first(std::min(m_patchItems.size(), m_patchItemCount));
 }
 
+uint8_t KoraEFuseManager::getPatchItemCount() const {
+  return static_cast<uint8_t>(patchItems().size());
+}
+
 ResultCode KoraEFuseManager::ReadEFusePatchItems(std::vector<PatchItem>& items) {
   items.clear();
   const ResultCode status = refreshEFuse();
@@ -182,6 +186,26 @@ ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
     return RESULT_NOT_APPLICABLE;
   }
   return writePatchItem(found->index, address, value);
+}
+
+ResultCode KoraEFuseManager::findMacAddressItems(uint8_t* first, uint8_t* second) {
+  const int32_t foundFirst = findPatchItem(MAC_ADDRESS_FIRST_REGISTER);
+  const int32_t foundSecond = findPatchItem(MAC_ADDRESS_SECOND_REGISTER);
+  if (foundFirst < 0 || foundSecond < 0) {
+    return RESULT_ERROR;
+  }
+  *first = static_cast<uint8_t>(foundFirst);
+  *second = static_cast<uint8_t>(foundSecond);
+  return RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::findPciInfoItem(uint8_t* index) {
+  const int32_t found = findPatchItem(PCI_SUBSYSTEM_ID_REGISTER);
+  if (found < 0) {
+    return RESULT_ERROR;
+  }
+  *index = static_cast<uint8_t>(found);
+  return RESULT_OK;
 }
 
 // ---------------------------------------------------------------------------

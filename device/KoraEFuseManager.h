@@ -21,6 +21,10 @@ constexpr uint32_t POWER_OPTIMIZATION_VALUE_MIDDLE = 0x474811;
 constexpr uint32_t POWER_OPTIMIZATION_VALUE_LAST = 0x7FF40;
 constexpr uint32_t LED_INITIAL_ADDRESS = 0x1004;
 constexpr uint32_t LED_INITIAL_VALUE = 0x16;
+// The registers whose newest items hold the MAC address and the PCI subsystem IDs.
+constexpr uint32_t MAC_ADDRESS_FIRST_REGISTER = 0x1520;
+constexpr uint32_t MAC_ADDRESS_SECOND_REGISTER = 0x1524;
+constexpr uint32_t PCI_SUBSYSTEM_ID_REGISTER = 0x2C;
 // While the LED mode is custom, items from here on lie under the LED blocks.
 constexpr uint8_t LED_AREA_FIRST_ITEM = 24;
 
@@ -90,6 +94,14 @@ public:
   virtual ResultCode readEfuseByte(uint32_t offset, uint32_t* value);
   virtual ResultCode readEfuseWord(uint32_t offset, uint16_t* value, bool littleEndian);
   virtual ResultCode ReadAllRegValuefromEFuse(uint8_t bytes[EFUSE_SIZE]);
+
+  // How many items, from item 0 on, are patch items: the whole cache, but
+  // items 0..23 only while the LED mode is custom or unknown.
+  uint8_t getPatchItemCount() const;
+  // The newest items for the MAC address's two registers (RESULT_ERROR unless both are found).
+  ResultCode findMacAddressItems(uint8_t* first, uint8_t* second);
+  // The newest item for the PCI subsystem IDs (RESULT_ERROR when there is none).
+  ResultCode findPciInfoItem(uint8_t* index);
 
   // The LED area: while the LED mode is not custom, items 24..38 are patch
   // items and no LED block was ever burned (a burn sets the mode first, and

@@ -31,10 +31,6 @@ namespace {
 
 constexpr int kGridColumns = 17;
 constexpr int kGridRows = 16;
-constexpr int kMacTextLimit = 17;
-constexpr uint32_t kMacFirstRegister = 0x1520;
-constexpr uint32_t kMacSecondRegister = 0x1524;
-constexpr uint32_t kSubsystemIdRegister = 0x2C;
 constexpr int kLedModeEntries = 5;
 
 QString format(const wchar_t* pattern, unsigned long value) {
@@ -457,10 +453,8 @@ BOOL CDialogRegDump::FillPatchList() {
   if (manager == nullptr) {
     return FALSE;
   }
-  size_t rows = m_patchItemList.size();
-  if (manager->isLedModeCustom() && rows > LED_AREA_FIRST_ITEM) {
-    rows = LED_AREA_FIRST_ITEM; // the tail of the table holds the LED blocks
-  }
+  // While the LED mode is 31 the tail of the table holds the LED blocks.
+  const size_t rows = std::min<size_t>(m_patchItemList.size(), manager->getPatchItemCount());
   m_listPatch->setRowCount(static_cast<int>(rows));
   for (size_t r = 0; r < rows; ++r) {
     const PatchItem& item = m_patchItemList[r];
@@ -473,21 +467,21 @@ BOOL CDialogRegDump::FillPatchList() {
 }
 
 // ---------------------------------------------------------------------------
-// Lookups in the page's copy of the items
+// Lookups: the library's rules, over the table the page's last refresh read
 
-// The items that are patch items, each with its row: all of them, but while
-// the LED mode is 31 not the LED blocks after item 23, whatever their bytes.
-std::span<const PatchItem> CDialogRegDump::PatchItemsWithRows() const {
-  const auto rows = static_cast<size_t>(m_listPatch->rowCount());
-  return std::span<const PatchItem>(m_patchItemList).first(std::min(rows, m_patchItemList.size()));
+// The eFuse manager, when the page's last refresh read the items (the
+// manager's cache then holds them, kept up to date by its own burns); after a
+// failed read the page has no items, and its lookups find nothing.
+KoraEFuseManager* CDialogRegDump::tableManager() const {
+  return m_patchItemList.empty() ? nullptr : eFuseManager();
 }
 
 BOOL CDialogRegDump::IsPatchItemUnused(int32_t position) const {
-  const std::span<const PatchItem> items = PatchItemsWithRows();
-  if (position < 0 || static_cast<size_t>(position) >= items.size()) {
+  KoraEFuseManager* manager = tableManager();
+  if (manager == nullptr || position < 0 || position >= manager->getPatchItemCount()) {
     return FALSE;
   }
-  return items[static_cast<size_t>(position)].isFree() ? TRUE : FALSE;
+  return manager->isPatchItemFree(static_cast<uint8_t>(position)) ? TRUE : FALSE;
 }
 
 BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
@@ -502,12 +496,8 @@ BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
 }
 
 BOOL CDialogRegDump::HasFreePatchItem() const {
-  for (const PatchItem& item : PatchItemsWithRows()) {
-    if (item.isFree()) {
-      return TRUE;
-    }
-  }
-  return FALSE;
+  KoraEFuseManager* manager = tableManager();
+  return manager != nullptr && manager->hasFreePatchItem() ? TRUE : FALSE;
 }
 
 int32_t CDialogRegDump::FindPatchRow(int32_t index) {
@@ -528,33 +518,26 @@ int32_t CDialogRegDump::FindPatchRow(int32_t index) {
 BOOL CDialogRegDump::FindMacPatchItems(uint32_t* first, uint32_t* second) const {
   *first = 0xFFFFFFFFu;
   *second = 0xFFFFFFFFu;
-  const std::span<const PatchItem> items = PatchItemsWithRows();
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (IsPatchItemUnused(it->index)) {
-      continue;
-    }
-    if (it->address == kMacFirstRegister && *first == 0xFFFFFFFFu) {
-      *first = it->index;
-    } else if (it->address == kMacSecondRegister && *second == 0xFFFFFFFFu) {
-      *second = it->index;
-    }
-    if (*first != 0xFFFFFFFFu && *second != 0xFFFFFFFFu) {
-      return TRUE;
-    }
+  KoraEFuseManager* manager = tableManager();
+  uint8_t firstItem = 0;
+  uint8_t secondItem = 0;
+  if (manager == nullptr || manager->findMacAddressItems(&firstItem, &secondItem) != RESULT_OK) {
+    return FALSE;
   }
-  return FALSE;
+  *first = firstItem;
+  *second = secondItem;
+  return TRUE;
 }
 
 BOOL CDialogRegDump::FindPciPatchItems(uint32_t* item) const {
   *item = 0xFFFFFFFFu;
-  const std::span<const PatchItem> items = PatchItemsWithRows();
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!IsPatchItemUnused(it->index) && it->address == kSubsystemIdRegister) {
-      *item = it->index;
-      return TRUE;
-    }
+  KoraEFuseManager* manager = tableManager();
+  uint8_t found = 0;
+  if (manager == nullptr || manager->findPciInfoItem(&found) != RESULT_OK) {
+    return FALSE;
   }
-  return FALSE;
+  *item = found;
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------
@@ -839,14 +822,15 @@ BOOL CDialogRegDump::OnWolRefreshed() { return TRUE; }
 // Value editors: handlers
 
 bool CDialogRegDump::ParseMacText(const std::wstring& text, uint8_t mac[6]) {
-  const std::wstring cut = text.substr(0, kMacTextLimit);
+  // The whole text: a seventh field or a longer sixth one is no address the
+  // user typed, whatever its first 17 characters say.
   std::vector<std::wstring> fields;
   size_t start = 0;
-  for (size_t colon = cut.find(L':'); colon != std::wstring::npos; colon = cut.find(L':', start)) {
-    fields.push_back(cut.substr(start, colon - start));
+  for (size_t colon = text.find(L':'); colon != std::wstring::npos; colon = text.find(L':', start)) {
+    fields.push_back(text.substr(start, colon - start));
     start = colon + 1;
   }
-  fields.push_back(cut.substr(start));
+  fields.push_back(text.substr(start));
   if (fields.size() != 6) {
     return false;
   }

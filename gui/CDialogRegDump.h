@@ -162,7 +162,6 @@ public:
   virtual void EnableLedPatchWrite(BOOL enable);
   virtual int32_t FindPatchRow(int32_t index);
   virtual BOOL IsRowUnusedPatch(int32_t row) const;
-  std::span<const PatchItem> PatchItemsWithRows() const;
   virtual BOOL IsPatchItemUnused(int32_t position) const;
   virtual BOOL HasFreePatchItem() const;
   virtual BOOL FillPatchList();
@@ -201,8 +200,8 @@ public:
   void OnBnClickedButtonLedPatchRefresh();
   void OnBnClickedButtonLedPatchApply();
 
-  // The six bytes of a MAC address text (at most its first 17 characters are
-  // read): exactly six ":"-separated fields of one or two hexadecimal digits.
+  // The six bytes of a MAC address text, read whole: exactly six
+  // ":"-separated fields of one or two hexadecimal digits.
   static bool ParseMacText(const std::wstring& text, uint8_t mac[6]);
   // A subsystem ID text: an optional "0x", then hexadecimal digits worth at most 16 bits; nothing else.
   static bool ParseSubsystemIdText(const std::wstring& text, uint32_t& id);
@@ -213,6 +212,7 @@ protected:
 
 private:
   KoraEFuseManager* eFuseManager() const;
+  KoraEFuseManager* tableManager() const;
   void CreateControls();
   void DoDataExchange();
   void ConnectHandlers();

@@ -186,7 +186,10 @@ TEST_P(LedAreaTest, LookupsAndCountsSeeOnlyThePatchItems) {
   driver.useItems(0, 23);
   driver.setItem(2, LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
   driver.setItem(3, DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
-  driver.setItem(24, 0x1234, 0x5678);
+  driver.setItem(5, MAC_ADDRESS_FIRST_REGISTER, 0x44332202);
+  driver.setItem(6, MAC_ADDRESS_SECOND_REGISTER, 0x6655);
+  driver.setItem(7, PCI_SUBSYSTEM_ID_REGISTER, 0x6295C4E7);
+  driver.setItem(24, MAC_ADDRESS_FIRST_REGISTER, 0x5678);
   driver.setItem(26, DEVICE_STABILITY_ADDRESS, 0x10111);
   driver.setItem(29, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST);
   driver.setItem(30, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE);
@@ -208,6 +211,17 @@ TEST_P(LedAreaTest, LookupsAndCountsSeeOnlyThePatchItems) {
   EXPECT_EQ(item.index, c.stabilityItem);
   EXPECT_EQ(manager.isPowerOptimizationApplied(), c.powerOptimization);
   EXPECT_EQ(manager.hasAllOnesPatchItem(), c.allOnes);
+
+  // The eFuse page asks for these.
+  const bool ledArea = c.stabilityItem == 3;
+  EXPECT_EQ(manager.getPatchItemCount(), ledArea ? 24 : 39);
+  uint8_t first = 0xEE;
+  uint8_t second = 0xEE;
+  ASSERT_EQ(manager.findMacAddressItems(&first, &second), RESULT_OK);
+  EXPECT_EQ(first, ledArea ? 5 : 24);
+  EXPECT_EQ(second, 6);
+  ASSERT_EQ(manager.findPciInfoItem(&index), RESULT_OK);
+  EXPECT_EQ(index, 7);
 
   EXPECT_EQ(manager.countFreePatchItems(), c.freeCount);
   EXPECT_EQ(manager.hasFreePatchItem(), c.freeCount != 0);

@@ -405,11 +405,13 @@ TEST_F(RegDumpPage, MacTextsAreWrittenOrRefused) {
   const Case cases[] = {
       {"00:11:22:33:44:55", "00:11:22:33:44:55"},
       {"0:11:22:33:44:5", "00:11:22:33:44:05"},
-      {"02:11:22:33:44:667", "02:11:22:33:44:66"}, // read as its first 17 characters
+      {"02:11:22:33:44:667", nullptr}, // read whole, not as its first 17 characters
+      {"02:11:22:33:44:66", "02:11:22:33:44:66"},
       {"a:b:c:d:e:f", "0A:0B:0C:0D:0E:0F"},
       {"00-11-22-33-44-55", nullptr},
       {"00:11:22:33:44", nullptr},
-      {"04:11:22:33:44:55:66", "04:11:22:33:44:55"},
+      {"04:11:22:33:44:55:66", nullptr},
+      {"04:11:22:33:44:55", "04:11:22:33:44:55"},
       {"0:1:2:3:4:5:6", nullptr},
       {"01:00:5E:00:00:01", nullptr},
       {"00:00:00:00:00:00", nullptr},
@@ -439,6 +441,38 @@ TEST_F(RegDumpPage, MacTextsAreWrittenOrRefused) {
   // The rows of the newest 0x1520 and 0x1524 items are selected.
   EXPECT_EQ(cell(page.patchList(), 8, 1), "0x1520");
   EXPECT_EQ(selectedPatchRows(), (std::vector<int>{8, 9}));
+}
+
+// The whole text is checked: more than six fields, or a longer sixth one,
+// is refused before anything is read or burned, even after the current
+// address (no same-value question).
+TEST_F(RegDumpPage, MacWriteReadsTheWholeText) {
+  open();
+  EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text(), "00:C4:E7:62:95:10");
+  struct Case {
+    const char* text;
+    const char* written; // nullptr: refused as invalid
+  };
+  const Case cases[] = {
+      {"00:C4:E7:62:95:21:55", nullptr},
+      {"00:C4:E7:62:95:123", nullptr},
+      {"00:C4:E7:62:95:10:55", nullptr},
+      {"00:C4:E7:62:95:21", "00:C4:E7:62:95:21"},
+      {"2:C4:E7:62:95:3", "02:C4:E7:62:95:03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string before = show();
+    control<QLineEdit>(Page::IDC_EDIT_MAC)->setText(c.text);
+    click(Page::IDC_BUTTON_MAC_WRITE);
+    if (c.written == nullptr) {
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"MAC address format is invalid!", 16}}));
+      EXPECT_EQ(show(), before);
+    } else {
+      EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write MAC address successfully!", 64}}));
+      EXPECT_EQ(valueLine("MAC address"), std::string(c.written) + " (burned)");
+    }
+  }
 }
 
 TEST(RegDumpMacText, FieldsAreOneOrTwoHexDigits) {
