@@ -13,9 +13,14 @@ int KoraDeviceManager_Win::restartDevice(uint8_t index) {
   if (!isValidIndex(index)) {
     return -1;
   }
-  m_pKoraDeviceHelper->setDeviceEnable(index, false);
+  // A controller that was never disabled was not restarted: its driver did not
+  // start again (an LED simulation file, for one, is not taken). The enable
+  // step runs all the same, so that the controller ends enabled; a failure of
+  // it, which leaves the controller off, is the one reported.
+  const int disabled = m_pKoraDeviceHelper->setDeviceEnable(index, false);
   Sleep(RESTART_PAUSE_MS);
-  return m_pKoraDeviceHelper->setDeviceEnable(index, true);
+  const int enabled = m_pKoraDeviceHelper->setDeviceEnable(index, true);
+  return enabled != 0 ? enabled : disabled;
 }
 
 KoraDeviceManager_Win* KoraDeviceManager_Win::getInstance() {

@@ -483,6 +483,13 @@ TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
        {"-ledexp -file " + quoted(ledFile), "Error, get LED setting written count failed=-1!\nOperation failed=-1!\n",
         255}},
       {"enable", {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
+      // Never disabled, the controller was not restarted: its driver did not start again.
+      {"disable", {"-restart", "Error, restart device(index=0) failed=-2!\n", 254}},
+      {"disable",
+       {"-ledsim -file " + quoted(ledFile),
+        "Success, driver will simulate LED configuration after restarting device!\nOperation succeeded!\n"
+        "Error, restart device(index=0) failed=-2!\n",
+        254}},
   };
   for (const auto& c : cases) {
     qzsim("reset");
@@ -491,8 +498,10 @@ TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
     EXPECT_EQ(run.out, c.step.expected) << c.fault << " / " << c.step.args;
     EXPECT_EQ(run.status, c.step.status) << c.fault << " / " << c.step.args;
   }
-  // A burn that failed burned nothing.
-  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+  // A burn that failed burned nothing; the failed disable left the controller enabled.
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+  EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
 }
 
 // An LED section whose S0 0xA00B..0xA00D values are given: Fuseforge copies

@@ -170,15 +170,17 @@ TEST_F(KoraDeviceManagerTest, RestartStartsTheDriverAgainAndTheOldLinkNoLongerSe
   EXPECT_EQ(device->getDriverInterface()->readGMacReg(0x1004, &value), RESULT_OK);
 }
 
-TEST_F(KoraDeviceManagerTest, RestartReportsTheEnableStepEvenWhenDisablingFailed) {
+TEST_F(KoraDeviceManagerTest, RestartFailsWhenEitherStepFailsAndStillRunsTheEnableStep) {
   ASSERT_EQ(manager.initialize(), 0);
   devlist::editController(0, [](qzsim::ControllerState& state) {
     qzsim::Fault fault;
     fault.kind = "disable";
     state.faults.add(fault);
   });
-  EXPECT_EQ(manager.restartDevice(0), 0) << "the enable step ran and succeeded";
+  const uint64_t starts = devlist::controller(0).driver.startCount;
+  EXPECT_NE(manager.restartDevice(0), 0) << "the controller was never disabled";
   EXPECT_TRUE(devlist::controller(0).driver.enabled);
+  EXPECT_EQ(devlist::controller(0).driver.startCount, starts);
 
   devlist::editController(0, [](qzsim::ControllerState& state) {
     state.faults.clear();

@@ -418,6 +418,8 @@ TEST_F(LedControlPage, FailedSimulationsReportTheStepAndGoNoFurther) {
        L"Error / Write LED mode failed!", true, 0, false},
       {"restart failed", [this]() { qzsim("fault 0 enable"); }, L"Error / Restart device failed!", true,
        31, false},
+      {"controller never disabled", [this]() { qzsim("fault 0 disable"); }, L"Error / Restart device failed!", true,
+       31, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
