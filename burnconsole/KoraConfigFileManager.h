@@ -33,14 +33,15 @@ public:
   virtual ResultCode readLocation(uint8_t* bus, uint8_t* device, uint8_t* function);
   virtual ResultCode writeLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
   virtual bool matchesLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
-  // 0, 1 for an empty or missing key, -1 when not open, CONFIG_VALUE_INVALID
-  // for a text that is not a 32-bit hexadecimal number.
+  // 0, 1 for an empty or missing key, -1 when not open or the file holds a NUL
+  // character (its text cannot be read whole), CONFIG_VALUE_INVALID for a text
+  // that is not a 32-bit hexadecimal number.
   virtual ResultCode readSubsystemId(uint32_t* id);
   // The "SubsystemID" text as the file holds it: 0, 1 when empty or missing, -1 when not open.
   virtual ResultCode readSubsystemIdText(std::wstring& text);
   // The S0, S3 and S5 groups; the Disable group becomes a copy of S0. A key
   // that is missing, empty, not hexadecimal or above 0xFFFF gives 1 and ends
-  // the reading.
+  // the reading; a file that holds a NUL character gives -1.
   virtual ResultCode readLedConfig(LedConfig* config);
   virtual ResultCode writeLedConfig(const LedConfig* config);
   // Copies the open file into `directory` (under its own name when

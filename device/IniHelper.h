@@ -17,8 +17,10 @@ public:
   virtual std::basic_string<CharT> getFilePath() = 0;
   // Always 0; a missing key or file reads as 0.
   virtual int readInt(const CharT* section, const CharT* key, UINT* value) = 0;
-  // Always 0; a missing key or file reads as the empty string. With a null
-  // section or key the value is the first name of the list.
+  // 0; a missing key or file reads as the empty string. With a null section
+  // or key the value is the first name of the list. -1 when the file holds a
+  // NUL character: the value (as the profile functions give it) may be only a
+  // part of the text, and callers that burn it must refuse it.
   virtual int readString(const CharT* section, const CharT* key, std::basic_string<CharT>& value) = 0;
   // 0, or -1 when the write failed.
   virtual int writeString(const CharT* section, const CharT* key, const CharT* value) = 0;

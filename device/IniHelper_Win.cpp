@@ -1,10 +1,41 @@
 #include "IniHelper_Win.h"
 
+#include <string>
 #include <vector>
 
 namespace {
 constexpr DWORD kFirstReadSize = 256;
+
+// Whether the file's text holds a NUL character: a zero byte in an 8-bit file,
+// a zero code unit in a UTF-16 file (one with a byte-order mark). A file that
+// cannot be read holds none (the profile functions read nothing from it either).
+bool holdsNul(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  std::string bytes;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    bytes.append(chunk, read);
+  }
+  CloseHandle(file);
+  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (!utf16) {
+    return bytes.find('\0') != std::string::npos;
+  }
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
+      return true;
+    }
+  }
+  return false;
 }
+
+} // namespace
 
 IniHelper_Win::~IniHelper_Win() { m_filePath.clear(); }
 
@@ -50,7 +81,11 @@ int IniHelper_Win::readString(const wchar_t* section, const wchar_t* key, std::w
     const DWORD cutLength = list ? size - 2 : size - 1;
     if (length != cutLength || size > (1u << 30)) {
       value.assign(buffer.data());
-      return 0;
+      // The profile functions end a value (and a name) at a NUL character and
+      // read on after it as if nothing were lost, so that what they give is
+      // only a part of what the file holds: no text from such a file can be
+      // trusted whole.
+      return holdsNul(m_filePath) ? -1 : 0;
     }
   }
 }

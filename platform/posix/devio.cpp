@@ -27,16 +27,15 @@ DWORD errorFor(qzsim::SimStatus status) {
 
 } // namespace
 
-HANDLE CreateFileW(LPCWSTR fileName, DWORD /*desiredAccess*/, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
-                   DWORD /*creationDisposition*/, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, LPSECURITY_ATTRIBUTES /*security*/,
+                   DWORD creationDisposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
   if (fileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   const std::wstring name = fileName;
   if (name.rfind(L"\\\\.\\", 0) != 0) {
-    SetLastError(ERROR_ACCESS_DENIED);  // the stand-in opens device links only
-    return INVALID_HANDLE_VALUE;
+    return qz::posix::openFileForReading(fileName, desiredAccess, creationDisposition);
   }
   auto link = std::make_shared<DeviceLink>();
   const qzsim::SimStatus status = qzsim::SimApi::openLink(name, link->binding);

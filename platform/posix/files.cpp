@@ -1,4 +1,5 @@
 #include "qz/win32.h"
+#include "qz/posix/handles.h"
 #include "qz/posix/pathconv.h"
 #include "qz/posix/simreport.h"
 #include "qz/posix/utf8.h"
@@ -19,6 +20,14 @@
 #include "SimApi.h"
 
 namespace {
+
+struct OpenFile : qz::posix::HandleObject {
+  explicit OpenFile(int descriptor) : fd(descriptor) {}
+  ~OpenFile() override { ::close(fd); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  const int fd;
+};
 
 // Whether text and its NUL fit a caller's buffer of size characters.
 bool fits(const std::wstring& text, size_t size) { return text.size() + 1 <= size; }
@@ -218,5 +227,53 @@ BOOL SetDllDirectoryW(LPCWSTR pathName) {
   // is only remembered, as Windows does for its search order.
   std::lock_guard<std::mutex> lock(g_dllDirectoryMutex);
   g_dllDirectory = pathName != nullptr ? pathName : L"";
+  return TRUE;
+}
+
+HANDLE qz::posix::openFileForReading(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition) {
+  if (desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string p = qz::posixPath(fileName);
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    qz::failFromErrno(errno, p);
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return qz::posix::insertHandle(std::make_shared<OpenFile>(fd));
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+  if (bytesRead != nullptr) {
+    *bytesRead = 0;
+  }
+  const auto open = qz::posix::findHandleAs<OpenFile>(file);
+  if (!open) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (overlapped != nullptr || (buffer == nullptr && bytesToRead > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  ssize_t n = 0;
+  do {
+    n = ::read(open->fd, buffer, bytesToRead);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    return qz::failFromErrno(errno, "");
+  }
+  if (bytesRead != nullptr) {
+    *bytesRead = static_cast<DWORD>(n);
+  }
+  SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

@@ -26,6 +26,10 @@ std::shared_ptr<const qzsim::IniDocument> loadDocument(const wchar_t* fileName) 
   return read.document;
 }
 
+// Windows ends a name or value at a NUL character that the file holds (the
+// text after it, up to the line end, is lost; the next line is read as usual).
+std::wstring upToNul(const std::wstring& text) { return text.substr(0, text.find(L'\0')); }
+
 // Copies text (and its NUL) into the caller's buffer, cut to size - 1
 // characters when longer; returns the characters copied.
 DWORD copyValue(const std::wstring& text, LPWSTR buffer, DWORD size) {
@@ -50,7 +54,7 @@ std::vector<std::wstring> namedSections(const qzsim::IniDocument& doc) {
 DWORD copyList(const std::vector<std::wstring>& names, LPWSTR buffer, DWORD size) {
   std::wstring packed;
   for (const std::wstring& name : names) {
-    packed += name;
+    packed += upToNul(name);
     packed += L'\0';
   }
   if (size < 2) {
@@ -97,7 +101,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   }
   if (doc) {
     if (std::optional<std::wstring> value = doc->value(section, key)) {
-      return copyValue(*value, returned, size);
+      return copyValue(upToNul(*value), returned, size);
     }
   }
   // Trailing blanks of the default are dropped, as Windows does.

@@ -304,6 +304,29 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
   EXPECT_NE(show.find("S0:      0x0200 0x0201 0x0202 0x0203 0x0204"), std::string::npos) << show;
 }
 
+// The profile functions end a value at a NUL character: what they give of
+// such a file is a prefix of the text, never to be burned.
+TEST_F(FuseforgeRun, AValueHoldingANulCharacterBurnsNothing) {
+  qzsim("init");
+  const std::string nulLed = ledSection(0x100).replace(6, 14, std::string("S0-A00B=0xE0\0" "01", 15));
+  const std::string letterLed = ledSection(0x100).replace(6, 14, "S0-A00B=0xE0x01");
+  const Step steps[] = {
+      {"-ssid -file " + quoted(file("nul.cfg", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 31))),
+       "Error, read subsystem ID from config file failed=-1\nOperation failed=-1!\n", 255},
+      {"-ssid -file " + quoted(file("letter.cfg", "[eFuse]\nSubsystemID=0x98062x66\n")),
+       "Error, Sybsystem ID 0x98062x66 is not available.\nOperation failed=-1!\n", 255},
+      {"-ledapp -confirm -file " + quoted(file("nul-led.cfg", nulLed)),
+       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n", 255},
+      {"-ledapp -confirm -file " + quoted(file("letter-led.cfg", letterLed)),
+       "Error, get LED configuration from file failed=1!\nOperation failed=1!\n", 1},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED blocks:      0 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED mode:        0\n"), std::string::npos) << show;
+}
+
 TEST_F(FuseforgeRun, WithoutItsOwnFolderTheDefaultFileIsNotOpened) {
   qzsim("init");
   // A program path of 260 characters or more does not fit the buffer the

@@ -105,6 +105,30 @@ TEST_F(IniHelperFile, MissingDataReadsAsEmptyAndZero) {
   EXPECT_EQ(value, L"eFuse");
 }
 
+// The profile functions end a value at a NUL character and read on: what
+// they give of such a file may be a part of its text, never to be burned.
+TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
+  const struct {
+    const char* name;
+    std::string content;
+    int expected;
+    std::wstring value;  // as the profile functions give it
+  } cases[] = {
+      {"NUL in the value", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 31), -1, L"0x98062"},
+      {"NUL in another line", std::string("[eFuse]\nSubsystemID=0x98062066\n;\0\n", 34), -1, L"0x98062066"},
+      {"a letter instead", "[eFuse]\nSubsystemID=0x98062x66\n", 0, L"0x98062x66"},
+      {"UTF-16 text", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38), 0, L"5"},
+      {"UTF-16 text with a NUL", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\0\0" "6\0\n\0", 42), -1, L"5"},
+  };
+  for (const auto& c : cases) {
+    use(c.content);
+    std::wstring value = L"stale";
+    const wchar_t* section = c.content[0] == '\xFF' ? L"e" : L"eFuse";
+    EXPECT_EQ(m_ini.readString(section, L"SubsystemID", value), c.expected) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+  }
+}
+
 TEST_F(IniHelperFile, ReadsOfAFileRemovedAfterOpenAreEmpty) {
   use("[s]\nk=v\n");
   std::filesystem::remove(m_dir.path() / "t.ini");

@@ -667,6 +667,8 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
       {"not hexadecimal", "[LED]\nS0-A00B=0x12G4\n", false},
       {"two numbers", "[LED]\nS3-A00D=12 34\n", false},
       {"above 16 bits", "[LED]\nDisable-A00B=0x10000\n", false},
+      // Read up to the NUL the value would be 0xE0.
+      {"a NUL in a value", std::string("[LED]\nS0-A00B=0xE0\0" "01\n", 22), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,6 +88,11 @@ const ReadCase kReadCases[] = {
     {"key names leave out lines without =", "[a]\nx=1\nflag\ny=2\n", L"a", std::nullopt, L"", 64, 4, {L"x\0y\0\0", 5}},
     {"a section name ends at the last ]", "[LED]x]\nk=1\n", L"LED]x", L"k", L"", 64, 1, {L"1\0", 2}},
     {"a section name with ] is not the name before it", "[LED]x]\nk=1\n", L"LED", L"k", L"none", 64, 4, {L"none\0", 5}},
+    // A NUL in the file ends the value; the line after it is read as usual.
+    {"a NUL ends a value", std::string("[a]\nk=0x98\0" "66\nn=1\n", 18), L"a", L"k", L"", 64, 4, {L"0x98\0", 5}},
+    {"a line after a NUL", std::string("[a]\nk=0x98\0" "66\nn=1\n", 18), L"a", L"n", L"", 64, 1, {L"1\0", 2}},
+    {"a NUL in a UTF-16 value", std::string("\xFF\xFE[\0a\0]\0\n\0k\0=\0" "5\0\0\0" "6\0\n\0", 22), L"a", L"k", L"", 64, 1,
+     {L"5\0", 2}},
 };
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};

@@ -12,3 +12,16 @@ BOOL PathFileExistsW(LPCWSTR path);
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL SetDllDirectoryW(LPCWSTR pathName);
+// Reads from a file that CreateFileW opened: up to bytesToRead bytes at the
+// file's position, which moves past them; 0 bytes read at the end. Synchronous
+// only (no overlapped I/O); a handle that is no open file gives
+// ERROR_INVALID_HANDLE.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+
+namespace qz::posix {
+// CreateFileW's ordinary files: an existing file opened for reading (the only
+// use the system makes of them); INVALID_HANDLE_VALUE with the last error set
+// otherwise (ERROR_ACCESS_DENIED for any other access or disposition, and for a
+// folder).
+HANDLE openFileForReading(LPCWSTR fileName, DWORD desiredAccess, DWORD creationDisposition);
+} // namespace qz::posix
