@@ -31,13 +31,17 @@ bool startsWithAt(const std::wstring& text, size_t pos, const std::wstring& part
   return text.compare(pos, part.size(), part) == 0;
 }
 
-// The last field must end where its digits end: "9G" or "945" is no byte.
-// After two digits the field is whole and only a letter or digit would
-// continue it; after one, whatever stands in the second digit's place ("9_",
-// "9 4") is a mistyped byte, so only the end or a further separator may follow.
+// The last field must end where its digits end: "9G" or "945" is no byte, and
+// a separator after it would begin a seventh field (or leave one empty), which
+// no address has. After two digits the field is whole and only a letter or
+// digit would continue it; after one, whatever stands in the second digit's
+// place ("9_", "9 4") is a mistyped byte, so only the end may follow.
 bool lastFieldEndsAt(const std::wstring& text, size_t pos, size_t digits, const std::wstring& separator) {
-  if (pos == text.size() || (!separator.empty() && startsWithAt(text, pos, separator))) {
+  if (pos == text.size()) {
     return true;
+  }
+  if (!separator.empty() && startsWithAt(text, pos, separator)) {
+    return false;
   }
   return digits == 2 && !isLetterOrDigit(text[pos]);
 }

@@ -10,10 +10,11 @@ namespace fuseforge {
 
 // Six fields of one or two hexadecimal digits (either case), the separator text
 // between them exactly as given; blanks before a field are skipped and text
-// after the sixth field is ignored, provided the sixth field itself ends there
-// ("94:77" reads 94, "9G" or "945" read nothing; a one-digit sixth field is
-// followed by nothing or the separator: "9_" reads nothing). An empty separator takes the
-// digits two at a time, so that each printed form of an address reads back.
+// after a two-digit sixth field is ignored when it starts with neither the
+// separator nor a letter or digit ("94 x" reads 94; "94:77", "94:", "9G", "945"
+// and, after a one-digit sixth field, anything at all: "9_", read nothing). An
+// empty separator takes the digits two at a time, so that each printed form of
+// an address reads back.
 // `mac` is written only on success.
 bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]);
 

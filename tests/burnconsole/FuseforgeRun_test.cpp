@@ -226,8 +226,8 @@ TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
        "Success, Burn MAC address 0a-3e-51-7c-d2-94!\nVerify MAC address 0a-3e-51-7c-d2-94 succeeded!\n" +
            std::string(SUCCEEDED),
        0},
-      {"-mac A:3E:51:7C:D2:94:77",
-       "Warning, MAC address A:3E:51:7C:D2:94:77 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
+      {"-mac 'A:3E:51:7C:D2:94 x'",
+       "Warning, MAC address A:3E:51:7C:D2:94 x has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
       {"-mac 0A3E517CD294 -tag",
        "Warning, MAC address 0A3E517CD294 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
       {"-mac -ssid 0x98062066", "Current MAC address: 0A:3E:51:7C:D2:94\n" + std::string(SUCCEEDED), 0},
@@ -451,6 +451,19 @@ TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
     EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
     EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
   }
+}
+
+// A separator after the sixth field begins a seventh: no address has one.
+TEST_F(FuseforgeRun, MacTextWithMoreThanSixFieldsBurnsNothing) {
+  qzsim("init");
+  for (const char* text : {"02:11:22:33:44:06:77", "02:11:22:33:44:05:", "02:11:22:33:44:06:0D.x"}) {
+    const Outcome run = fuseforge(std::string("-index 0 -mac ") + text);
+    EXPECT_EQ(run.out, "Error, MAC address " + std::string(text) + " is not available!\nOperation failed=-1!\n");
+    EXPECT_EQ(run.status, 255) << text;
+  }
+  const Outcome tagged = fuseforge("-index 0 -mac 02-11-22-33-44-06- -tag -");
+  EXPECT_EQ(tagged.status, 255) << tagged.out;
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
 }
 
 TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {

@@ -24,18 +24,17 @@ TEST(MacText, ReadsWhatThePrintedFormsAndUsersWrite) {
   const Case cases[] = {
       {L"0A:3E:51:7C:D2:94", L":"},
       {L"0A:3E:51:7C:D2:9", L":", endsInNine},     // one digit in the last field, then the end
-      {L"0A:3E:51:7C:D2:9:77", L":", endsInNine},  // or the separator
       {L"0a:3e:51:7c:d2:94", L":"},
       {L"A:3E:51:7C:D2:94", L":"},          // one digit per field
-      {L"0A:3E:51:7C:D2:94:77", L":"},      // text after the sixth field is ignored
-      {L"0A:3E:51:7C:D2:94 trailing", L":"},
+      {L"0A:3E:51:7C:D2:94 trailing", L":"},  // text after the sixth field is ignored
+      {L"0A:3E:51:7C:D2:94.x", L":"},
       {L" 0A: 3E:\t51:7C:D2:94", L":"},     // blanks before a field
       {L"0A-3E-51-7C-D2-94", L"-"},
       {L"0A3E517CD294", L""},                // no separator: pairs
       {L"0A 3E 51 7C D2 94", L""},
       {L"0A%n3E%n51%n7C%nD2%n94", L"%n"},    // the separator is text, never a format
       {L"0A::3E::51::7C::D2::94", L"::"},
-      {L"0Ax3Ex51x7CxD2x94x77", L"x"},       // a letter as separator, text after the sixth field
+      {L"0Ax3Ex51x7CxD2x94", L"x"},          // a letter as separator
   };
   for (const Case& c : cases) {
     std::array<uint8_t, 6> mac{};
@@ -65,6 +64,15 @@ TEST(MacText, RefusesEverythingElseAndLeavesTheOutputAlone) {
       {L"0A:3E:51:7C:D23:94", L":"},  // three digits in a middle field
       {L"0A:3E:51:7C:D2", L":"},      // five fields
       {L"0A:3E:51:7C:D2:", L":"},
+      // A separator after the sixth field begins a seventh (or an empty one).
+      {L"0A:3E:51:7C:D2:94:77", L":"},
+      {L"0A:3E:51:7C:D2:94:", L":"},
+      {L"02:11:22:33:44:06:0D.x", L":"},
+      {L"0A:3E:51:7C:D2:9:77", L":"},
+      {L"0A:3E:51:7C:D2:9:", L":"},
+      {L"0A-3E-51-7C-D2-94-", L"-"},
+      {L"0A::3E::51::7C::D2::94::77", L"::"},
+      {L"0Ax3Ex51x7CxD2x94x77", L"x"},
       {L"0A-3E-51-7C-D2-94", L":"},   // another separator than the one given
       {L"-1:3E:51:7C:D2:94", L":"},   // no sign
       {L"+A:3E:51:7C:D2:94", L":"},
