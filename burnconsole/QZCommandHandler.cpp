@@ -91,8 +91,8 @@ int QZCommandHandler::execute(const Parser& parser) {
   }
   uint32_t index = 0;
   std::wstring indexText;
-  if (parser.getOptionValue(L"-index", indexText) == 0) {
-    index = fuseforge::readIndexText(indexText);
+  if (parser.getOptionValue(L"-index", indexText) == 0 && !fuseforge::parseIndexText(indexText, &index)) {
+    return refuseIndexText(indexText, parser);
   }
   int status = RESULT_OK;
   if (hasDeviceCommand(parser)) {
@@ -205,6 +205,16 @@ int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
   }
   fuseforge::printGreen("Operation succeeded!\n");
   return RESULT_OK;
+}
+
+int QZCommandHandler::refuseIndexText(const std::wstring& text, const Parser& parser) {
+  // No number can be shown for a text that is none; show it as it was typed.
+  if (hasDeviceCommand(parser)) {
+    wprint(L"Error, device(index=%ls) is not available!\n", text.c_str());
+  } else {
+    wprint(L"Error, restart device(index=%ls) failed=%d!\n", text.c_str(), RESULT_ERROR);
+  }
+  return RESULT_ERROR;
 }
 
 int QZCommandHandler::restartDevice(uint32_t index) {

@@ -60,6 +60,9 @@ protected:
   virtual int readAnswer();
 
 private:
+  // An "-index" text that names no controller: the device command's or the
+  // restart's failure line, and -1.
+  int refuseIndexText(const std::wstring& text, const Parser& parser);
   int refuseSubsystemText(const std::wstring& text);
 
   KoraDeviceManager_Win* m_pDeviceManager = nullptr;

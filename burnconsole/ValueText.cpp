@@ -116,25 +116,30 @@ bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value) {
   return true;
 }
 
-uint32_t readIndexText(const std::wstring& text) {
+bool parseIndexText(const std::wstring& text, uint32_t* index) {
   size_t pos = 0;
-  while (pos < text.size() && isBlank(text[pos])) {
+  size_t end = text.size();
+  while (pos < end && isBlank(text[pos])) {
     ++pos;
   }
-  if (pos < text.size() && text[pos] == L'-') {
-    return NO_CONTROLLER_INDEX;
+  while (end > pos && isBlank(text[end - 1])) {
+    --end;
   }
-  if (pos < text.size() && text[pos] == L'+') {
-    ++pos;
+  if (pos == end) {
+    return false;
   }
   uint64_t number = 0;
-  for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos) {
+  for (; pos < end; ++pos) {
+    if (text[pos] < L'0' || text[pos] > L'9') {
+      return false;
+    }
     number = number * 10 + static_cast<uint64_t>(text[pos] - L'0');
-    if (number > NO_CONTROLLER_INDEX) {
-      return NO_CONTROLLER_INDEX;
+    if (number > 0xFFFFFFFFu) {
+      return false;
     }
   }
-  return static_cast<uint32_t>(number);
+  *index = static_cast<uint32_t>(number);
+  return true;
 }
 
 } // namespace fuseforge

@@ -24,14 +24,11 @@ bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8
 // on success.
 bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value);
 
-// An index that names no controller: above every device index there can be.
-constexpr uint32_t NO_CONTROLLER_INDEX = 0xFFFFFFFF;
-
-// A controller index read the way the C library's wcstoul reads base 10
-// (leading blanks, an optional '+', the digits up to the first other
-// character; no digits give 0), except that a minus sign or a number beyond
-// 32 bits gives NO_CONTROLLER_INDEX instead of a wrapped or saturated number:
-// " -4294967295" must not come out as controller 1.
-uint32_t readIndexText(const std::wstring& text);
+// A controller index: blanks, one or more decimal digits, blanks; nothing
+// else, not even a sign. False for any other text (an empty one included) and
+// for a number beyond 32 bits: such a text names no controller, and reading a
+// prefix of it ("1abc", "1.9") or nothing as 0 would act on a controller
+// nobody named. `index` is written only on success.
+bool parseIndexText(const std::wstring& text, uint32_t* index);
 
 } // namespace fuseforge

@@ -422,7 +422,7 @@ TEST_F(FuseforgeRun, EFuseDumpIsTheExactTable) {
   table += "\n\n";
   const Step steps[] = {
       {"-index 0 -efuse", table + SUCCEEDED, 0},
-      {"-index abc -efuse", table + SUCCEEDED, 0},
+      {"-index ' 0 ' -efuse", table + SUCCEEDED, 0},
   };
   runSteps(steps);
 }
@@ -437,11 +437,11 @@ TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
        "Error, MAC address 02:11:22:33:44:9G is not available!\nOperation failed=-1!\n", 255},
       {"-index 1 -efuse", "Error, device(index=1) is not available!\n", 255},
       {"-index 256 -efuse", "Error, device(index=256) is not available!\n", 255},
-      {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
+      {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967296) is not available!\n", 255},
       // A minus sign names no controller; read modulo 2^32 it would name controller 2.
-      {"-index ' -4294967294' -mac 02:11:22:33:44:55", "Error, device(index=4294967295) is not available!\n", 255},
-      {"-index ' -0' -ssid 0x98062066", "Error, device(index=4294967295) is not available!\n", 255},
-      {"-index ' -4294967294' -restart", "Error, restart device(index=4294967295) failed=-1!\n", 255},
+      {"-index ' -4294967294' -mac 02:11:22:33:44:55", "Error, device(index= -4294967294) is not available!\n", 255},
+      {"-index ' -0' -ssid 0x98062066", "Error, device(index= -0) is not available!\n", 255},
+      {"-index ' -4294967294' -restart", "Error, restart device(index= -4294967294) failed=-1!\n", 255},
       {"-index 256 -restart", "Error, restart device(index=256) failed=-1!\n", 255},
       {"-index 3 -restart", "Error, restart device(index=3) failed=-1!\n", 255},
   };
@@ -451,6 +451,46 @@ TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
     EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
     EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
   }
+}
+
+// Only a whole decimal number names a controller: read as the C library reads
+// a number, each of these texts would name controller 0 or 1.
+TEST_F(FuseforgeRun, IndexTextThatIsNoWholeNumberTouchesNoController) {
+  qzsim("init --controllers 3");
+  const struct {
+    const char* words;  // after -index, as shell words
+    const char* shown;  // the value the program was given
+  } refused[] = {
+      {"-1", ""},  // an option of its own, which leaves -index without a value
+      {"''", ""},          {"abc", "abc"},     {"0x1", "0x1"},
+      {"-4294967295", ""}, {"1abc", "1abc"},   {"1.9", "1.9"},
+      {"1e1", "1e1"},      {"' 1 2'", " 1 2"}, {"+1", "+1"},
+  };
+  for (const auto& c : refused) {
+    const std::string args = std::string("-index ") + c.words;
+    const Outcome burn = fuseforge(args + " -mac 02:AA:BB:CC:DD:EE");
+    EXPECT_EQ(burn.out, "Error, device(index=" + std::string(c.shown) + ") is not available!\n") << args;
+    EXPECT_EQ(burn.status, 255) << args;
+    const Outcome restart = fuseforge(args + " -restart");
+    EXPECT_EQ(restart.out, "Error, restart device(index=" + std::string(c.shown) + ") failed=-1!\n") << args;
+    EXPECT_EQ(restart.status, 255) << args;
+  }
+  for (const char* index : {"0", "1", "2"}) {
+    const std::string show = qzsim(std::string("show ") + index);
+    EXPECT_NE(show.find("driver start 1"), std::string::npos) << show;
+    EXPECT_NE(show.find("Patch items:     0 used"), std::string::npos) << show;
+  }
+  const Step named[] = {
+      {"-index ' 1 ' -mac 02:AA:BB:CC:DD:EE",
+       "Success, Burn MAC address 02:AA:BB:CC:DD:EE!\nVerify MAC address 02:AA:BB:CC:DD:EE succeeded!\n" +
+           std::string(SUCCEEDED),
+       0},
+      {"-index 002 -restart", "Success, restart device(index=2).\n", 0},
+  };
+  runSteps(named);
+  EXPECT_NE(qzsim("show 1").find("MAC address:     02:AA:BB:CC:DD:EE"), std::string::npos);
+  EXPECT_NE(qzsim("show 2").find("driver start 2"), std::string::npos);
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
 }
 
 // A separator after the sixth field begins a seventh: no address has one.
