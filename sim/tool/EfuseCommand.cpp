@@ -134,15 +134,9 @@ int runEfuse(const Args& args) {
     return usageError("efuse: unknown action '" + action + "' (item or preset)");
   }
 
-  auto session = openSession();
-  if (!session) {
-    return EXIT_FAILED;
-  }
-  qzsim::ControllerState state;
-  if (const int status = loadController(*session, args[0], state); status != EXIT_OK) {
-    return status;
-  }
-  return burnAndSave(*session, state, burn, request, held);
+  return withController(args[0], [&](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+    return burnAndSave(session, state, burn, request, held);
+  });
 }
 
 Registrar<Command> efuse({"efuse", "efuse N item INDEX ADDRESS VALUE | preset NAME",

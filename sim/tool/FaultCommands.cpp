@@ -17,34 +17,35 @@ const FaultKind* findKind(const std::string& name) {
   return nullptr;
 }
 
+int clearFaults(qzsim::StateStore::Session& session, const std::vector<int>& ids) {
+  for (int id : ids) {
+    qzsim::ControllerState state;
+    if (!session.load(id, state)) {
+      return failure(session.error());
+    }
+    state.faults.clear();
+    if (!session.save(state)) {
+      return failure(session.error());
+    }
+  }
+  std::cout << "faults cleared\n";
+  return EXIT_OK;
+}
+
 int clearFaults(const Args& args) {
   if (args.size() > 1) {
     return usageError("fault clear takes at most a controller number");
+  }
+  if (args.size() == 1) {
+    return withController(args[0], [](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+      return clearFaults(session, {state.id});
+    });
   }
   auto session = openSession();
   if (!session) {
     return EXIT_FAILED;
   }
-  std::vector<int> ids = session->controllerIds();
-  if (args.size() == 1) {
-    qzsim::ControllerState probe;
-    if (const int status = loadController(*session, args[0], probe); status != EXIT_OK) {
-      return status;
-    }
-    ids = {probe.id};
-  }
-  for (int id : ids) {
-    qzsim::ControllerState state;
-    if (!session->load(id, state)) {
-      return failure(session->error());
-    }
-    state.faults.clear();
-    if (!session->save(state)) {
-      return failure(session->error());
-    }
-  }
-  std::cout << "faults cleared\n";
-  return EXIT_OK;
+  return clearFaults(*session, session->controllerIds());
 }
 
 int listFaults() {
@@ -102,20 +103,14 @@ int addFault(const Args& args) {
       return usageError("fault: unexpected '" + option + "'");
     }
   }
-  auto session = openSession();
-  if (!session) {
-    return EXIT_FAILED;
-  }
-  qzsim::ControllerState state;
-  if (const int status = loadController(*session, args[0], state); status != EXIT_OK) {
-    return status;
-  }
-  state.faults.add(fault);
-  if (!session->save(state)) {
-    return failure(session->error());
-  }
-  std::cout << "controller " << state.id << ": fault " << fault.describe() << "\n";
-  return EXIT_OK;
+  return withController(args[0], [&fault](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+    state.faults.add(fault);
+    if (!session.save(state)) {
+      return failure(session.error());
+    }
+    std::cout << "controller " << state.id << ": fault " << fault.describe() << "\n";
+    return EXIT_OK;
+  });
 }
 
 int runFault(const Args& args) {

@@ -33,36 +33,22 @@ std::string keyList() {
   return text;
 }
 
-int runSet(const Args& args) {
-  if (args.size() < 3) {
-    return usageError("set needs a controller number, a key and a value");
-  }
-  const SetKey* key = findKey(args[1]);
-  if (key == nullptr) {
-    return usageError("unknown key '" + args[1] + "' (see 'qzsim help set')");
-  }
-  auto session = openSession();
-  if (!session) {
-    return EXIT_FAILED;
-  }
-  qzsim::ControllerState state;
-  if (const int status = loadController(*session, args[0], state); status != EXIT_OK) {
-    return status;
-  }
+// Sets the key in the loaded controller and says what it holds afterwards.
+int applyKey(const SetKey& key, const Args& args, qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
   const Args values(args.begin() + 2, args.end());
   std::string error;
-  const SetContext context{session->clock().nowMs(), *session};
+  const SetContext context{session.clock().nowMs(), session};
   const qzsim::ControllerState before = state;
-  if (!key->apply(state, args[1], values, context, error)) {
+  if (!key.apply(state, args[1], values, context, error)) {
     return usageError(args[1] + ": " + error);
   }
-  if (!session->save(state)) {
-    return failure(session->error());
+  if (!session.save(state)) {
+    return failure(session.error());
   }
   std::cout << "controller " << state.id << ": " << args[1];
-  if (key->held) {
-    const std::string held = key->held(state, args[1], context.nowMs);
-    if (held == key->held(before, args[1], context.nowMs)) {
+  if (key.held) {
+    const std::string held = key.held(state, args[1], context.nowMs);
+    if (held == key.held(before, args[1], context.nowMs)) {
       std::cout << " unchanged, holds " << held << "\n";
     } else {
       std::cout << " = " << held << "\n";
@@ -79,6 +65,19 @@ int runSet(const Args& args) {
   }
   std::cout << " = " << shown << "\n";
   return EXIT_OK;
+}
+
+int runSet(const Args& args) {
+  if (args.size() < 3) {
+    return usageError("set needs a controller number, a key and a value");
+  }
+  const SetKey* key = findKey(args[1]);
+  if (key == nullptr) {
+    return usageError("unknown key '" + args[1] + "' (see 'qzsim help set')");
+  }
+  return withController(args[0], [&](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+    return applyKey(*key, args, session, state);
+  });
 }
 
 Registrar<Command> set({"set", "set N KEY VALUE...", "Changes one field of controller N (keys: 'qzsim help set').",

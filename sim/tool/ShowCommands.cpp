@@ -264,20 +264,14 @@ int runShow(const Args& args) {
   if (id.empty()) {
     return usageError("show needs a controller number");
   }
-  auto session = openSession();
-  if (!session) {
-    return EXIT_FAILED;
-  }
-  qzsim::ControllerState state;
-  if (const int status = loadController(*session, id, state); status != EXIT_OK) {
-    return status;
-  }
-  if (json) {
-    std::cout << state.toJson().dump(2) << "\n";
-  } else {
-    printState(state, session->clock().nowMs(), std::cout);
-  }
-  return EXIT_OK;
+  return withController(id, [json](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+    if (json) {
+      std::cout << state.toJson().dump(2) << "\n";
+    } else {
+      printState(state, session.clock().nowMs(), std::cout);
+    }
+    return EXIT_OK;
+  });
 }
 
 Registrar<Command> list({"list", "list [--all] [--json]",

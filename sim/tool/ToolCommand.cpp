@@ -15,6 +15,27 @@ std::vector<T>& registry() {
   static std::vector<T> items;
   return items;
 }
+
+// Parses N and loads that controller; prints the error on failure (returns the exit status).
+int loadController(qzsim::StateStore::Session& session, const std::string& text, qzsim::ControllerState& state) {
+  uint64_t id = 0;
+  if (!parseUnsigned(text, 999999, id)) {
+    return usageError("'" + text + "' is not a controller number");
+  }
+  const std::vector<int> ids = session.controllerIds();
+  if (std::find(ids.begin(), ids.end(), static_cast<int>(id)) == ids.end()) {
+    std::string known;
+    for (int k : ids) {
+      known += (known.empty() ? "" : ", ") + std::to_string(k);
+    }
+    return usageError("no controller " + text + " (controllers: " + (known.empty() ? "none" : known) + ")");
+  }
+  if (!session.load(static_cast<int>(id), state)) {
+    return failure(session.error());
+  }
+  return EXIT_OK;
+}
+
 } // namespace
 
 void registerCommand(Command command) { registry<Command>().push_back(std::move(command)); }
@@ -67,23 +88,16 @@ std::optional<qzsim::StateStore::Session> openSession(bool initialize) {
   return session;
 }
 
-int loadController(qzsim::StateStore::Session& session, const std::string& text, qzsim::ControllerState& state) {
-  uint64_t id = 0;
-  if (!parseUnsigned(text, 999999, id)) {
-    return usageError("'" + text + "' is not a controller number");
+int withController(const std::string& text, const ControllerBody& body) {
+  auto session = openSession();
+  if (!session) {
+    return EXIT_FAILED;
   }
-  const std::vector<int> ids = session.controllerIds();
-  if (std::find(ids.begin(), ids.end(), static_cast<int>(id)) == ids.end()) {
-    std::string known;
-    for (int k : ids) {
-      known += (known.empty() ? "" : ", ") + std::to_string(k);
-    }
-    return usageError("no controller " + text + " (controllers: " + (known.empty() ? "none" : known) + ")");
+  qzsim::ControllerState state;
+  if (const int status = loadController(*session, text, state); status != EXIT_OK) {
+    return status;
   }
-  if (!session.load(static_cast<int>(id), state)) {
-    return failure(session.error());
-  }
-  return EXIT_OK;
+  return body(*session, state);
 }
 
 std::string macText(const qzsim::EfuseModel::Mac& mac) {

@@ -80,8 +80,11 @@ bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& value);
 bool parseBool(const std::string& text, bool& value);
 // Opens the state root (creating it on first use); prints the error on failure.
 std::optional<qzsim::StateStore::Session> openSession(bool initialize = true);
-// Parses N and loads that controller; prints the error on failure (returns the exit status).
-int loadController(qzsim::StateStore::Session& session, const std::string& text, qzsim::ControllerState& state);
+// Opens the state root (creating it on first use), loads controller N (text)
+// and runs body on them, under the root's lock. Prints why when the root or
+// the controller cannot be had; returns that exit status or body's.
+using ControllerBody = std::function<int(qzsim::StateStore::Session& session, qzsim::ControllerState& state)>;
+int withController(const std::string& text, const ControllerBody& body);
 std::string macText(const qzsim::EfuseModel::Mac& mac);
 
 } // namespace qzsimtool

@@ -36,21 +36,17 @@ int wireUp(const Args& args) {
   }
   qzsim::SimRoot root;
   int controller = 0;
-  {
-    // The state is read and the lock let go before the wire's processes start.
-    auto session = openSession();
-    if (!session) {
-      return EXIT_FAILED;
-    }
-    qzsim::ControllerState state;
-    if (const int status = loadController(*session, controllerText, state); status != EXIT_OK) {
-      return status;
-    }
-    root = session->root();
+  // The state is read and the lock let go before the wire's processes start.
+  const int status = withController(controllerText, [&](qzsim::StateStore::Session& session, qzsim::ControllerState& state) {
+    root = session.root();
     controller = state.id;
     settings.mac = state.efuse.macAddress();
     const qzsim::DeviceEntry entry = state.listEntry();
     settings.alias = qzsim::toUtf8(entry.friendlyName.value_or(entry.description));
+    return EXIT_OK;
+  });
+  if (status != EXIT_OK) {
+    return status;
   }
   std::string netns;
   std::string error;
