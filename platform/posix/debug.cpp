@@ -1,6 +1,6 @@
 #include "qz/win32.h"
 #include "qz/posix/utf8.h"
-#include "AtomicFile.h"
+#include "FileBytes.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,12 +30,12 @@ void OutputDebugStringW(LPCWSTR text) {
   const DWORD savedError = GetLastError();  // callers read their own failure code after logging it
   std::lock_guard<std::mutex> lock(g_debugMutex);
   if (std::strcmp(target, "-") == 0) {
-    (void)qzsim::AtomicFile::writeAll(STDERR_FILENO, line);  // the debug channel never stops the program
+    (void)qz::posix::FileBytes::writeAll(STDERR_FILENO, line);  // the debug channel never stops the program
   } else {
     // One append per line: other processes writing the same log never tear it.
     const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd >= 0) {
-      (void)qzsim::AtomicFile::writeAll(fd, line);
+      (void)qz::posix::FileBytes::writeAll(fd, line);
       ::close(fd);
     }
   }

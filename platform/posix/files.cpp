@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "FileBytes.h"
 
 #include "SimApi.h"
 
@@ -150,62 +151,15 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     }
   }
 
-  // Copy into a temporary file beside the destination and rename it into
+  // Copied into a temporary file beside the destination and renamed into
   // place, so a reader (the driver picking up its file) never sees half a copy.
-  std::string temp = to + ".XXXXXX";
-  const int out = ::mkstemp(temp.data());
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    return qz::failFromErrno(error, to);
-  }
-  ::fchmod(out, st.st_mode & 07777);
-  std::vector<char> chunk(1 << 16);
-  bool ok = true;
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(in, chunk.data(), chunk.size());
-    if (n == 0) {
-      break;
-    }
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      ok = false;
-      error = errno;
-      break;
-    }
-    if (const int failed = qzsim::AtomicFile::writeAll(out, std::string_view(chunk.data(), static_cast<size_t>(n)));
-        failed != 0) {
-      ok = false;
-      error = failed;
-      break;
-    }
-  }
+  const qz::posix::AtomicFile::Placement placement{static_cast<mode_t>(st.st_mode & 07777), nullptr,
+                                                   failIfExists != FALSE};
+  const auto copied = qz::posix::AtomicFile::replace(
+      to, [in](int out) { return qz::posix::FileBytes::copyAll(in, out); }, placement);
   ::close(in);
-  if (ok && ::fsync(out) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(out) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && failIfExists) {
-    // link() refuses an existing name, so a file that appeared meanwhile is kept.
-    if (::link(temp.c_str(), to.c_str()) != 0) {
-      ok = false;
-      error = errno;
-    }
-    ::unlink(temp.c_str());
-  } else if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return qz::failFromErrno(error, to);
+  if (!copied.ok()) {
+    return qz::failFromErrno(copied.error, to);
   }
   return TRUE;
 }

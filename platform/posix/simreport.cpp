@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "AtomicFile.h"
+#include "FileBytes.h"
 #include "SimApi.h"
 
 namespace qz::posix {
@@ -41,7 +41,7 @@ void reportUnusableRoot(const std::string& reason) {
     // Straight to the descriptor: standard error may be a wide stream already.
     std::fflush(stdout);  // after what the program said so far
     const std::string text = line + "\n";
-    (void)qzsim::AtomicFile::writeAll(STDERR_FILENO, text);
+    (void)qz::posix::FileBytes::writeAll(STDERR_FILENO, text);
   }
   SetLastError(savedError);
 }

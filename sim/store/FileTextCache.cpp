@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "AtomicFile.h"
+#include "FileBytes.h"
 
 namespace qzsim {
 
@@ -33,7 +33,7 @@ bool FileTextCache::read(const std::filesystem::path& path, uint64_t changeCount
     }
   }
   Entry entry{changeCount, mark, mark.settledAt(markedAt, SETTLE_NS), {}};
-  if (!AtomicFile::read(path, entry.text)) {
+  if (!qz::posix::FileBytes::read(path, entry.text)) {
     const int readErrno = errno;
     if (readErrno == ENOENT && !mark.exists) {
       remember(key, std::move(entry));

@@ -18,7 +18,7 @@ class FileTextCache {
 public:
   static FileTextCache& instance();
 
-  // The text of path, as AtomicFile::read gives it (false with errno set
+  // The text of path, as FileBytes::read gives it (false with errno set
   // when the file cannot be read). Remembered texts are given only while the
   // root's change count (raised before every write through a session) is the
   // one they were read under, and the file still has the same identity, size

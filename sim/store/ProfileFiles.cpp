@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "FileBytes.h"
 
 namespace qzsim {
+
+using qz::posix::AtomicFile;
 
 namespace {
 
@@ -170,7 +173,7 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
     }
   }
   std::string bytes;
-  if (error = AtomicFile::readAll(fd, st.st_size, bytes); error != 0) {
+  if (error = qz::posix::FileBytes::readAll(fd, st.st_size, bytes); error != 0) {
     return nullptr;
   }
   document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));

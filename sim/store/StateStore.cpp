@@ -18,6 +18,8 @@
 
 namespace qzsim {
 
+using qz::posix::AtomicFile;
+
 namespace {
 
 std::string systemError(const std::string& what, const std::filesystem::path& path) {

@@ -11,7 +11,7 @@
 #include <regex>
 #include <vector>
 
-#include "AtomicFile.h"
+#include "FileBytes.h"
 #include "SimApi.h"
 #include "SimTestSupport.h"
 #include "TempDir.h"
@@ -88,7 +88,7 @@ TEST(SimPersistence, TwoProcessesWritingDistinctRegistersLoseNothing) {
   int torn = 0;
   for (int i = 0; i < 200; ++i) {
     std::string text;
-    ASSERT_TRUE(AtomicFile::read(file, text));
+    ASSERT_TRUE(qz::posix::FileBytes::read(file, text));
     torn += nlohmann::json::parse(text, nullptr, false).is_discarded() ? 1 : 0;
   }
   EXPECT_EQ(torn, 0);
@@ -118,7 +118,7 @@ TEST(SimPersistence, AStateFileThatIsNotJsonFailsRequestsAndIsLeftAlone) {
 // in the system calls of a program that replaces the file.
 struct Replacement {
   const char* name;
-  const char* commandLine;  // below the bin folder; {file} stands for the file's path
+  const char* commandLine;  // below the bin folder; {file} stands for the file's path, {root} for the root's
   const char* file;         // below the state root
 };
 
@@ -137,6 +137,9 @@ TEST_P(SyncedReplacement, IsSyncedBeforeAndItsFolderAfterTheRename) {
   std::string commandLine = GetParam().commandLine;
   if (const size_t at = commandLine.find("{file}"); at != std::string::npos) {
     commandLine.replace(at, 6, path.string());
+  }
+  if (const size_t at = commandLine.find("{root}"); at != std::string::npos) {
+    commandLine.replace(at, 6, root.path().string());
   }
   const auto trace = root.path() / "trace.txt";
   qztest::runCommand("strace -e trace=openat,fsync,rename -o '" + trace.string() + "' " + QZ_BIN_DIR + "/" +
@@ -162,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
     AnyFile, SyncedReplacement,
     ::testing::Values(Replacement{"AStateFile", "qzsim set 0 link-delay 7", "controllers/0.json"},
                       // Fuseforge makes the configuration file it is told to export to.
-                      Replacement{"AProfile", "fuseforge -ledexp -file '{file}'", "exported.cfg"}),
+                      Replacement{"AProfile", "fuseforge -ledexp -file '{file}'", "exported.cfg"},
+                      // The LED simulation copies the file it is given into the drivers folder.
+                      Replacement{"ACopy", "fuseforge -index 0 -ledsim -file '{root}/devices.json'",
+                                  "system32/drivers/devices.json"}),
     [](const ::testing::TestParamInfo<Replacement>& info) { return std::string(info.param.name); });
 
 // The eFuse image of a state file is never made up: a file whose image is
