@@ -1,8 +1,6 @@
 #include "ConsoleColors.h"
 
 #include <cstdio>
-#include <cwchar>
-#include <vector>
 
 #include "qz/win32.h"
 
@@ -45,26 +43,6 @@ void vprintColoured(WORD colour, const char* format, va_list args) {
 
 } // namespace
 
-std::wstring formatWide(const wchar_t* format, va_list args) {
-  std::vector<wchar_t> buffer(512);
-  for (;;) {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vswprintf(buffer.data(), buffer.size(), format, copy);
-    va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) {
-      return std::wstring(buffer.data(), static_cast<size_t>(n));
-    }
-    // A short buffer is a failure for C99's vswprintf and the full length for
-    // MinGW's (as for snprintf); give up on a format that fails for another
-    // reason long before memory becomes a concern.
-    if (buffer.size() >= (1u << 20)) {
-      return std::wstring();
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 void printRed(const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -87,7 +65,7 @@ void printYellow(const char* format, ...) {
 }
 
 void vwprintYellow(const wchar_t* format, va_list args) {
-  const std::wstring text = formatWide(format, args);
+  const std::wstring text = qz::formatWide(format, args);
   ConsoleColour scope(CONSOLE_YELLOW);
   qz::writeConsoleText(text.c_str());
 }
@@ -109,7 +87,7 @@ void print(const char* format, ...) {
 void wprint(const wchar_t* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::wstring text = formatWide(format, args);
+  const std::wstring text = qz::formatWide(format, args);
   va_end(args);
   qz::writeConsoleText(text.c_str());
 }

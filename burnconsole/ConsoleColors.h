@@ -25,6 +25,4 @@ void vwprintYellow(const wchar_t* format, va_list args);
 void print(const char* format, ...) QZ_PRINTF_FORMAT(1, 2);
 void wprint(const wchar_t* format, ...);
 
-std::wstring formatWide(const wchar_t* format, va_list args);
-
 } // namespace fuseforge

@@ -14,29 +14,16 @@ void debugTrace(const wchar_t* format, ...) {
   if (format == nullptr) {
     return;
   }
-  wchar_t line[kTraceCapacity] = {};
   va_list args;
   va_start(args, format);
-  const int n = std::vswprintf(line, kTraceCapacity, format, args);
+  std::wstring line = qz::formatWide(format, args);
   va_end(args);
-  if (n < 0) {
-    // Too long (or not formattable): format in full, then cut to capacity so
-    // a long line never stops the program and never loses its start.
-    std::vector<wchar_t> wide(kTraceCapacity * 2);
-    for (;;) {
-      va_start(args, format);
-      const int m = std::vswprintf(wide.data(), wide.size(), format, args);
-      va_end(args);
-      if (m >= 0 || wide.size() >= (1u << 20)) {
-        break;
-      }
-      wide.resize(wide.size() * 2);
-    }
-    wide.back() = L'\0';
-    std::wmemcpy(line, wide.data(), kTraceCapacity - 1);
-    line[kTraceCapacity - 1] = L'\0';
+  // A long line is cut to capacity: it never stops the program and never
+  // loses its start.
+  if (line.size() >= kTraceCapacity) {
+    line.resize(kTraceCapacity - 1);
   }
-  OutputDebugStringW(line);
+  OutputDebugStringW(line.c_str());
 }
 
 int getProductVersion(std::wstring& version) {

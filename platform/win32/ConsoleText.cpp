@@ -5,7 +5,6 @@
 
 #include <shellapi.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -59,25 +58,6 @@ void writeConsoleText(const wchar_t* text) {
   }
   const std::string bytes = toCodePage(text, length);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-}
-
-void printConsole(const wchar_t* format, ...) {
-  std::vector<wchar_t> buffer(1024);
-  for (;;) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vswprintf(buffer.data(), buffer.size(), format, args);
-    va_end(args);
-    // MinGW's runtime gives the full length, not a failure, for a short buffer.
-    if (n >= 0 && static_cast<size_t>(n) < buffer.size()) {
-      break;
-    }
-    if (buffer.size() >= (1u << 20)) {
-      return;
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-  writeConsoleText(buffer.data());
 }
 
 // The wide command line, split by the rules wmain's start-up uses; argv (in

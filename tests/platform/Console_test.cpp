@@ -95,6 +95,16 @@ TEST(ConsoleText, EightBitAndWideTextKeepTheirOrder) {
   EXPECT_EQ(out, "a\xC3\xA9" "cn=5\n");
 }
 
+TEST(ConsoleText, ALongWideLineComesWhole) {
+  const std::wstring body(5000, L'\u00E9');
+  const std::string out = stdoutOf(Sink::Pipe, [&] { qz::printConsole(L"%ls|%d\n", body.c_str(), 7); });
+  std::string expected;
+  for (size_t i = 0; i < body.size(); ++i) {
+    expected += "\xC3\xA9";
+  }
+  EXPECT_EQ(out, expected + "|7\n");
+}
+
 TEST(ConsoleText, ColoursInterleaveWithBothKindsOfText) {
   REQUIRE_TERMINAL();
   const std::string out = stdoutOf(Sink::Terminal, [] {

@@ -1,5 +1,6 @@
 // What differs by platform beyond the Windows services themselves.
 #pragma once
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ namespace qz {
 // order with 8-bit output written before it.
 void writeConsoleText(const wchar_t* text);
 
-// printf-style wide output through writeConsoleText.
+// printf-style wide text, formatted whole however long it is; empty when the
+// C runtime cannot format it at all.
+std::wstring formatWide(const wchar_t* format, va_list args);
+
+// printf-style wide output through formatWide and writeConsoleText.
 void printConsole(const wchar_t* format, ...);
 
 // What a program prints for the user on standard output (8-bit text). A

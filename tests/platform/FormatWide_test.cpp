@@ -1,6 +1,6 @@
-// Wide console text formatted whole, however long: the C runtimes differ in
-// how vswprintf reports a buffer that is too short.
-#include "ConsoleColors.h"
+// Wide text formatted whole, however long: the C runtimes differ in how
+// vswprintf reports a buffer that is too short.
+#include "qz/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 std::wstring format(const wchar_t* text, ...) {
   va_list args;
   va_start(args, text);
-  std::wstring result = fuseforge::formatWide(text, args);
+  std::wstring result = qz::formatWide(text, args);
   va_end(args);
   return result;
 }
