@@ -7,13 +7,13 @@
 #include "KoraUtility.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
+#include "qz/crtnumbers.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cwchar>
-#include <limits>
 
 namespace {
 
@@ -53,19 +53,6 @@ constexpr const char* kPowerStateLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "
                                                                     "(LED2)  0xA00E:", "0xA00F:"};
 constexpr const char* kDisableLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "0xA00C:", "0xA00D:", "0xA00E:",
                                                                  "0xA00F:"};
-
-// An edit field's text as wcstoul reads it in base 16 into Windows' 32-bit
-// unsigned long: not a number is 0, too large is 0xFFFFFFFF.
-uint32_t editValue(const QLineEdit* edit) {
-  const std::wstring text = edit->text().toStdWString();
-  const unsigned long long value = std::wcstoull(text.c_str(), nullptr, 16);
-  if (value <= std::numeric_limits<uint32_t>::max()) {
-    return static_cast<uint32_t>(value);
-  }
-  const bool negative = text.find_first_not_of(L" \t") != std::wstring::npos &&
-                        text[text.find_first_not_of(L" \t")] == L'-';
-  return negative ? static_cast<uint32_t>(value) : std::numeric_limits<uint32_t>::max();
-}
 
 // An edit field's text as the 16-bit value the file and the register hold:
 // what Import reads back, never a cut, wrapped or empty value.
@@ -274,7 +261,7 @@ BOOL CDialogLEDControl::WriteConfigFile(const std::wstring& path, const LedConfi
 void CDialogLEDControl::OnEnChangeEditLedValue(int controlId) {
   for (const LedRegisterBinding& binding : m_bindings) {
     if (binding.edit == control(controlId)) {
-      if (editValue(binding.edit) != *binding.value) {
+      if (qz::crtWcstoul(binding.edit->text().toStdWString(), 16) != *binding.value) {
         m_bDirty = true;
       }
       return;

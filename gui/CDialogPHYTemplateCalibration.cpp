@@ -1,6 +1,6 @@
 #include "CDialogPHYTemplateCalibration.h"
 
-#include "CrtNumbers.h"
+#include "qz/crtnumbers.h"
 #include "FileDialogService.h"
 #include "IniHelper_Win.h"
 #include "KoraDeviceInterface.h"
@@ -390,7 +390,7 @@ void CDialogPHYTemplateCalibration::EnableRiseFallSteps(BOOL enable) {
 }
 
 void CDialogPHYTemplateCalibration::UpdateTemplateFromEdits() {
-  auto value = [this](int id) { return static_cast<uint16_t>(crtWcstoul(edit(id)->text().toStdWString(), 10)); };
+  auto value = [this](int id) { return static_cast<uint16_t>(qz::crtWcstoul(edit(id)->text().toStdWString(), 10)); };
   m_phyTemplate.driverCurrent = value(IDC_EDIT_DRIVER_CURRENT);
   m_phyTemplate.coarseTuning1000M = value(IDC_EDIT_COARSE_1000M);
   m_phyTemplate.fineTuning1000M = value(IDC_EDIT_FINE_1000M);
@@ -455,7 +455,7 @@ BOOL CDialogPHYTemplateCalibration::ImportTemplate(const std::wstring& path) {
   for (const uint32_t reg : kImportOrder) {
     std::wstring text;
     file.readString(kSection, registerKey(reg).c_str(), text);
-    map[reg] = crtWcstoul(text, 16);
+    map[reg] = qz::crtWcstoul(text, 16);
   }
   if (phy->registerMapToTemplate(map, &m_phyTemplate) != RESULT_OK) {
     return FALSE;

@@ -6,7 +6,7 @@
 #include "KoraDeviceInterface.h"
 #include "KoraEFuseManager.h"
 #include "StringTable.h"
-#include "CrtNumbers.h"
+#include "qz/crtnumbers.h"
 #include "HexWord.h"
 #include "UiHelpers.h"
 
@@ -492,7 +492,7 @@ BOOL CDialogRegDump::IsRowUnusedPatch(int32_t row) const {
   if (index == nullptr) {
     return FALSE;
   }
-  return IsPatchItemUnused(static_cast<int32_t>(crtWcstoul(index->text().toStdWString(), 10)));
+  return IsPatchItemUnused(static_cast<int32_t>(qz::crtWcstoul(index->text().toStdWString(), 10)));
 }
 
 BOOL CDialogRegDump::HasFreePatchItem() const {
@@ -947,7 +947,7 @@ void CDialogRegDump::OnBnClickedButtonLedModeApply() {
     ShowBox(142, 143, MB_ICONWARNING);
     return;
   }
-  const uint32_t mode = crtWcstoul(m_comboLedMode->itemText(selected).toStdWString(), 10);
+  const uint32_t mode = qz::crtWcstoul(m_comboLedMode->itemText(selected).toStdWString(), 10);
   if (manager->writeLedMode(static_cast<uint8_t>(mode & 0xFF)) != RESULT_OK) {
     ShowBox(118, 145, MB_ICONERROR);
     return;

@@ -1,6 +1,15 @@
 #include "Platform.h"
 
+#include <cerrno>
+#include <cwchar>
+
 namespace qztest {
+
+RuntimeWcstoul::Result linkedWcstoul(const wchar_t* text, int base) {
+  errno = 0;
+  const unsigned long value = std::wcstoul(text, nullptr, base);
+  return {static_cast<uint32_t>(value), errno == ERANGE};
+}
 
 std::string profileLines(const std::string& text) {
   if (!onWindows()) {

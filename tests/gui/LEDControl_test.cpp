@@ -280,6 +280,8 @@ TEST_F(LedControlPage, OnlyAnEditToADifferentValueLeavesUnsavedValues) {
   } cases[] = {
       {0, "0xe000", false}, {0, "E000", false}, {0, " 0xE000zz", false}, {3, "zz", false}, {3, "", false},
       {3, "0x1", true},     {0, "0xE001", true}, {19, "7", true},
+      // Beyond 32 bits the C runtime holds the number at 0xFFFFFFFF, whatever its sign.
+      {3, "-100000000", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -6,4 +6,8 @@ bool onWindows() { return false; }
 
 bool underWine() { return false; }
 
+std::vector<RuntimeWcstoul> runtimeWcstouls() {
+  return {{"glibc", linkedWcstoul, RuntimeWcstoul::kLongOf64Bits}};
+}
+
 } // namespace qztest
