@@ -1,6 +1,7 @@
 #include "OstrelManager.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "IniHelper_Win.h"
@@ -446,6 +447,26 @@ void storeRange(const PhyTemplateField& field, uint32_t* min, uint32_t* max) {
   *min = 0;
   *max = field.mask;
 }
+
+// The template's coarse and fine tuning of one link speed; automatic
+// negotiation has none.
+struct SpeedTuning {
+  PhyTemplateField coarse;
+  PhyTemplateField fine;
+};
+
+std::optional<SpeedTuning> speedTuning(LinkSpeed speed) {
+  switch (speed) {
+    case SPEED_1000M:
+      return SpeedTuning{phy_template::COARSE_TUNING_1000M, phy_template::FINE_TUNING_1000M};
+    case SPEED_100M:
+      return SpeedTuning{phy_template::COARSE_TUNING_100M, phy_template::FINE_TUNING_100M};
+    case SPEED_10M:
+      return SpeedTuning{phy_template::COARSE_TUNING_10M, phy_template::FINE_TUNING_10M};
+    default:
+      return std::nullopt;
+  }
+}
 }  // namespace
 
 void OstrelManager::getDriverCurrentRange(uint32_t* min, uint32_t* max) {
@@ -477,29 +498,13 @@ ResultCode OstrelManager::getDriverCurrent(uint32_t* value) {
 }
 
 ResultCode OstrelManager::getCoarseTuning(LinkSpeed speed, uint32_t* value) {
-  switch (speed) {
-    case SPEED_1000M:
-      return readTemplateField(phy_template::COARSE_TUNING_1000M, value);
-    case SPEED_100M:
-      return readTemplateField(phy_template::COARSE_TUNING_100M, value);
-    case SPEED_10M:
-      return readTemplateField(phy_template::COARSE_TUNING_10M, value);
-    default:
-      return RESULT_NOT_APPLICABLE;
-  }
+  const std::optional<SpeedTuning> tuning = speedTuning(speed);
+  return tuning ? readTemplateField(tuning->coarse, value) : RESULT_NOT_APPLICABLE;
 }
 
 ResultCode OstrelManager::getFineTuning(LinkSpeed speed, uint32_t* value) {
-  switch (speed) {
-    case SPEED_1000M:
-      return readTemplateField(phy_template::FINE_TUNING_1000M, value);
-    case SPEED_100M:
-      return readTemplateField(phy_template::FINE_TUNING_100M, value);
-    case SPEED_10M:
-      return readTemplateField(phy_template::FINE_TUNING_10M, value);
-    default:
-      return RESULT_NOT_APPLICABLE;
-  }
+  const std::optional<SpeedTuning> tuning = speedTuning(speed);
+  return tuning ? readTemplateField(tuning->fine, value) : RESULT_NOT_APPLICABLE;
 }
 
 ResultCode OstrelManager::getOutputImpedance(uint32_t* value) {
