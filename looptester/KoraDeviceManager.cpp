@@ -1,4 +1,4 @@
-#include "KoraDeviceManager.h"
+#include "looptester/KoraDeviceManager.h"
 
 #include "DeviceManager.h"
 

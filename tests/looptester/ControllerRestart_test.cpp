@@ -6,13 +6,13 @@
 #include <string>
 
 #include "CaseName.h"
-#include "ControllerRestart.h"
+#include "looptester/ControllerRestart.h"
 #include "DeviceManager.h"
-#include "FrameExchange.h"
-#include "KoraDeviceManager.h"
-#include "KoraDeviceWin.h"
+#include "looptester/FrameExchange.h"
+#include "looptester/KoraDeviceManager.h"
+#include "looptester/KoraDeviceWin.h"
 #include "LoopwardenRunner.h"
-#include "ProgramState.h"
+#include "looptester/ProgramState.h"
 #include "ScopedEnv.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CableLoopback.h"
-#include "KoraDeviceWin.h"
+#include "looptester/CableLoopback.h"
+#include "looptester/KoraDeviceWin.h"
 #include "KoraDriverRequest.h"
 #include "LoopwardenRunner.h"
-#include "NicParameters.h"
-#include "ProgramState.h"
+#include "looptester/NicParameters.h"
+#include "looptester/ProgramState.h"
 #include "ScopedEnv.h"
 #include "SimApi.h"
 

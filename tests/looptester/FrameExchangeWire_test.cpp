@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "FrameExchange.h"
+#include "looptester/FrameExchange.h"
 #include "LoopwardenRunner.h"
-#include "ProgramState.h"
+#include "looptester/ProgramState.h"
 #include "VirtualWire.h"
 #include "qz/capture.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PacketChecker.h"
-#include "ProgramState.h"
+#include "looptester/PacketChecker.h"
+#include "looptester/ProgramState.h"
 
 namespace {
 

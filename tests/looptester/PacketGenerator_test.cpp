@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "PacketChecker.h"
-#include "PacketGenerator.h"
-#include "ProgramState.h"
+#include "looptester/PacketChecker.h"
+#include "looptester/PacketGenerator.h"
+#include "looptester/ProgramState.h"
 #include "qz/random.h"
 
 namespace {
