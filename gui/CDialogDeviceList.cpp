@@ -61,7 +61,7 @@ BOOL CDialogDeviceList::InitDevices() {
     m_nDeviceCount = static_cast<uint8_t>(catalog.getDeviceCount());
   }
   if (result != 0 || m_nDeviceCount == 0) {
-    showMessageById(this, 118, 175, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_INIT_FAILED_CHECK_DEVICE, MB_ICONERROR);
     EndProgram(1);
     return FALSE;
   }

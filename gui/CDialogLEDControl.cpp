@@ -63,10 +63,11 @@ bool fieldValue(const QLineEdit* edit, uint32_t& value) {
 
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
 std::wstring burnQuestion(unsigned remaining) {
-  const std::wstring format = StringTable::load(186);
+  const std::wstring format = StringTable::load(IDS_REMAINING_WRITES);
   std::vector<wchar_t> remainingText(format.size() + 16, L'\0');
   std::swprintf(remainingText.data(), remainingText.size(), format.c_str(), remaining);
-  return StringTable::load(163) + L" (" + remainingText.data() + L"), " + StringTable::load(185);
+  return StringTable::load(IDS_CONSUMES_EFUSE_SPACE) + L" (" + remainingText.data() + L"), " +
+         StringTable::load(IDS_SURE_TO_CONTINUE);
 }
 
 } // namespace
@@ -170,8 +171,12 @@ BOOL CDialogLEDControl::InitData() {
 
 BOOL CDialogLEDControl::UpdateLanguage() {
   const std::pair<int, UINT> texts[] = {
-      {IDC_GROUP_LED_SETTING, 187}, {IDC_BUTTON_SIMULATE, 155}, {IDC_BUTTON_CANCEL_SIMULATE, 189},
-      {IDC_BUTTON_EXPORT, 156},     {IDC_BUTTON_IMPORT, 180},   {IDC_BUTTON_APPLY, 106},
+      {IDC_GROUP_LED_SETTING, IDS_LED_SETTING},
+      {IDC_BUTTON_SIMULATE, IDS_SIMULATE},
+      {IDC_BUTTON_CANCEL_SIMULATE, IDS_CANCEL_SIMULATE},
+      {IDC_BUTTON_EXPORT, IDS_EXPORT},
+      {IDC_BUTTON_IMPORT, IDS_IMPORT},
+      {IDC_BUTTON_APPLY, IDS_APPLY},
   };
   for (const auto& [id, stringId] : texts) {
     setControlTextById(control(id), stringId);
@@ -183,7 +188,7 @@ BOOL CDialogLEDControl::CanExit() {
   if (!m_bDirty) {
     return TRUE;
   }
-  return showMessageById(this, 142, 188, MB_ICONWARNING | MB_YESNO) == IDYES ? TRUE : FALSE;
+  return showMessageById(this, IDS_WARNING, IDS_UNSAVED_EXIT, MB_ICONWARNING | MB_YESNO) == IDYES ? TRUE : FALSE;
 }
 
 void CDialogLEDControl::InitLedValues() {
@@ -248,7 +253,7 @@ BOOL CDialogLEDControl::UpdateValuesFromEdits() {
 
 bool CDialogLEDControl::TakeValuesFromEdits() {
   if (!UpdateValuesFromEdits()) {
-    showMessageById(this, 118, 133, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
     return false;
   }
   return true;
@@ -295,13 +300,13 @@ void CDialogLEDControl::ShowLedState(uint32_t state) {
   UINT textId = 0;
   switch (state) {
   case LED_STATE_SIMULATING:
-    textId = 182;
+    textId = IDS_LED_SIMULATING;
     break;
   case LED_STATE_CONFIGURED:
-    textId = 183;
+    textId = IDS_LED_CONFIGURING;
     break;
   case LED_STATE_RESTARTING:
-    textId = 181;
+    textId = IDS_RESTARTING_DEVICE;
     break;
   default:
     break;
@@ -326,7 +331,7 @@ bool CDialogLEDControl::StartPageWorker(std::function<uint32_t()> work, void (CD
   if (!started) {
     EnableControls(TRUE);
     ShowLedState(GetLedState());
-    showMessageById(this, 118, 170, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_CREATE_THREAD_FAILED, MB_ICONERROR);
   }
   return started;
 }
@@ -370,19 +375,19 @@ void CDialogLEDControl::OnSimulateDone(uint32_t result) {
   if (result == SIMULATE_DONE) {
     ShowLedState(LED_STATE_SIMULATING);
     m_btnCancelSimulate->show();
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
     return;
   }
   ShowLedState(LED_STATE_UNKNOWN);
   switch (result) {
   case SIMULATE_FILE_NOT_WRITTEN:
-    showMessageById(this, 118, 157, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_CONFIG_FILE_FAILED, MB_ICONERROR);
     break;
   case SIMULATE_MODE_NOT_SET:
-    showMessageById(this, 118, 145, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
     break;
   case SIMULATE_RESTART_FAILED:
-    showMessageById(this, 118, 171, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_RESTART_DEVICE_FAILED, MB_ICONERROR);
     break;
   default:
     break;
@@ -403,13 +408,13 @@ void CDialogLEDControl::OnCancelSimulateDone(uint32_t result) {
   switch (result) {
   case CANCEL_DONE:
     m_btnCancelSimulate->hide();
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
     break;
   case CANCEL_FILE_NOT_DELETED:
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     break;
   default:
-    showMessageById(this, 118, 171, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_RESTART_DEVICE_FAILED, MB_ICONERROR);
     break;
   }
 }
@@ -455,16 +460,16 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
   }
   if (WriteConfigFile(*path, m_values)) {
     m_bDirty = false;
-    showMessageById(this, 122, 158, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_WRITE_CONFIG_FILE_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 157, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_CONFIG_FILE_FAILED, MB_ICONERROR);
   }
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
   if (path && LoadConfigFile(&*path) == LedConfigFile::ReadResult::Invalid) {
-    showMessageById(this, 118, 133, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
   }
 }
 
@@ -475,15 +480,15 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
   }
   uint8_t used = 0;
   if (led->getLedConfigWriteCount(&used) != RESULT_OK) {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return FALSE;
   }
   const uint8_t max = led->getMaxLedConfigWrites();
   if (used >= max) {
-    showMessageById(this, 118, 184, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_EFUSE_SPACE_INSUFFICIENT, MB_ICONERROR);
     return FALSE;
   }
-  return showMessageWithCaptionId(this, 142, burnQuestion(static_cast<unsigned>(max - used)),
+  return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),
                                   MB_ICONWARNING | MB_OKCANCEL) != IDCANCEL
              ? TRUE
              : FALSE;
@@ -495,29 +500,29 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
   }
   KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
   if (led == nullptr) {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   // Everything that could refuse the block is checked before the LED mode is burned.
   if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
-    showMessageById(this, 118, 164, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
     return;
   }
   if (led->setLedModeCustom() != RESULT_OK) {
-    showMessageById(this, 118, 145, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
     return;
   }
   if (led->burnCheckedLedConfig(&m_values) != RESULT_OK) {
-    showMessageById(this, 118, 164, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
     return;
   }
-  showMessageById(this, 122, 165, MB_ICONINFORMATION);
+  showMessageById(this, IDS_SUCCESS, IDS_APPLY_LED_CONFIG_SUCCEEDED, MB_ICONINFORMATION);
   // A simulation file left behind would still override the burned block at
   // the next start: Cancel Simulate stays at hand to remove it.
   if (DeleteSimulationFile()) {
     m_btnCancelSimulate->hide();
   } else {
     m_btnCancelSimulate->show();
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }

@@ -163,7 +163,7 @@ void CDialogLoopback::CreateControls() {
 }
 
 void CDialogLoopback::ShowWaitingForWorkers() {
-  m_staticWaiting->setText(loadText(203));
+  m_staticWaiting->setText(loadText(IDS_WAITING_FOR_TEST));
   m_staticWaiting->show();
 }
 
@@ -195,10 +195,10 @@ BOOL CDialogLoopback::InitData() {
 }
 
 BOOL CDialogLoopback::UpdateLanguage() {
-  setControlTextById(m_buttonCableStart, 131);
-  setControlTextById(m_buttonPhyStart, 131);
-  setControlTextById(m_buttonRemoteEnable, 116);
-  setControlTextById(m_buttonRemoteDisable, 117);
+  setControlTextById(m_buttonCableStart, IDS_START);
+  setControlTextById(m_buttonPhyStart, IDS_START);
+  setControlTextById(m_buttonRemoteEnable, IDS_ENABLE);
+  setControlTextById(m_buttonRemoteDisable, IDS_DISABLE);
   return TRUE;
 }
 
@@ -346,11 +346,11 @@ void CDialogLoopback::OnRemoteLoopbackDisabled(int32_t result) {
 
 void CDialogLoopback::ReportTestResult(uint32_t result) {
   if (result == kResultPassed) {
-    showMessageById(this, 122, 138, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
   } else {
     wchar_t text[256];
-    std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(140).c_str());
-    showMessageWithCaptionId(this, 118, text, MB_ICONERROR);
+    std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(IDS_LOOPBACK_FAILED).c_str());
+    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
   }
   EnableCableGroup(TRUE);
   EnablePhyGroup(TRUE);
@@ -384,7 +384,7 @@ bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {
 
 void CDialogLoopback::OnBnClickedButtonCableLoopbackStart() {
   if (!m_checkCable10M->isChecked() && !m_checkCable100M->isChecked() && !m_checkCable1000M->isChecked()) {
-    showMessageById(this, 142, 139, MB_ICONWARNING);
+    showMessageById(this, IDS_WARNING, IDS_SELECT_AN_ITEM, MB_ICONWARNING);
     return;
   }
   // The worker never reads a control: what it needs is read here, first.
@@ -398,14 +398,14 @@ void CDialogLoopback::OnBnClickedButtonCableLoopbackStart() {
 
 void CDialogLoopback::OnBnClickedButtonPhyLoopbackStart() {
   if (!m_checkPhy10M->isChecked() && !m_checkPhy100M->isChecked() && !m_checkPhy1000M->isChecked()) {
-    showMessageById(this, 142, 139, MB_ICONWARNING);
+    showMessageById(this, IDS_WARNING, IDS_SELECT_AN_ITEM, MB_ICONWARNING);
     return;
   }
   LoopbackTestParams params{0, 0, 0, 1};
   ReadPhyTestParams(&params);
   BeginPhyTest();
   if (!StartTestWorker(false, params)) {
-    showMessageById(this, 118, 170, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_CREATE_THREAD_FAILED, MB_ICONERROR);
     EnableCableGroup(TRUE);
     EnablePhyGroup(TRUE);
     EnableRemoteGroup(TRUE);
@@ -424,15 +424,15 @@ void CDialogLoopback::OnBnClickedButtonRemoteLoopbackEnable() {
   } else if (m_radioRemote10M->isChecked()) {
     speed = SPEED_10M;
   } else {
-    showMessageById(this, 142, 139, MB_ICONWARNING);
+    showMessageById(this, IDS_WARNING, IDS_SELECT_AN_ITEM, MB_ICONWARNING);
     return;
   }
   KoraLoopbackTester* tester = GetLoopbackTester();
   if (tester != nullptr && tester->setRemoteLoopback(true, speed) == 0) {
     OnRemoteLoopbackEnabled();
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }
 
@@ -440,8 +440,8 @@ void CDialogLoopback::OnBnClickedButtonRemoteLoopbackDisable() {
   KoraLoopbackTester* tester = GetLoopbackTester();
   if (tester != nullptr && tester->setRemoteLoopback(false, SPEED_AUTO) == 0) {
     OnRemoteLoopbackDisabled(0);
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }

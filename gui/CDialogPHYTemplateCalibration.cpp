@@ -167,12 +167,23 @@ void CDialogPHYTemplateCalibration::LoadPicture(int pictureId, const char* path,
 
 BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
   const std::pair<int, UINT> texts[] = {
-      {IDC_BUTTON_IMPORT, 180}, {IDC_BUTTON_EXPORT, 156},        {IDC_BUTTON_APPLY, 106},
-      {IDC_BUTTON_REFRESH, 107}, {1306, 194},                    {IDC_GROUP_OUTPUT_AMPLITUDE, 195},
-      {1285, 196},              {1312, 196},                     {1318, 196},
-      {1309, 197},              {1315, 197},                     {1321, 197},
-      {1331, 198},              {1358, 199},                     {IDC_STATIC_AMPLITUDE_HINT, 200},
-      {IDC_STATIC_RISE_FALL_HINT, 201}, {IDC_STATIC_LOW_PASS_HINT, 202},
+      {IDC_BUTTON_IMPORT, IDS_IMPORT},
+      {IDC_BUTTON_EXPORT, IDS_EXPORT},
+      {IDC_BUTTON_APPLY, IDS_APPLY},
+      {IDC_BUTTON_REFRESH, IDS_REFRESH},
+      {1306, IDS_DRIVER_CURRENT},
+      {IDC_GROUP_OUTPUT_AMPLITUDE, IDS_OUTPUT_AMPLITUDE},
+      {1285, IDS_COARSE_TUNING},
+      {1312, IDS_COARSE_TUNING},
+      {1318, IDS_COARSE_TUNING},
+      {1309, IDS_FINE_TUNING},
+      {1315, IDS_FINE_TUNING},
+      {1321, IDS_FINE_TUNING},
+      {1331, IDS_OUTPUT_IMPEDANCE},
+      {1358, IDS_LOW_PASS_FILTER},
+      {IDC_STATIC_AMPLITUDE_HINT, IDS_AMPLITUDE_HINT},
+      {IDC_STATIC_RISE_FALL_HINT, IDS_RISE_FALL_HINT},
+      {IDC_STATIC_LOW_PASS_HINT, IDS_LOW_PASS_HINT},
   };
   for (const auto& [id, stringId] : texts) {
     // A Windows static breaks lines at carriage return and line feed; a Qt
@@ -472,9 +483,9 @@ void CDialogPHYTemplateCalibration::OnBnClickedCancel() {
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationApply() {
   if (ApplyTemplate()) {
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }
 
@@ -484,9 +495,9 @@ void CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep() {
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationRefresh() {
   if (ReadTemplateFromPhy()) {
-    showMessageById(this, 122, 174, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }
 
@@ -499,9 +510,9 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
   }
   UpdateTemplateFromEdits();
   if (ExportTemplate(*path)) {
-    showMessageById(this, 122, 158, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_WRITE_CONFIG_FILE_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 157, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_CONFIG_FILE_FAILED, MB_ICONERROR);
   }
 }
 

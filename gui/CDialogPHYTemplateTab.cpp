@@ -169,10 +169,10 @@ void CDialogPHYTemplateTab::resizeEvent(QResizeEvent* event) {
 
 BOOL CDialogPHYTemplateTab::UpdateLanguage() {
   const std::pair<int, UINT> texts[] = {
-      {IDC_BUTTON_10M_START, 131},   {IDC_BUTTON_100M_START, 131},  {IDC_BUTTON_1000M_START, 131},
-      {IDC_BUTTON_10M_STOP, 132},    {IDC_BUTTON_100M_STOP, 132},   {IDC_BUTTON_1000M_STOP, 132},
-      {IDC_BUTTON_READ_REG51, 109},  {IDC_BUTTON_READ_REG57, 109},  {IDC_BUTTON_WRITE_REG51, 108},
-      {IDC_BUTTON_WRITE_REG57, 108}, {IDC_BUTTON_ADVANCE, 193},
+      {IDC_BUTTON_10M_START, IDS_START},   {IDC_BUTTON_100M_START, IDS_START},  {IDC_BUTTON_1000M_START, IDS_START},
+      {IDC_BUTTON_10M_STOP, IDS_STOP},    {IDC_BUTTON_100M_STOP, IDS_STOP},   {IDC_BUTTON_1000M_STOP, IDS_STOP},
+      {IDC_BUTTON_READ_REG51, IDS_READ},  {IDC_BUTTON_READ_REG57, IDS_READ},  {IDC_BUTTON_WRITE_REG51, IDS_WRITE},
+      {IDC_BUTTON_WRITE_REG57, IDS_WRITE}, {IDC_BUTTON_ADVANCE, IDS_ADVANCE},
   };
   for (const auto& [id, stringId] : texts) {
     setControlTextById(control(id), stringId);
@@ -184,7 +184,7 @@ BOOL CDialogPHYTemplateTab::CanExit() {
   if (!m_bTesting) {
     return TRUE;
   }
-  showMessageById(this, 142, 192, MB_ICONWARNING);
+  showMessageById(this, IDS_WARNING, IDS_STOP_TESTING_FIRST, MB_ICONWARNING);
   return FALSE;
 }
 
@@ -252,7 +252,7 @@ BOOL CDialogPHYTemplateTab::ReadRegister57() { return ReadRegister(kRegister57, 
 
 void CDialogPHYTemplateTab::ReadRegisterClicked(BOOL (CDialogPHYTemplateTab::*read)()) {
   if (!(this->*read)()) {
-    showMessageById(this, 118, 152, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_READ_PHY_FAILED, MB_ICONERROR);
   }
 }
 
@@ -263,24 +263,24 @@ void CDialogPHYTemplateTab::OnBnClickedButtonReadReg57() { ReadRegisterClicked(&
 void CDialogPHYTemplateTab::WriteRegisterClicked(uint32_t reg, int editId) {
   OstrelManager* phy = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;
   if (phy == nullptr) {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   const std::wstring text = qobject_cast<QLineEdit*>(control(editId))->text().toStdWString();
   if (text.empty()) {
-    showMessageById(this, 142, 133, MB_ICONWARNING);
+    showMessageById(this, IDS_WARNING, IDS_INVALID_DATA_FORMAT, MB_ICONWARNING);
     return;
   }
   // Read whole: a typo must not reach the transmit template as some other value.
   uint32_t value = 0;
   if (!parseHexWord(text, value)) {
-    showMessageById(this, 118, 133, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
     return;
   }
   if (phy->writeExtReg(reg, value) == RESULT_OK) {
-    showMessageById(this, 122, 150, MB_ICONINFORMATION);
+    showMessageById(this, IDS_SUCCESS, IDS_WRITE_PHY_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    showMessageById(this, 118, 134, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_PHY_FAILED, MB_ICONERROR);
   }
 }
 
@@ -490,7 +490,7 @@ void CDialogPHYTemplateTab::StartClicked(int32_t status, void (CDialogPHYTemplat
   if (status != 0) {
     const std::wstring text = FormatTestLog(TEST_EVENT_FAILED);
     AppendLog(text);
-    showMessageWithCaptionId(this, 118, text, MB_ICONERROR);
+    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
     return;
   }
   (this->*enableGroup)(FALSE);
@@ -504,7 +504,7 @@ void CDialogPHYTemplateTab::StopClicked(int32_t status, void (CDialogPHYTemplate
   // The page is idle again either way; a PHY that may still be in a test mode
   // is worth telling the user about.
   if (status != 0) {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
   }
 }
 

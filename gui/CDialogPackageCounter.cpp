@@ -213,9 +213,9 @@ BOOL CDialogPackageCounter::InitData() {
 }
 
 BOOL CDialogPackageCounter::UpdateLanguage() {
-  setControlTextById(m_checkAutoRefresh, 137);
-  setControlTextById(m_buttonRefresh, 107);
-  setControlTextById(m_buttonClear, 135);
+  setControlTextById(m_checkAutoRefresh, IDS_AUTO_REFRESH);
+  setControlTextById(m_buttonRefresh, IDS_REFRESH);
+  setControlTextById(m_buttonClear, IDS_CLEAR);
   return TRUE;
 }
 
@@ -330,7 +330,7 @@ BOOL CDialogPackageCounter::ClearPhyUtpTxError() { return ClearCounters(kSubGrou
 
 void CDialogPackageCounter::OnBnClickedButtonPackageCounterRefresh() {
   if (RefreshCounters() == FALSE) {
-    showMessageById(this, 118, 152, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_READ_PHY_FAILED, MB_ICONERROR);
   }
 }
 
@@ -360,11 +360,11 @@ void CDialogPackageCounter::OnBnClickedCheckPhyUtpCounter() {
   const bool ticked = m_checkPhyUtpCounter->isChecked();
   OstrelManager* phy = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;
   if (phy == nullptr) {
-    showMessageById(this, 118, 173, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   if (phy->setPhyUtpChecker(ticked ? 1 : 0) != RESULT_OK) {
-    showMessageById(this, 118, 134, MB_ICONERROR);
+    showMessageById(this, IDS_ERROR, IDS_WRITE_PHY_FAILED, MB_ICONERROR);
   }
 }
 

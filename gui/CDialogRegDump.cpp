@@ -233,8 +233,8 @@ int CDialogRegDump::ShowBox(UINT captionId, UINT textId, UINT type) {
 
 void CDialogRegDump::InitToolTip() {
   CDialogBaseTab::InitToolTip();
-  if (!loadText(107).isEmpty()) {
-    SetToolTipById(m_btnRefresh, 107);
+  if (!loadText(IDS_REFRESH).isEmpty()) {
+    SetToolTipById(m_btnRefresh, IDS_REFRESH);
   }
 }
 
@@ -315,23 +315,23 @@ void CDialogRegDump::InitLists() {
 
 BOOL CDialogRegDump::UpdateLanguage() {
   const std::pair<UINT, std::vector<int>> texts[] = {
-      {102, {IDC_STATIC_EFUSE_HEADING}},
-      {113, {IDC_GROUP_MAC}},
-      {114, {IDC_GROUP_PCI}},
-      {109, {IDC_BUTTON_MAC_READ, IDC_BUTTON_PCI_READ}},
-      {108, {IDC_BUTTON_MAC_WRITE, IDC_BUTTON_PCI_WRITE}},
-      {107,
+      {IDS_EFUSE_REGISTER, {IDC_STATIC_EFUSE_HEADING}},
+      {IDS_MAC_ADDRESS, {IDC_GROUP_MAC}},
+      {IDS_PCI_INFORMATION, {IDC_GROUP_PCI}},
+      {IDS_READ, {IDC_BUTTON_MAC_READ, IDC_BUTTON_PCI_READ}},
+      {IDS_WRITE, {IDC_BUTTON_MAC_WRITE, IDC_BUTTON_PCI_WRITE}},
+      {IDS_REFRESH,
        {IDC_BUTTON_LED_MODE_REFRESH, IDC_BUTTON_WOL_REFRESH, IDC_BUTTON_DEV_LOST_REFRESH, IDC_BUTTON_ASPM_REFRESH,
         IDC_BUTTON_LED_PATCH_REFRESH}},
-      {106,
+      {IDS_APPLY,
        {IDC_BUTTON_LED_MODE_APPLY, IDC_BUTTON_WOL_APPLY, IDC_BUTTON_DEV_LOST_APPLY, IDC_BUTTON_ASPM_APPLY,
         IDC_BUTTON_LED_PATCH_APPLY}},
-      {115, {IDC_STATIC_LED_MODE}},
-      {116, {IDC_RADIO_WOL_ENABLE, IDC_CHECK_DEV_LOST, IDC_CHECK_ASPM, IDC_CHECK_LED_PATCH}},
-      {117, {IDC_RADIO_WOL_DISABLE}},
-      {154, {IDC_GROUP_DEV_LOST}},
-      {167, {IDC_GROUP_ASPM}},
-      {179, {IDC_GROUP_LED_PATCH}},
+      {IDS_MODE, {IDC_STATIC_LED_MODE}},
+      {IDS_ENABLE, {IDC_RADIO_WOL_ENABLE, IDC_CHECK_DEV_LOST, IDC_CHECK_ASPM, IDC_CHECK_LED_PATCH}},
+      {IDS_DISABLE, {IDC_RADIO_WOL_DISABLE}},
+      {IDS_STABILITY_OPTIMIZATION, {IDC_GROUP_DEV_LOST}},
+      {IDS_POWER_OPTIMIZATION, {IDC_GROUP_ASPM}},
+      {IDS_LED_CUSTOMIZATION, {IDC_GROUP_LED_PATCH}},
   };
   for (const auto& [stringId, ids] : texts) {
     for (int id : ids) {
@@ -339,10 +339,10 @@ BOOL CDialogRegDump::UpdateLanguage() {
     }
   }
   FitButtonTexts();
-  SetToolTipById(m_btnRefresh, 107);
-  setListColumnTextById(m_listPatch, 0, 128);
-  setListColumnTextById(m_listPatch, 1, 129);
-  setListColumnTextById(m_listPatch, 2, 130);
+  SetToolTipById(m_btnRefresh, IDS_REFRESH);
+  setListColumnTextById(m_listPatch, 0, IDS_INDEX);
+  setListColumnTextById(m_listPatch, 1, IDS_ADDRESS);
+  setListColumnTextById(m_listPatch, 2, IDS_VALUE);
   return TRUE;
 }
 
@@ -680,9 +680,9 @@ BOOL CDialogRegDump::RefreshAll() {
 
 void CDialogRegDump::OnBnClickedButtonRefresh() {
   if (RefreshAll()) {
-    ShowBox(122, 190, MB_ICONINFORMATION);
+    ShowBox(IDS_SUCCESS, IDS_REFRESH_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    ShowBox(118, 191, MB_ICONINFORMATION);
+    ShowBox(IDS_ERROR, IDS_REFRESH_FAILED, MB_ICONINFORMATION);
   }
 }
 
@@ -853,12 +853,12 @@ bool CDialogRegDump::ParseSubsystemIdText(const std::wstring& text, uint32_t& id
 void CDialogRegDump::OnBnClickedButtonMacRead() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   uint8_t mac[6] = {};
   if (manager->readMacAddress(mac) != RESULT_OK) {
-    ShowBox(118, 119, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_READ_MAC_FAILED, MB_ICONERROR);
     return;
   }
   ShowMac(mac);
@@ -867,24 +867,25 @@ void CDialogRegDump::OnBnClickedButtonMacRead() {
 void CDialogRegDump::OnBnClickedButtonMacWrite() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   uint8_t mac[6] = {};
   if (!ParseMacText(m_editMac->text().toStdWString(), mac) || !manager->isValidMacAddress(mac)) {
-    ShowBox(118, 121, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_MAC_FORMAT_INVALID, MB_ICONERROR);
     return;
   }
   uint8_t current[6] = {};
   manager->readMacAddress(current); // after a failed read the zeros match no valid address
-  if (std::equal(mac, mac + 6, current) && ShowBox(142, 176, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
+  if (std::equal(mac, mac + 6, current) &&
+      ShowBox(IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
     return;
   }
   if (manager->writeMacAddress(mac) != RESULT_OK) {
-    ShowBox(118, 120, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_WRITE_MAC_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 123, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_WRITE_MAC_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadMac();
   SelectMacPatchRows();
@@ -892,7 +893,7 @@ void CDialogRegDump::OnBnClickedButtonMacWrite() {
 
 void CDialogRegDump::OnBnClickedButtonPciRead() {
   if (!ReadPciInfo()) {
-    ShowBox(118, 124, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_READ_PCI_FAILED, MB_ICONERROR);
     return;
   }
   SelectPciPatchRow();
@@ -901,28 +902,29 @@ void CDialogRegDump::OnBnClickedButtonPciRead() {
 void CDialogRegDump::OnBnClickedButtonPciWrite() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   uint32_t device = 0;
   uint32_t vendor = 0;
   if (!ParseSubsystemIdText(m_editSubsysDevice->text().toStdWString(), device) ||
       !ParseSubsystemIdText(m_editSubsysVendor->text().toStdWString(), vendor)) {
-    ShowBox(118, 133, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
     return;
   }
   uint32_t currentDevice = 0;
   uint32_t currentVendor = 0;
   uint32_t currentRevision = 0;
   manager->readPciInfo(&currentDevice, &currentVendor, &currentRevision);
-  if (currentDevice == device && currentVendor == vendor && ShowBox(142, 176, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
+  if (currentDevice == device && currentVendor == vendor &&
+      ShowBox(IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
     return;
   }
   if (manager->writePciInfo(&device, &vendor) != RESULT_OK) {
-    ShowBox(118, 125, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_WRITE_PCI_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 126, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_WRITE_PCI_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadPciInfo();
   SelectPciPatchRow();
@@ -930,7 +932,7 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
 
 void CDialogRegDump::OnBnClickedButtonLedModeRefresh() {
   if (!ReadLedMode()) {
-    ShowBox(118, 144, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_READ_LED_MODE_FAILED, MB_ICONERROR);
     return;
   }
   OnLedModeRefreshed();
@@ -939,20 +941,20 @@ void CDialogRegDump::OnBnClickedButtonLedModeRefresh() {
 void CDialogRegDump::OnBnClickedButtonLedModeApply() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   const int selected = m_comboLedMode->currentIndex();
   if (selected < 0 || selected >= m_comboLedMode->count()) {
-    ShowBox(142, 143, MB_ICONWARNING);
+    ShowBox(IDS_WARNING, IDS_SELECT_LED_MODE, MB_ICONWARNING);
     return;
   }
   const uint32_t mode = qz::crtWcstoul(m_comboLedMode->itemText(selected).toStdWString(), 10);
   if (manager->writeLedMode(static_cast<uint8_t>(mode & 0xFF)) != RESULT_OK) {
-    ShowBox(118, 145, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 146, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_WRITE_LED_MODE_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadLedMode();
   OnLedModeRefreshed();
@@ -960,7 +962,7 @@ void CDialogRegDump::OnBnClickedButtonLedModeApply() {
 
 void CDialogRegDump::OnBnClickedButtonWolRefresh() {
   if (!ReadWol()) {
-    ShowBox(118, 147, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_READ_WOL_FAILED, MB_ICONERROR);
     return;
   }
   OnWolRefreshed();
@@ -969,14 +971,14 @@ void CDialogRegDump::OnBnClickedButtonWolRefresh() {
 void CDialogRegDump::OnBnClickedButtonWolApply() {
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   if (manager->writeWolStatus(m_radioWolEnable->isChecked()) != RESULT_OK) {
-    ShowBox(118, 148, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_WRITE_WOL_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 149, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_WRITE_WOL_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadWol();
   OnWolRefreshed();
@@ -1077,14 +1079,14 @@ void CDialogRegDump::OnBnClickedButtonDevLostApply() {
   }
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   if (manager->addDeviceStabilityItem() != RESULT_OK) {
-    ShowBox(118, 141, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_APPLY_STABILITY_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 153, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_APPLY_STABILITY_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadDevLostPatch();
   SelectDevLostPatchRow();
@@ -1096,14 +1098,14 @@ void CDialogRegDump::OnBnClickedButtonAspmApply() {
   }
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   if (manager->addPowerOptimizationItems() != RESULT_OK) {
-    ShowBox(118, 168, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_APPLY_POWER_FAILED, MB_ICONERROR);
     return;
   }
-  ShowBox(122, 169, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, IDS_APPLY_POWER_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
   ReadAspmPatch();
   SelectAspmPatchRow();
@@ -1115,11 +1117,11 @@ void CDialogRegDump::OnBnClickedButtonLedPatchApply() {
   }
   KoraEFuseManager* manager = eFuseManager();
   if (manager == nullptr) {
-    ShowBox(118, 173, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
   if (!manager->isLedInitialApplied() && manager->addLedInitialItem() != RESULT_OK) {
-    ShowBox(118, 177, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_APPLY_LED_CUSTOMIZATION_FAILED, MB_ICONERROR);
     return;
   }
   // A newer plain 0x1188 item ends a device-stability solution. Its burn is a
@@ -1130,9 +1132,9 @@ void CDialogRegDump::OnBnClickedButtonLedPatchApply() {
     burned = manager->addDeviceStabilityItem() == RESULT_OK;
   }
   if (burned) {
-    ShowBox(122, 178, MB_ICONINFORMATION);
+    ShowBox(IDS_SUCCESS, IDS_APPLY_LED_CUSTOMIZATION_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    ShowBox(118, 177, MB_ICONERROR);
+    ShowBox(IDS_ERROR, IDS_APPLY_LED_CUSTOMIZATION_FAILED, MB_ICONERROR);
   }
   RefreshEFuseView();
   ReadDevLostPatch();

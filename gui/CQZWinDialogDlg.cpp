@@ -211,7 +211,7 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
   // No system menu under Qt: the About item goes into the Setting menu, after
   // the Language item, so that the language switch (which renames items by
   // position) never touches it; its text is loaded once, as for a system menu.
-  const QString about = loadText(101);
+  const QString about = loadText(IDS_ABOUTBOX);
   if (!about.isEmpty()) {
     m_settingMenuBuilt->addSeparator();
     m_aboutAction = m_settingMenuBuilt->addAction(about);
@@ -409,12 +409,12 @@ BOOL CQZWinDialogDlg::SetLanguage(WORD primary, WORD sub) {
   SetThreadUILanguage(MAKELANGID(primary, sub));
   QtTranslation::follow(GetThreadUILanguage());
   if (m_pMenuBar != nullptr && m_pSettingMenu != nullptr) {
-    if (const QString setting = loadText(110); !setting.isEmpty()) {
+    if (const QString setting = loadText(IDS_SETTING); !setting.isEmpty()) {
       m_pSettingMenu->menuAction()->setText(setting);
     }
   }
   if (m_pSettingMenu != nullptr && m_pLanguageMenu != nullptr) {
-    if (const QString language = loadText(111); !language.isEmpty()) {
+    if (const QString language = loadText(IDS_LANGUAGE); !language.isEmpty()) {
       m_pLanguageMenu->menuAction()->setText(language);
     }
   }

@@ -2,6 +2,7 @@
 // (United States), Chinese Simplified and Chinese Traditional.
 #pragma once
 #include "qz/win32.h"
+#include "StringIds.h"
 
 #include <string>
 

@@ -3,6 +3,7 @@
 #pragma once
 #include "MessageBoxService.h"
 #include "qz/win32.h"
+#include "StringIds.h"
 
 #include <QRect>
 #include <QString>

@@ -38,7 +38,7 @@ public:
 
   BOOL UpdateLanguage() override {
     ++m_log->languageUpdates;
-    m_label->setText(loadText(107));
+    m_label->setText(loadText(IDS_REFRESH));
     m_log->lastText = m_label->text();
     return TRUE;
   }

@@ -192,7 +192,7 @@ protected:
   void runWorker(Page& page, int buttonId) {
     page.button(buttonId)->click();
     EXPECT_TRUE(allEnabled(page, false));
-    EXPECT_EQ(status(page), StringTable::load(181));  // in the GUI thread's language
+    EXPECT_EQ(status(page), StringTable::load(IDS_RESTARTING_DEVICE));  // in the GUI thread's language
     page.WaitForWorkers();
   }
 

@@ -280,8 +280,8 @@ TEST_F(ScriptedLoopbackPage, ButtonTextsFollowTheLanguageAndOtherTextsStayEnglis
   open();
   SetThreadUILanguage(StringTable::kChineseSimplified);
   page->UpdateLanguage();
-  EXPECT_EQ(button(Page::IDC_BUTTON_PHY_START)->text().toStdWString(), StringTable::load(131));
-  EXPECT_EQ(button(Page::IDC_BUTTON_REMOTE_DISABLE)->text().toStdWString(), StringTable::load(117));
+  EXPECT_EQ(button(Page::IDC_BUTTON_PHY_START)->text().toStdWString(), StringTable::load(IDS_START));
+  EXPECT_EQ(button(Page::IDC_BUTTON_REMOTE_DISABLE)->text().toStdWString(), StringTable::load(IDS_DISABLE));
   EXPECT_EQ(button(Page::IDC_CHECK_CABLE_1000M)->text(), "1000 Mbps");
 }
 
@@ -512,7 +512,7 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
   EXPECT_TRUE(seen.waitCursor);
   EXPECT_EQ(seen.tab, 1);
   EXPECT_TRUE(seen.textShown);
-  EXPECT_EQ(seen.text.toStdWString(), StringTable::load(203, StringTable::kChineseTraditional));
+  EXPECT_EQ(seen.text.toStdWString(), StringTable::load(IDS_WAITING_FOR_TEST, StringTable::kChineseTraditional));
   EXPECT_EQ(seen.text.toStdWString(), L"正在等待執行中的測試結束...");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(window.tabPages().empty());  // the pages went after the test ended

@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, ClosingWaitsForPageWorkersWhoseResultsStillArrive) {
     workerThread = std::this_thread::get_id();
     released.wait();
     page->PostToPage([&]() { resultSeenAlive = !log->destroyed; });
-    showMessageById(page, 122, 174, MB_ICONINFORMATION);
+    showMessageById(page, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
   }));
   EXPECT_TRUE(page->HasRunningWorkers());
   QTimer::singleShot(20, [&release]() { release.set_value(); });

@@ -228,8 +228,8 @@ TEST_F(PhyTemplatePage, LogLinesAreTimeStampedOnePerLineInEnglishInEveryLanguage
   ThreadLanguageGuard language;
   SetThreadUILanguage(StringTable::kChineseSimplified);
   auto page = openPage();
-  EXPECT_EQ(button(*page, Page::IDC_BUTTON_10M_START)->text().toStdWString(), StringTable::load(131));
-  EXPECT_EQ(button(*page, Page::IDC_BUTTON_ADVANCE)->text().toStdWString(), StringTable::load(193));
+  EXPECT_EQ(button(*page, Page::IDC_BUTTON_10M_START)->text().toStdWString(), StringTable::load(IDS_START));
+  EXPECT_EQ(button(*page, Page::IDC_BUTTON_ADVANCE)->text().toStdWString(), StringTable::load(IDS_ADVANCE));
   EXPECT_EQ(radio(*page, 1072)->text(), QStringLiteral("Normal Link Pulse Only"));
 
   button(*page, Page::IDC_BUTTON_10M_START)->click();

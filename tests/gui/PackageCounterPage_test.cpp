@@ -343,9 +343,11 @@ TEST_F(PackageCounterPage, TextsFollowTheLanguageWhereTheTableHasThem) {
   for (const auto& [language, tag] : languages) {
     SetThreadUILanguage(language);
     m_page->ApplyLanguage();
-    EXPECT_EQ(button(Page::IDC_CHECK_AUTO_REFRESH)->text().toStdWString(), StringTable::load(137)) << tag;
-    EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH)->text().toStdWString(), StringTable::load(107)) << tag;
-    EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_CLEAR)->text().toStdWString(), StringTable::load(135)) << tag;
+    EXPECT_EQ(button(Page::IDC_CHECK_AUTO_REFRESH)->text().toStdWString(), StringTable::load(IDS_AUTO_REFRESH)) << tag;
+    EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH)->text().toStdWString(), StringTable::load(IDS_REFRESH))
+        << tag;
+    EXPECT_EQ(button(Page::IDC_BUTTON_PACKAGE_COUNTER_CLEAR)->text().toStdWString(), StringTable::load(IDS_CLEAR))
+        << tag;
     m_page->show();
     QTest::qWait(0);
     const QPixmap picture = m_page->grab();

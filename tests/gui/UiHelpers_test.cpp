@@ -20,11 +20,11 @@ namespace {
 TEST(UiHelpers, ColumnHeadersComeFromTheStringTableAndStayWithoutAText) {
   QTableWidget list(10, 3);
   list.setHorizontalHeaderLabels({"a", "b", "c"});
-  EXPECT_TRUE(setListColumnTextById(&list, 1, 129));
+  EXPECT_TRUE(setListColumnTextById(&list, 1, IDS_ADDRESS));
   EXPECT_EQ(list.horizontalHeaderItem(1)->text(), QString("Address"));
   EXPECT_FALSE(setListColumnTextById(&list, 2, 99));
   EXPECT_EQ(list.horizontalHeaderItem(2)->text(), QString("c"));
-  EXPECT_FALSE(setListColumnTextById(nullptr, 0, 129));
+  EXPECT_FALSE(setListColumnTextById(nullptr, 0, IDS_ADDRESS));
 }
 
 TEST(UiHelpers, SelectsExactlyTheGivenRowsAndFocusesTheLast) {
@@ -56,12 +56,14 @@ TEST(UiHelpers, BoxesLoadTheirTextsAndABoxFromAWorkerIsShownByTheGuiThread) {
   RecordingMessageBoxService boxes;
   boxes.answerNext(IDNO);
   QWidget owner;
-  EXPECT_EQ(showMessageById(&owner, 142, 176, MB_ICONWARNING | MB_YESNO), IDNO);
-  EXPECT_EQ(showMessageWithCaptionId(&owner, 118, L"Remaining writable 3 times", MB_ICONERROR), IDOK);
-  EXPECT_EQ(showMessageById(&owner, 118, 99, MB_ICONERROR), IDOK);
+  EXPECT_EQ(showMessageById(&owner, IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_ICONWARNING | MB_YESNO), IDNO);
+  EXPECT_EQ(showMessageWithCaptionId(&owner, IDS_ERROR, L"Remaining writable 3 times", MB_ICONERROR), IDOK);
+  EXPECT_EQ(showMessageById(&owner, IDS_ERROR, 99, MB_ICONERROR), IDOK);
 
   int fromWorker = -1;
-  std::thread([&]() { fromWorker = showMessageById(&owner, 122, 174, MB_ICONINFORMATION); }).join();
+  std::thread([&]() {
+    fromWorker = showMessageById(&owner, IDS_SUCCESS, IDS_OPERATION_SUCCEEDED, MB_ICONINFORMATION);
+  }).join();
   EXPECT_EQ(fromWorker, 0);
   EXPECT_EQ(boxes.boxes().size(), 3u);
   QTest::qWait(0);
@@ -77,7 +79,7 @@ TEST(UiHelpers, BoxesLoadTheirTextsAndABoxFromAWorkerIsShownByTheGuiThread) {
 
   // A box for an owner that is gone by the time it would show is dropped.
   auto* shortLived = new QWidget;
-  std::thread([&]() { showMessageById(shortLived, 118, 173, MB_ICONERROR); }).join();
+  std::thread([&]() { showMessageById(shortLived, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR); }).join();
   delete shortLived;
   QTest::qWait(0);
   EXPECT_EQ(boxes.boxes().size(), 4u);
@@ -122,9 +124,9 @@ TEST(QtMessageBoxes, ShowTheStyleAndAnswerInTheChosenLanguage) {
       }
       box->button(static_cast<QMessageBox::StandardButton>(c.press))->click();
     });
-    EXPECT_EQ(showMessageById(nullptr, 142, 185, c.type), c.answer);
+    EXPECT_EQ(showMessageById(nullptr, IDS_WARNING, IDS_SURE_TO_CONTINUE, c.type), c.answer);
     EXPECT_EQ(seenIcon, c.icon);
-    EXPECT_EQ(seenCaption, QString::fromStdWString(StringTable::load(142)));
+    EXPECT_EQ(seenCaption, QString::fromStdWString(StringTable::load(IDS_WARNING)));
     seenButtons.sort();
     QStringList expected = c.buttons;
     expected.sort();
