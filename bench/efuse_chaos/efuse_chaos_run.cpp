@@ -645,18 +645,37 @@ private:
     for (const auto& [kind, count] : byKind) {
       std::printf("    %-34s %d\n", kind.c_str(), count);
     }
-    // Every violation in one line, the first of each kind with its reproduction.
+    // Every violation with the command that met it (and the fault then in
+    // force); the first of each kind with all the commands from a fresh root.
     std::map<std::string, bool> shown;
     for (const Violation& v : m_violations) {
-      const std::string first = v.detail.substr(0, v.detail.find('\n'));
-      std::printf("\n[iteration %d] %s: %s\n", v.iteration, v.kind.c_str(), first.c_str());
+      std::printf("\n[iteration %d] %s: %s", v.iteration, v.kind.c_str(), v.detail.c_str());
       if (!shown[v.kind]) {
         shown[v.kind] = true;
-        const size_t rest = v.detail.find('\n');
-      std::printf("%s\nReproduce (from a fresh root):\n%s", rest == std::string::npos ? "" : v.detail.c_str() + rest + 1,
-                  v.script.c_str());
+        std::printf("Reproduce (from a fresh root):\n%s", v.script.c_str());
+      } else {
+        std::printf("Command:\n%s", lastCommand(v.script).c_str());
       }
     }
+  }
+
+  // The script's last Fuseforge line, with the fault line right before it.
+  static std::string lastCommand(const std::string& script) {
+    std::vector<std::string> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    std::string text;
+    for (size_t i = lines.size(); i-- > 0;) {
+      if (lines[i].find("fuseforge ") != std::string::npos) {
+        if (i > 0 && lines[i - 1].rfind("qzsim fault ", 0) == 0 && lines[i - 1].find(" clear") == std::string::npos) {
+          text += lines[i - 1] + "\n";
+        }
+        return text + lines[i] + "\n";
+      }
+    }
+    return text;
   }
 
   Options m_options;
