@@ -9,13 +9,18 @@
 #include <QKeyEvent>
 #include <system_error>
 
-CDialogBaseTab::CDialogBaseTab(QWidget* parent, uint8_t deviceIndex)
+CDialogBaseTab::CDialogBaseTab(QWidget* parent, uint8_t deviceIndex, int templateWidth, int templateHeight)
     : QDialog(parent), m_nDeviceIndex(deviceIndex) {
   // A page lives inside its parent (QDialog would make it a window of its own);
   // without a parent it is a dialog, as the calibration dialog is.
   if (parent != nullptr) {
     setWindowFlags(Qt::Widget);
   }
+  // Every template names the 8-point dialog font; dialog units are its measure.
+  QFont dialogFont = font();
+  dialogFont.setPointSize(kTemplateFontPoints);
+  setFont(dialogFont);
+  resize(dialogRect(0, 0, templateWidth, templateHeight).size());
   DeviceCatalog& catalog = DeviceCatalog::current();
   m_pKoraDeviceInterface = catalog.getDeviceInterface(deviceIndex);
   std::wstring name;

@@ -25,7 +25,9 @@ class KoraDeviceInterface;
 class CDialogBaseTab : public QDialog {
   Q_OBJECT
 public:
-  CDialogBaseTab(QWidget* parent, uint8_t deviceIndex);
+  // The page's template size (dialog units) and font, which every page's
+  // geometry was laid out for, are set here for all.
+  CDialogBaseTab(QWidget* parent, uint8_t deviceIndex, int templateWidth, int templateHeight);
   ~CDialogBaseTab() override;
 
   // The device requests of the page's initialisation that change the
@@ -102,6 +104,8 @@ protected:
   }
 
   void keyPressEvent(QKeyEvent* event) override;
+
+  static constexpr int kTemplateFontPoints = 8;
 
   uint8_t m_nDeviceIndex;
   KoraDeviceInterface* m_pKoraDeviceInterface = nullptr;

@@ -72,10 +72,8 @@ std::wstring burnQuestion(unsigned remaining) {
 
 } // namespace
 
-CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  // The template's size; the main window then fits the page below its tab strip.
-  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
-}
+CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex)
+    : CDialogBaseTab(parent, deviceIndex, kTemplateWidth, kTemplateHeight) {}
 
 CDialogLEDControl::~CDialogLEDControl() { WaitForWorkers(); }
 
@@ -127,8 +125,9 @@ void CDialogLEDControl::BuildControls() {
       }
     }
   }
-  AddButton(IDC_BUTTON_IMPORT, "Import", 76, 43, 39, 14);
-  AddButton(IDC_BUTTON_EXPORT, "Export", 121, 43, 39, 15);
+  // On the setting group's caption line, inside the group.
+  AddButton(IDC_BUTTON_IMPORT, "Import", 76, 46, 39, 14);
+  AddButton(IDC_BUTTON_EXPORT, "Export", 121, 46, 39, 15);
   m_btnCancelSimulate = AddButton(IDC_BUTTON_CANCEL_SIMULATE, "Simulate", 592, 279, 50, 14);
   AddButton(IDC_BUTTON_SIMULATE, "Simulate", 654, 279, 50, 14);
   AddButton(IDC_BUTTON_APPLY, "Apply", 715, 279, 50, 14);

@@ -93,12 +93,8 @@ const wchar_t* speedText(uint32_t result) {
 
 } // namespace
 
-CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  resize(dialogRect(0, 0, 784, 485).size());
-  QFont dialogFont = font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
-}
+CDialogLoopback::CDialogLoopback(QWidget* parent, uint8_t deviceIndex)
+    : CDialogBaseTab(parent, deviceIndex, 784, 485) {}
 
 void CDialogLoopback::BuildControls() {
   CreateControls();

@@ -40,13 +40,10 @@ std::wstring registerKey(uint32_t reg) {
 
 } // namespace
 
-CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex) : CDialogBaseTab(nullptr, deviceIndex) {
+CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex)
+    : CDialogBaseTab(nullptr, deviceIndex, kTemplateWidth, kTemplateHeight) {
   setWindowTitle(QStringLiteral("PHY Template Calibration"));
-  // The template's font size, which its value rows were laid out for.
-  QFont dialogFont = font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
-  setFixedSize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
+  setFixedSize(size());  // a modal frame: not resizable
 }
 
 QPushButton* CDialogPHYTemplateCalibration::AddButton(int id, const char* text, int x, int y, int cx) {
@@ -69,12 +66,13 @@ void CDialogPHYTemplateCalibration::AddValueRow(int labelId, const char* label, 
 void CDialogPHYTemplateCalibration::BuildControls() {
   // Frames first, so that they lie below the controls they hold.
   place(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
-  place(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 306, 270);
+  place(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 310, 270);
   place(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
   place(0, new QGroupBox(this), 620, 100, 144, 206);
 
-  AddButton(IDC_BUTTON_IMPORT, "Import", 14, 18, 50);
-  AddButton(IDC_BUTTON_EXPORT, "Export", 70, 18, 50);
+  // Below the frame's top line, which this platform draws under the caption.
+  AddButton(IDC_BUTTON_IMPORT, "Import", 14, 20, 50);
+  AddButton(IDC_BUTTON_EXPORT, "Export", 70, 20, 50);
 
   place(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
   AddValueRow(1306, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
@@ -91,9 +89,10 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   };
   for (const auto& row : amplitudeRows) {
     AddValueRow(row.coarseLabel, "Coarse Tuning:", row.coarseEdit, row.coarseSpin, 124, row.y, 58);
-    AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 226, row.y, 48);
+    AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 224, row.y, 48);
   }
-  AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 322, 272, 62);
+  // Far enough right that its caption keeps clear of the fine value's arrows.
+  AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 326, 272, 62);
 
   // The check box sits on the group's caption line, in front of its text.
   auto* check = place(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);

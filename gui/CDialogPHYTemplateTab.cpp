@@ -38,9 +38,8 @@ constexpr int k1000MRadios[] = {
 
 } // namespace
 
-CDialogPHYTemplateTab::CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  resize(dialogRect(0, 0, kTemplateWidth, kTemplateHeight).size());
-}
+CDialogPHYTemplateTab::CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex)
+    : CDialogBaseTab(parent, deviceIndex, kTemplateWidth, kTemplateHeight) {}
 
 void CDialogPHYTemplateTab::BuildControls() {
   // Group boxes first, so that they lie below the controls they frame.

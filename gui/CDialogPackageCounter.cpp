@@ -124,12 +124,7 @@ uint64_t CDialogPackageCounter::CounterValue(const PackageCounterRecord& record,
 }
 
 CDialogPackageCounter::CDialogPackageCounter(QWidget* parent, uint8_t deviceIndex)
-    : CDialogBaseTab(parent, deviceIndex) {
-  resize(dialogRect(0, 0, 791, 485).size());
-  QFont dialogFont = font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
-}
+    : CDialogBaseTab(parent, deviceIndex, 791, 485) {}
 
 void CDialogPackageCounter::BuildControls() {
   CreateControls();
@@ -152,15 +147,16 @@ void CDialogPackageCounter::CreateControls() {
   };
 
   group(IDC_GROUP_REFRESH_CONTROL, "Refresh Control", 7, 5, 250, 38);
+  // The seconds field leaves the check box's caption room in every language.
   m_checkAutoRefresh = place(IDC_CHECK_AUTO_REFRESH, new QCheckBox(QStringLiteral("Auto Refresh (s)"), this), 15,
                              20, 80, 12);
-  m_editAutoRefresh = place(IDC_EDIT_AUTO_REFRESH, new QLineEdit(this), 97, 19, 40, 14);
-  m_spinAutoRefresh = place(IDC_SPIN_AUTO_REFRESH, new SpinButtonControl(this), 137, 19, 11, 14);
+  m_editAutoRefresh = place(IDC_EDIT_AUTO_REFRESH, new QLineEdit(this), 105, 19, 40, 14);
+  m_spinAutoRefresh = place(IDC_SPIN_AUTO_REFRESH, new SpinButtonControl(this), 145, 19, 11, 14);
   m_spinAutoRefresh->setBuddy(m_editAutoRefresh);
   m_buttonRefresh = place(IDC_BUTTON_PACKAGE_COUNTER_REFRESH, new QPushButton(QStringLiteral("Refresh"), this),
-                          155, 18, 45, 16);
+                          162, 18, 45, 16);
   m_buttonClear =
-      place(IDC_BUTTON_PACKAGE_COUNTER_CLEAR, new QPushButton(QStringLiteral("Clear"), this), 205, 18, 45, 16);
+      place(IDC_BUTTON_PACKAGE_COUNTER_CLEAR, new QPushButton(QStringLiteral("Clear"), this), 210, 18, 45, 16);
 
   group(IDC_GROUP_DRIVER, "Driver Package Counter", 7, 48, 250, 232);
   for (size_t i = 0; i < kDriverCounters; ++i) {
@@ -168,7 +164,7 @@ void CDialogPackageCounter::CreateControls() {
   }
 
   group(IDC_GROUP_PHY_UTP, "        PHY UTP Package Counter", 265, 5, 250, 335);
-  m_checkPhyUtpCounter = place(IDC_CHECK_PHY_UTP_COUNTER, new QCheckBox(this), 271, 4, 12, 10);
+  m_checkPhyUtpCounter = place(IDC_CHECK_PHY_UTP_COUNTER, new QCheckBox(this), 271, 5, 12, 10);
   int y = 20;
   for (const SubGroup& sub : kSubGroups) {
     const int height = 16 + 16 * static_cast<int>(sub.count);
@@ -179,7 +175,8 @@ void CDialogPackageCounter::CreateControls() {
     y += height + 5;
   }
 
-  group(IDC_GROUP_MAC, "MAC Package Counter", 523, 5, 262, 475);
+  // Within the tab's border, which the page lies inside.
+  group(IDC_GROUP_MAC, "MAC Package Counter", 523, 5, 258, 475);
   for (size_t i = 0; i < kMacCounters; ++i) {
     counter(kMacFirst + i, 530, 17 + 13 * static_cast<int>(i), 132, 113);
   }

@@ -45,13 +45,7 @@ bool isHexDigit(wchar_t c) {
 
 } // namespace
 
-CDialogRegDump::CDialogRegDump(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex) {
-  resize(dialogRect(0, 0, 798, 485).size());
-  // The pixel geometry is that of the 8-point dialog font.
-  QFont dialogFont = font();
-  dialogFont.setPointSize(8);
-  setFont(dialogFont);
-}
+CDialogRegDump::CDialogRegDump(QWidget* parent, uint8_t deviceIndex) : CDialogBaseTab(parent, deviceIndex, 798, 485) {}
 
 void CDialogRegDump::BuildControls() {
   CreateControls();

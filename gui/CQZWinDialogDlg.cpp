@@ -31,6 +31,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <algorithm>
 #include <functional>
@@ -195,6 +196,37 @@ void CQZWinDialogDlg::ApplySizeLimits() {
   setMaximumSize(maximumSizeFor(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY(), ratio));
 }
 
+// The template's size (within the DPI rule) may be more than the screen
+// offers, most of all on a scaled display: the window then opens as large as
+// the screen's free area and its scroll bars reach the rest, as after the
+// user made it smaller. Its frame is known once it is shown; until then the
+// style's title bar stands for it.
+void CQZWinDialogDlg::FitToScreen() {
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  QSize frame = frameGeometry().size() - size();
+  if (!isVisible() || frame.isEmpty()) {
+    frame = frame.expandedTo(QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+  }
+  const QSize fitted = size().boundedTo(available.size() - frame);
+  if (fitted != size()) {
+    resize(fitted);
+  }
+  if (isVisible() && !available.contains(frameGeometry())) {
+    const QRect outer = frameGeometry();
+    move(std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+         std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+  }
+}
+
+void CQZWinDialogDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitToScreen();
+}
+
 int CQZWinDialogDlg::DoModal() {
   if (!OnInitDialog()) {
     return -1;
@@ -224,6 +256,7 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
   CreateTabPages();
   m_layoutResizer.setOwner(m_content);
   InitScrollBars();
+  FitToScreen();
   ApplyCurrentLanguage();
   InitBackButton();
   // The header's lines in this platform's font may need more than the template
@@ -361,7 +394,9 @@ void CQZWinDialogDlg::LayoutPages() {
   if (m_tabCtrl == nullptr) {
     return;
   }
-  const QRect area(0, kTabStripHeight, m_tabCtrl->width(), m_tabCtrl->height() - kTabStripHeight);
+  // Inside the frame's border, which the pages would otherwise cover.
+  const QRect inner = m_tabCtrl->contentsRect();
+  const QRect area(inner.left(), kTabStripHeight, inner.width(), inner.bottom() + 1 - kTabStripHeight);
   m_tabBar->setGeometry(0, 0, m_tabCtrl->width(), kTabStripHeight);
   for (const auto& [name, page] : m_tabPages) {
     page->setGeometry(area);

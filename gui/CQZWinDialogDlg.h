@@ -108,11 +108,13 @@ protected:
   void reject() override;
   void done(int result) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildControls();
   void ApplySizeLimits();
+  void FitToScreen();
   void OnSize();
   void CheckLanguageItem(UINT id);
   void CloseIfAllowed(int result);

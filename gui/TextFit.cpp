@@ -5,11 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <algorithm>
 
 namespace {
+
+constexpr int kCaptionGap = 3;  // pixels between a caption's check box and its text
+constexpr int kMostAddedBlanks = 32;
 
 // A push button draws its text centred in the style's contents rectangle and
 // cuts what does not fit; its size hint also holds the style's minimum button
@@ -73,7 +78,51 @@ void grow(int missing, Qt::Alignment alignment, Qt::Alignment centre, Qt::Alignm
   }
 }
 
+// Where a group's title text starts, in its parent's coordinates.
+int titleTextLeft(const QGroupBox* box) {
+  QStyleOptionGroupBox option;
+  option.initFrom(box);
+  option.text = box->title();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+  const QString title = box->title();
+  const qsizetype blanks = title.size() - QString(title).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+  return box->x() + label.x() + box->fontMetrics().horizontalAdvance(title.left(blanks));
+}
+
+// The check box without text that stands on the group's caption line, in
+// front of a title that starts with blanks for it; null for none.
+const QCheckBox* captionCheckBox(const QGroupBox* box) {
+  if (!box->title().startsWith(QLatin1Char(' ')) || box->parentWidget() == nullptr) {
+    return nullptr;
+  }
+  const int captionBottom = box->y() + box->fontMetrics().height();
+  for (const QCheckBox* check : box->parentWidget()->findChildren<const QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+    const QRect r = check->geometry();
+    if (check->text().isEmpty() && r.left() >= box->x() && r.left() < box->geometry().right() &&
+        r.top() < captionBottom && r.bottom() >= box->y()) {
+      return check;
+    }
+  }
+  return nullptr;
+}
+
 } // namespace
+
+void makeRoomForCaptionCheckBox(QGroupBox* box) {
+  const QCheckBox* check = captionCheckBox(box);
+  if (check == nullptr) {
+    return;
+  }
+  QStyleOptionButton option;
+  option.initFrom(check);
+  const QRect indicator = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+  const int clear = check->x() + indicator.right() + 1 + kCaptionGap;
+  // A font with narrow blanks gets more of them; a title is never shortened.
+  for (int added = 0; titleTextLeft(box) < clear && added < kMostAddedBlanks; ++added) {
+    box->setTitle(QLatin1Char(' ') + box->title());
+  }
+}
 
 QSize missingTextRoom(const QWidget* control) {
   if (const auto* button = qobject_cast<const QPushButton*>(control)) {
@@ -99,5 +148,8 @@ void fitTextToControl(QWidget* control) {
 void fitTextsToControls(QWidget* root) {
   for (QWidget* control : root->findChildren<QWidget*>()) {
     fitTextToControl(control);
+  }
+  for (QGroupBox* box : root->findChildren<QGroupBox*>()) {
+    makeRoomForCaptionCheckBox(box);
   }
 }

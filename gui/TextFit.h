@@ -5,6 +5,7 @@
 #pragma once
 #include <QSize>
 
+class QGroupBox;
 class QWidget;
 
 // How much wider and taller a label, button, check box, radio button or group
@@ -16,5 +17,12 @@ QSize missingTextRoom(const QWidget* control);
 // sides). Call after the text was set.
 void fitTextToControl(QWidget* control);
 
-// fitTextToControl for every control below root.
+// A check box without text on a group's caption line stands in front of the
+// title, which starts with blanks to make room for it: where this platform's
+// font has narrower blanks than the template's, the title gets more of them,
+// so that the check box never touches the text.
+void makeRoomForCaptionCheckBox(QGroupBox* box);
+
+// fitTextToControl for every control below root, and room for the check
+// boxes on group captions.
 void fitTextsToControls(QWidget* root);

@@ -30,7 +30,7 @@ struct PageLog {
 class SpyPage : public CDialogBaseTab {
 public:
   SpyPage(QWidget* parent, uint8_t deviceIndex, std::shared_ptr<PageLog> log)
-      : CDialogBaseTab(parent, deviceIndex), m_log(std::move(log)), m_label(new QLabel(this)) {}
+      : CDialogBaseTab(parent, deviceIndex, 787, 480), m_log(std::move(log)), m_label(new QLabel(this)) {}
   ~SpyPage() override {
     WaitForWorkers();
     m_log->destroyed = true;

@@ -80,9 +80,10 @@ TEST_F(MainWindowTest, PagesAreTheRealPageClassesSizedBelowTheTabStrip) {
   window.show();
   ASSERT_EQ(window.tabPages().size(), 5u);
   EXPECT_NE(dynamic_cast<CDialogRegDump*>(window.tabPages()[0].second), nullptr);
+  const QRect inner = window.tabControl()->contentsRect();
   for (const auto& [name, page] : window.tabPages()) {
-    EXPECT_EQ(page->geometry(), QRect(0, CQZWinDialogDlg::kTabStripHeight, window.tabControl()->width(),
-                                      window.tabControl()->height() - CQZWinDialogDlg::kTabStripHeight))
+    EXPECT_EQ(page->geometry(), QRect(inner.left(), CQZWinDialogDlg::kTabStripHeight, inner.width(),
+                                      inner.bottom() + 1 - CQZWinDialogDlg::kTabStripHeight))
         << name.toStdString();
     EXPECT_EQ(page->deviceIndex(), 1);
     EXPECT_EQ(page->deviceInterface(), nullptr); // the fake controllers are not bound
@@ -213,6 +214,32 @@ TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
   // A 125 % display reaches the same physical size as a 120 DPI one.
   EXPECT_EQ(CQZWinDialogDlg::maximumSizeFor(96, 96, 1.25), QSize(1225, 989));
   EXPECT_EQ(CQZWinDialogDlg::minimumSizeFor(1.25), QSize(384, 384));
+}
+
+// The template's size may be more than the screen's free area (at 125 % on a
+// 1920 x 1200 screen, as CTest runs this once more): the window then opens
+// within it and its scroll bars reach the rest of the content.
+TEST_F(MainWindowTest, OpensWithinTheScreensFreeArea) {
+  TestMainWindow window(0, TRUE, config(kAllPages));
+  window.OnInitDialog();
+  window.show();
+  QTest::qWait(0);
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window.frameGeometry()))
+      << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on " << available.width()
+      << "x" << available.height();
+  const bool shorter = window.clientArea()->height() < window.initialClientSize().height();
+  EXPECT_EQ(window.verticalBar()->isVisible(), shorter);
+  EXPECT_FALSE(window.horizontalBar()->isVisible());
+  if (shorter) {
+    // The last line step shows the content's bottom.
+    for (int step = 0; step <= window.verticalInfo().nMax; ++step) {
+      window.OnVScroll(DialogGeometry::kLineDown, 0);
+    }
+    EXPECT_GE(window.content()->geometry().bottom(), window.clientArea()->height() - 1);
+    const QRect tabs = window.tabControl()->geometry().translated(window.content()->pos());
+    EXPECT_LE(tabs.bottom(), window.clientArea()->height() - 1);
+  }
 }
 
 TEST_F(MainWindowTest, ResizingMovesTheHeaderAndLogoAndScrollsWhenSmaller) {

@@ -15,10 +15,14 @@
 
 namespace {
 
-// Full size, and half size for documents.
-bool save(QWidget& widget, const QString& name) {
+// Full size, and half size for documents; on a scaled screen the name says
+// the scale (main-window-en-125pct.png), beside the pictures at 100 %.
+bool save(QWidget& widget, QString name) {
   QDir().mkpath(QStringLiteral(QZ_SCREENSHOT_DIR));
   const QPixmap picture = widget.grab();
+  if (const qreal ratio = picture.devicePixelRatio(); ratio != 1.0) {
+    name.replace(QStringLiteral(".png"), QStringLiteral("-%1pct.png").arg(qRound(ratio * 100)));
+  }
   const QString path = QStringLiteral(QZ_SCREENSHOT_DIR "/") + name;
   const QPixmap half = picture.scaledToWidth(picture.width() / 2, Qt::SmoothTransformation);
   return !picture.isNull() && picture.save(path) && half.save(QString(path).replace(".png", "-small.png"));
