@@ -1,5 +1,6 @@
 #include "IniHelper_Win.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,30 +10,39 @@ constexpr DWORD kFirstReadSize = 256;
 // Whether the file's text holds a NUL character: a zero byte in an 8-bit file,
 // a zero code unit in a UTF-16 file (one with a byte-order mark). A file that
 // cannot be read holds none (the profile functions read nothing from it either).
+// Every read asks this of the whole file, so it streams the file through one
+// buffer rather than gathering a copy of it.
 bool holdsNul(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }
-  std::string bytes;
-  char chunk[4096];
+  // A file gives whole buffers until its end, so the encoding is known from
+  // the first, and code units (two bytes, after the byte-order mark) never
+  // straddle two buffers of an even size.
+  std::vector<char> chunk(1 << 16);
+  bool first = true;
+  bool utf16 = false;
+  bool found = false;
   DWORD read = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) {
-    bytes.append(chunk, read);
-  }
-  CloseHandle(file);
-  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-  if (!utf16) {
-    return bytes.find('\0') != std::string::npos;
-  }
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
-      return true;
+  while (!found && ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0) {
+    size_t from = 0;
+    if (first) {
+      utf16 = read >= 2 && ((chunk[0] == '\xFF' && chunk[1] == '\xFE') || (chunk[0] == '\xFE' && chunk[1] == '\xFF'));
+      from = utf16 ? 2 : 0;
+      first = false;
+    }
+    if (!utf16) {
+      found = std::memchr(chunk.data(), 0, read) != nullptr;
+      continue;
+    }
+    for (size_t at = from; at + 1 < read && !found; at += 2) {
+      found = chunk[at] == '\0' && chunk[at + 1] == '\0';
     }
   }
-  return false;
+  CloseHandle(file);
+  return found;
 }
 
 } // namespace

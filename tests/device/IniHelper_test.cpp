@@ -107,6 +107,15 @@ TEST_F(IniHelperFile, MissingDataReadsAsEmptyAndZero) {
 
 // The profile functions end a value at a NUL character and read on: what
 // they give of such a file may be a part of its text, never to be burned.
+// A comment line of n semicolons in UTF-16, each code unit with a zero high byte.
+std::string utf16Filler(size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    text += std::string(";\0", 2);
+  }
+  return text + std::string("\n\0", 2);
+}
+
 TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
   const struct {
     const char* name;
@@ -119,6 +128,16 @@ TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
       {"a letter instead", "[eFuse]\nSubsystemID=0x98062x66\n", 0, L"0x98062x66"},
       {"UTF-16 text", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38), 0, L"5"},
       {"UTF-16 text with a NUL", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\0\0" "6\0\n\0", 42), -1, L"5"},
+      {"NUL far into a long file", std::string("[eFuse]\nSubsystemID=0x98062066\n") + std::string(200000, ';') + '\0' + "\n",
+       -1, L"0x98062066"},
+      {"UTF-16 NUL far into a long file",
+       std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38) +
+           utf16Filler(100001) + std::string("\0\0\n\0", 4),
+       -1, L"5"},
+      {"UTF-16 long file without a NUL",
+       std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38) +
+           utf16Filler(100001),
+       0, L"5"},
   };
   for (const auto& c : cases) {
     use(c.content);
