@@ -328,7 +328,10 @@ void CQZWinDialogDlg::InitBackButton() {
   m_btnBack->hide();
   const QRect header = m_staticDeviceInfo->geometry();
   const int oldRight = header.x() + header.width();
-  m_staticDeviceInfo->setGeometry(header.x() - 3 - m_btnBack->width(), header.y(), oldRight, m_btnBack->height());
+  const int newLeft = header.x() - 3 - m_btnBack->width();
+  // The header grows to the left only: its right edge stays clear of the logo,
+  // where at a fractional scale its border would otherwise not be drawn.
+  m_staticDeviceInfo->setGeometry(newLeft, header.y(), oldRight - newLeft, m_btnBack->height());
 }
 
 void CQZWinDialogDlg::CreateTabPages() {

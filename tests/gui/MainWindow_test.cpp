@@ -183,8 +183,9 @@ TEST_F(MainWindowTest, ASingleControllerHasNoBackButtonAndAWiderHeader) {
   const int back = single.backButton()->width();
   // As tall as the back button, or as its lines need in this platform's font.
   const int height = std::max(single.backButton()->height(), single.deviceHeader()->sizeHint().height());
-  EXPECT_EQ(single.deviceHeader()->geometry(),
-            QRect(header.x() - 3 - back, header.y(), header.x() + header.width(), height));
+  // It grows to the left only: its right edge stays where it was, clear of the logo.
+  const int left = header.x() - 3 - back;
+  EXPECT_EQ(single.deviceHeader()->geometry(), QRect(left, header.y(), header.x() + header.width() - left, height));
 }
 
 TEST_F(MainWindowTest, SizeLimitsFollowTheDpiRule) {
