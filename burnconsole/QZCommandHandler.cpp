@@ -1,7 +1,9 @@
 #include "QZCommandHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "ConsoleColors.h"
 #include "KoraConfigFileManager.h"
@@ -10,6 +12,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
+#include "MacAddressText.h"
 #include "ValueText.h"
 
 using fuseforge::print;
@@ -374,19 +377,32 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
   return RESULT_ERROR;
 }
 
+namespace {
+
+// `mac` is written only when the text reads.
+bool readMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]) {
+  const std::optional<MacAddressText::Bytes> bytes = MacAddressText::parse(text, separator);
+  if (bytes) {
+    std::copy(bytes->begin(), bytes->end(), mac);
+  }
+  return bytes.has_value();
+}
+
+} // namespace
+
 int QZCommandHandler::parseMacAddress(const std::wstring& text, uint8_t mac[6], const std::wstring& separator) {
-  return fuseforge::parseMacText(text, separator, mac) ? 0 : 1;
+  return readMacText(text, separator, mac) ? 0 : 1;
 }
 
 int QZCommandHandler::parseMacAddressAuto(const std::wstring& text, uint8_t mac[6], char* separator) {
   if (text.size() == 17) {
     for (const char candidate : {':', '-'}) {
-      if (fuseforge::parseMacText(text, std::wstring(1, static_cast<wchar_t>(candidate)), mac)) {
+      if (readMacText(text, std::wstring(1, static_cast<wchar_t>(candidate)), mac)) {
         *separator = candidate;
         return 0;
       }
     }
-  } else if (text.size() == 12 && fuseforge::parseMacText(text, std::wstring(), mac)) {
+  } else if (text.size() == 12 && readMacText(text, std::wstring(), mac)) {
     *separator = 0;
     return 0;
   }

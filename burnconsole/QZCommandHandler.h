@@ -45,7 +45,8 @@ public:
   virtual int dumpEFuse(KoraDeviceInterface* device, const Parser& parser);
   virtual int restartDevice(uint32_t index);
 
-  // 0 when the text holds six fields joined by `separator`, otherwise 1.
+  // 0 when the text holds six fields joined by `separator` and nothing else
+  // but blanks around them, otherwise 1; `mac` is written only on 0.
   virtual int parseMacAddress(const std::wstring& text, uint8_t mac[6], const std::wstring& separator);
   // 17 characters joined by ':' or '-', or 12 characters without separator: 0; otherwise -1.
   virtual int parseMacAddressAuto(const std::wstring& text, uint8_t mac[6], char* separator);

@@ -8,16 +8,6 @@
 
 namespace fuseforge {
 
-// Six fields of one or two hexadecimal digits (either case), the separator text
-// between them exactly as given; blanks before a field are skipped and text
-// after a two-digit sixth field is ignored when it starts with neither the
-// separator nor a letter or digit ("94 x" reads 94; "94:77", "94:", "9G", "945"
-// and, after a one-digit sixth field, anything at all: "9_", read nothing). An
-// empty separator takes the digits two at a time, so that each printed form of
-// an address reads back.
-// `mac` is written only on success.
-bool parseMacText(const std::wstring& text, const std::wstring& separator, uint8_t mac[6]);
-
 // A hexadecimal number: blanks, an optional '+', an optional "0x" or "0X",
 // one or more hexadecimal digits, blanks; nothing else. False when the text
 // has any other shape or its value is above `maximum`; `value` is written only

@@ -5,6 +5,7 @@
 
 #include "KoraDeviceInterface.h"
 #include "KoraEFuseManager.h"
+#include "MacAddressText.h"
 #include "StringTable.h"
 #include "qz/crtnumbers.h"
 #include "HexWord.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace {
@@ -37,10 +39,6 @@ QString format(const wchar_t* pattern, unsigned long value) {
   wchar_t text[32] = {};
   std::swprintf(text, 32, pattern, value);
   return QString::fromWCharArray(text);
-}
-
-bool isHexDigit(wchar_t c) {
-  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
 } // namespace
@@ -815,31 +813,6 @@ BOOL CDialogRegDump::OnWolRefreshed() { return TRUE; }
 // ---------------------------------------------------------------------------
 // Value editors: handlers
 
-bool CDialogRegDump::ParseMacText(const std::wstring& text, uint8_t mac[6]) {
-  // The whole text: a seventh field or a longer sixth one is no address the
-  // user typed, whatever its first 17 characters say.
-  std::vector<std::wstring> fields;
-  size_t start = 0;
-  for (size_t colon = text.find(L':'); colon != std::wstring::npos; colon = text.find(L':', start)) {
-    fields.push_back(text.substr(start, colon - start));
-    start = colon + 1;
-  }
-  fields.push_back(text.substr(start));
-  if (fields.size() != 6) {
-    return false;
-  }
-  // Each field is one byte written as one or two hexadecimal digits; anything
-  // else ("1FF", "-1", "") would burn a byte the user did not type.
-  for (size_t i = 0; i < 6; ++i) {
-    const std::wstring& field = fields[i];
-    if (field.empty() || field.size() > 2 || !isHexDigit(field[0]) || (field.size() == 2 && !isHexDigit(field[1]))) {
-      return false;
-    }
-    mac[i] = static_cast<uint8_t>(std::wcstoul(field.c_str(), nullptr, 16));
-  }
-  return true;
-}
-
 bool CDialogRegDump::ParseSubsystemIdText(const std::wstring& text, uint32_t& id) {
   return parseHexWord(text, id); // read whole: no blanks, not empty
 }
@@ -864,18 +837,18 @@ void CDialogRegDump::OnBnClickedButtonMacWrite() {
     ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
-  uint8_t mac[6] = {};
-  if (!ParseMacText(m_editMac->text().toStdWString(), mac) || !manager->isValidMacAddress(mac)) {
+  const std::optional<MacAddressText::Bytes> typed = MacAddressText::parse(m_editMac->text().toStdWString(), L":");
+  if (!typed || !manager->isValidMacAddress(typed->data())) {
     ShowBox(IDS_ERROR, IDS_MAC_FORMAT_INVALID, MB_ICONERROR);
     return;
   }
   uint8_t current[6] = {};
   manager->readMacAddress(current); // after a failed read the zeros match no valid address
-  if (std::equal(mac, mac + 6, current) &&
+  if (std::equal(typed->begin(), typed->end(), current) &&
       ShowBox(IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
     return;
   }
-  if (manager->writeMacAddress(mac) != RESULT_OK) {
+  if (manager->writeMacAddress(typed->data()) != RESULT_OK) {
     ShowBox(IDS_ERROR, IDS_WRITE_MAC_FAILED, MB_ICONERROR);
     return;
   }

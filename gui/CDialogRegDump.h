@@ -200,9 +200,6 @@ public:
   void OnBnClickedButtonLedPatchRefresh();
   void OnBnClickedButtonLedPatchApply();
 
-  // The six bytes of a MAC address text, read whole: exactly six
-  // ":"-separated fields of one or two hexadecimal digits.
-  static bool ParseMacText(const std::wstring& text, uint8_t mac[6]);
   // A subsystem ID text: an optional "0x", then hexadecimal digits worth at most 16 bits; nothing else.
   static bool ParseSubsystemIdText(const std::wstring& text, uint32_t& id);
 

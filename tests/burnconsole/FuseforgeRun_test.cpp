@@ -226,8 +226,8 @@ TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
        "Success, Burn MAC address 0a-3e-51-7c-d2-94!\nVerify MAC address 0a-3e-51-7c-d2-94 succeeded!\n" +
            std::string(SUCCEEDED),
        0},
-      {"-mac 'A:3E:51:7C:D2:94 x'",
-       "Warning, MAC address A:3E:51:7C:D2:94 x has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
+      {"-mac ' a:3E:51:7C:D2:94 '",
+       "Warning, MAC address  a:3E:51:7C:D2:94  has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
       {"-mac 0A3E517CD294 -tag",
        "Warning, MAC address 0A3E517CD294 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
       {"-mac -ssid 0x98062066", "Current MAC address: 0A:3E:51:7C:D2:94\n" + std::string(SUCCEEDED), 0},
@@ -505,6 +505,55 @@ TEST_F(FuseforgeRun, MacTextWithMoreThanSixFieldsBurnsNothing) {
   EXPECT_EQ(tagged.status, 255) << tagged.out;
   EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
 }
+
+// The whole "-mac" text is one address or nothing: each refused text would
+// otherwise burn its first six fields and report success.
+struct MacTextCase {
+  const char* name;
+  std::string words;  // after -index 0 -mac, as shell words
+  std::string typed;  // the text as the program shows it
+  const char* burned; // nullptr: refused, nothing burned
+  friend void PrintTo(const MacTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeMacText : public FuseforgeRun, public ::testing::WithParamInterface<MacTextCase> {};
+
+TEST_P(FuseforgeMacText, BurnsTheWholeTextOrNothing) {
+  const MacTextCase& c = GetParam();
+  qzsim("init");
+  const std::string before = qzsim("show 0");
+  const Outcome run = fuseforge("-index 0 -mac " + c.words);
+  if (c.burned == nullptr) {
+    EXPECT_EQ(run.out, "Error, MAC address " + c.typed + " is not available!\nOperation failed=-1!\n");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(qzsim("show 0"), before);
+    return;
+  }
+  EXPECT_EQ(run.out, "Success, Burn MAC address " + c.typed + "!\nVerify MAC address " + c.typed + " succeeded!\n" +
+                         SUCCEEDED);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(qzsim("show 0").find("MAC address:     " + std::string(c.burned)), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeMacText,
+    ::testing::Values(
+        MacTextCase{"SeventhFieldAfterAnotherSeparator", "02:11:22:33:44:55-66", "02:11:22:33:44:55-66", nullptr},
+        MacTextCase{"SeventhFieldAfterABlank", "'02:11:22:33:44:56 66'", "02:11:22:33:44:56 66", nullptr},
+        MacTextCase{"TwoAddresses", "02:11:22:33:44:57,02:11:22:33:44:66", "02:11:22:33:44:57,02:11:22:33:44:66",
+                    nullptr},
+        MacTextCase{"FullWidthDigitAfterTheSixthField", "'02:11:22:33:44:58\xEF\xBC\x96'",
+                    "02:11:22:33:44:58\xEF\xBC\x96", nullptr},
+        MacTextCase{"BlankInside", "'02:11: 22:33:44:55'", "02:11: 22:33:44:55", nullptr},
+        MacTextCase{"TaggedSeventhField", "02-11-22-33-44-55:66 -tag -", "02-11-22-33-44-55:66", nullptr},
+        MacTextCase{"LowerCase", "0a:3e:51:7c:d2:94", "0a:3e:51:7c:d2:94", "0A:3E:51:7C:D2:94"},
+        MacTextCase{"SingleDigitFields", "2:1:22:3:44:5", "2:1:22:3:44:5", "02:01:22:03:44:05"},
+        MacTextCase{"BlanksAroundTheText", "' 02:11:22:33:44:55 '", " 02:11:22:33:44:55 ", "02:11:22:33:44:55"},
+        MacTextCase{"TaggedWithADash", "02-11-22-33-44-55 -tag -", "02-11-22-33-44-55", "02:11:22:33:44:55"},
+        MacTextCase{"TaggedWithALongerSeparator", "02..11..22..33..44..55 -tag ..", "02..11..22..33..44..55",
+                    "02:11:22:33:44:55"},
+        MacTextCase{"TaggedWithNothing", "021122334455 -tag", "021122334455", "02:11:22:33:44:55"}),
+    [](const ::testing::TestParamInfo<MacTextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {
   qzsim("init --controllers 2");

@@ -2,95 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 
 namespace {
 
 using fuseforge::parseHexText;
-using fuseforge::parseMacText;
 using fuseforge::parseIndexText;
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-TEST(MacText, ReadsWhatThePrintedFormsAndUsersWrite) {
-  struct Case {
-    const wchar_t* text;
-    const wchar_t* separator;
-    std::array<uint8_t, 6> mac = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
-  };
-  const std::array<uint8_t, 6> endsInNine = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x09};
-  const Case cases[] = {
-      {L"0A:3E:51:7C:D2:94", L":"},
-      {L"0A:3E:51:7C:D2:9", L":", endsInNine},     // one digit in the last field, then the end
-      {L"0a:3e:51:7c:d2:94", L":"},
-      {L"A:3E:51:7C:D2:94", L":"},          // one digit per field
-      {L"0A:3E:51:7C:D2:94 trailing", L":"},  // text after the sixth field is ignored
-      {L"0A:3E:51:7C:D2:94.x", L":"},
-      {L" 0A: 3E:\t51:7C:D2:94", L":"},     // blanks before a field
-      {L"0A-3E-51-7C-D2-94", L"-"},
-      {L"0A3E517CD294", L""},                // no separator: pairs
-      {L"0A 3E 51 7C D2 94", L""},
-      {L"0A%n3E%n51%n7C%nD2%n94", L"%n"},    // the separator is text, never a format
-      {L"0A::3E::51::7C::D2::94", L"::"},
-      {L"0Ax3Ex51x7CxD2x94", L"x"},          // a letter as separator
-  };
-  for (const Case& c : cases) {
-    std::array<uint8_t, 6> mac{};
-    const std::wstring text = c.text;
-    EXPECT_TRUE(parseMacText(text, c.separator, mac.data())) << narrow(text);
-    EXPECT_EQ(mac, c.mac) << narrow(text);
-  }
-}
-
-TEST(MacText, RefusesEverythingElseAndLeavesTheOutputAlone) {
-  struct Case {
-    const wchar_t* text;
-    const wchar_t* separator;
-  };
-  const Case cases[] = {
-      {L"0A:3E:51:7C:D2:9G", L":"},   // a digit that is no hexadecimal digit
-      {L"0A:3E:51:7C:D2:945", L":"},  // three digits in the last field
-      // After a one-digit last field whatever stands in the second digit's place
-      // is a mistyped byte, not text after the address.
-      {L"0A:3E:51:7C:D2:9_", L":"},
-      {L"0A:3E:51:7C:D2:9 4", L":"},
-      {L"0A:3E:51:7C:D2:9\u00E9", L":"},
-      {L"0A:3E:51:7C:D2:9\u00FF", L":"},
-      {L"0A:3E:51:7C:D2:9\uFFFD", L":"},
-      {L"0A:3E:51:7C:D2:9 ", L":"},
-      {L"0A-3E-51-7C-D2-9_", L"-"},
-      {L"0A:3E:51:7C:D23:94", L":"},  // three digits in a middle field
-      {L"0A:3E:51:7C:D2", L":"},      // five fields
-      {L"0A:3E:51:7C:D2:", L":"},
-      // A separator after the sixth field begins a seventh (or an empty one).
-      {L"0A:3E:51:7C:D2:94:77", L":"},
-      {L"0A:3E:51:7C:D2:94:", L":"},
-      {L"02:11:22:33:44:06:0D.x", L":"},
-      {L"0A:3E:51:7C:D2:9:77", L":"},
-      {L"0A:3E:51:7C:D2:9:", L":"},
-      {L"0A-3E-51-7C-D2-94-", L"-"},
-      {L"0A::3E::51::7C::D2::94::77", L"::"},
-      {L"0Ax3Ex51x7CxD2x94x77", L"x"},
-      {L"0A-3E-51-7C-D2-94", L":"},   // another separator than the one given
-      {L"-1:3E:51:7C:D2:94", L":"},   // no sign
-      {L"+A:3E:51:7C:D2:94", L":"},
-      {L"0x0A:3E:51:7C:D2:94", L":"}, // no prefix
-      {L"A3E517CD294", L""},          // 11 digits would shift every byte
-      {L"0A3E517CD2945", L""},        // 13 digits
-      {L"0A:3E:51:7C:D2:94", L""},
-      {L"", L":"},
-      {L"%n%n%n%n%n%n%n%n", L"%n"},
-  };
-  for (const Case& c : cases) {
-    std::array<uint8_t, 6> mac;
-    mac.fill(0xEE);
-    EXPECT_FALSE(parseMacText(c.text, c.separator, mac.data())) << narrow(c.text) << " / " << narrow(c.separator);
-    for (const uint8_t byte : mac) {
-      EXPECT_EQ(byte, 0xEE) << narrow(c.text);
-    }
-  }
-}
 
 TEST(HexText, TakesTheWholeTextOrNothing) {
   struct Case {

@@ -421,7 +421,7 @@ TEST_F(RegDumpPage, MacTextsAreWrittenOrRefused) {
       {"00::22:33:44:55", nullptr},
       {"00:11:22:33:44:", nullptr},
       {"0x:11:22:33:44:55", nullptr},
-      {" 0:11:22:33:44:55", nullptr},
+      {"0:11: 22:33:44:55", nullptr}, // blanks only around the whole text
       {"", nullptr},
   };
   std::string expected = "00:C4:E7:62:95:10";
@@ -443,9 +443,9 @@ TEST_F(RegDumpPage, MacTextsAreWrittenOrRefused) {
   EXPECT_EQ(selectedPatchRows(), (std::vector<int>{8, 9}));
 }
 
-// The whole text is checked: more than six fields, or a longer sixth one,
-// is refused before anything is read or burned, even after the current
-// address (no same-value question).
+// The whole text is checked: more than six fields, a longer sixth one, or
+// anything else after the sixth, is refused before anything is read or
+// burned, even after the current address (no same-value question).
 TEST_F(RegDumpPage, MacWriteReadsTheWholeText) {
   open();
   EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_MAC)->text(), "00:C4:E7:62:95:10");
@@ -457,8 +457,15 @@ TEST_F(RegDumpPage, MacWriteReadsTheWholeText) {
       {"00:C4:E7:62:95:21:55", nullptr},
       {"00:C4:E7:62:95:123", nullptr},
       {"00:C4:E7:62:95:10:55", nullptr},
+      {"00:C4:E7:62:95:21-66", nullptr},
+      {"00:C4:E7:62:95:21 66", nullptr},
+      {"00:C4:E7:62:95:21,00:C4:E7:62:95:66", nullptr},
+      {"00:C4:E7:62:95:2\uFF16", nullptr}, // a full-width 6
+      {"00:C4: E7:62:95:21", nullptr},
+      {"00-C4-E7-62-95-21", nullptr},
       {"00:C4:E7:62:95:21", "00:C4:E7:62:95:21"},
       {"2:C4:E7:62:95:3", "02:C4:E7:62:95:03"},
+      {"  0:c4:e7:62:95:3a\t", "00:C4:E7:62:95:3A"}, // blanks around the whole text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -472,15 +479,6 @@ TEST_F(RegDumpPage, MacWriteReadsTheWholeText) {
       EXPECT_EQ(boxes(), (std::vector<Box>{{kSuccess, L"Write MAC address successfully!", 64}}));
       EXPECT_EQ(valueLine("MAC address"), std::string(c.written) + " (burned)");
     }
-  }
-}
-
-TEST(RegDumpMacText, FieldsAreOneOrTwoHexDigits) {
-  uint8_t mac[6] = {};
-  ASSERT_TRUE(Page::ParseMacText(L"aB:0:Ff:12:3:45", mac));
-  EXPECT_EQ(std::vector<uint8_t>(mac, mac + 6), (std::vector<uint8_t>{0xAB, 0x00, 0xFF, 0x12, 0x03, 0x45}));
-  for (const wchar_t* text : {L"1FF:0:0:0:0:0", L"+1:0:0:0:0:0", L"G0:0:0:0:0:0", L"0:0:0:0:0:0 ", L":::::"}) {
-    EXPECT_FALSE(Page::ParseMacText(text, mac)) << text;
   }
 }
 
