@@ -141,6 +141,9 @@ void CDialogRegDump::CreateControls() {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the list for the next control, as from a Windows list view;
+    // the arrow keys walk its cells.
+    list->setTabKeyNavigation(false);
     list->verticalHeader()->setVisible(false);
     list->verticalHeader()->setMinimumSectionSize(1);
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 3);

@@ -1,0 +1,128 @@
+// The keyboard alone reaches every control of every page: Tab walks the whole
+// focus chain and leaves each control for the next, tables included (whose
+// cells the arrow keys walk instead), as on every dialog of the platform.
+#include "CDialogBaseTab.h"
+#include "DeviceCatalog.h"
+#include "GuiTestSupport.h"
+#include "RecordingMessageBoxService.h"
+#include "TempSimRoot.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+#include <map>
+#include <set>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyboardFocus : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override {
+    std::string out;
+    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim init --force", out, true), 0) << out;
+    DeviceCatalog::current().initialize();
+    m_window = std::make_unique<TestMainWindow>(0, FALSE, writeConfig(m_root.path(), kAllPages), false);
+    m_window->OnInitDialog();
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (int tab = 0; tab < m_window->tabBar()->count(); ++tab) {
+      if (m_window->tabBar()->tabText(tab) == QString::fromUtf8(GetParam())) {
+        m_window->tabBar()->setCurrentIndex(tab);
+        m_page = m_window->tabPages()[static_cast<size_t>(tab)].second;
+      }
+    }
+    ASSERT_NE(m_page, nullptr);
+    QTest::qWait(0);
+  }
+
+  void TearDown() override {
+    m_window.reset();
+    DeviceCatalog::current().release();
+  }
+
+  static bool takesTab(const QWidget* control) {
+    return control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) != 0 &&
+           control->focusProxy() == nullptr;
+  }
+
+  // Where Tab should stop: each control, but one stop for a set of radio
+  // buttons (Tab enters the set, the arrow keys choose within it).
+  static const QObject* stopOf(const QWidget* control) {
+    const auto* radio = qobject_cast<const QRadioButton*>(control);
+    return radio != nullptr && radio->autoExclusive() ? radio->parent() : control;
+  }
+
+  std::map<const QObject*, QString> tabStops() const {
+    std::map<const QObject*, QString> stops;
+    for (QWidget* control : m_page->findChildren<QWidget*>()) {
+      if (takesTab(control)) {
+        stops[stopOf(control)] = QStringLiteral("%1 %2 at %3,%4")
+                                     .arg(control->metaObject()->className(), control->objectName())
+                                     .arg(control->x())
+                                     .arg(control->y());
+      }
+    }
+    return stops;
+  }
+
+  static QWidget* pressTab() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget();
+  }
+
+  qztest::TempSimRoot m_root;
+  RecordingMessageBoxService m_boxes;
+  ThreadLanguageGuard m_language;
+  std::unique_ptr<TestMainWindow> m_window;
+  CDialogBaseTab* m_page = nullptr;
+};
+
+TEST_P(KeyboardFocus, TabReachesEveryControlOfThePage) {
+  const std::map<const QObject*, QString> stops = tabStops();
+  ASSERT_FALSE(stops.empty());
+  m_window->tabBar()->setFocus(Qt::TabFocusReason);
+  std::set<const QObject*> reached;
+  // Twice round the window's whole chain is more than enough.
+  const int presses = 2 * static_cast<int>(m_window->findChildren<QWidget*>().size());
+  for (int i = 0; i < presses && reached.size() < stops.size(); ++i) {
+    if (const QObject* now = stopOf(pressTab()); stops.count(now) != 0) {
+      reached.insert(now);
+    }
+  }
+  for (const auto& [stop, what] : stops) {
+    EXPECT_EQ(reached.count(stop), 1u) << what.toStdString() << " never reached";
+  }
+}
+
+TEST_P(KeyboardFocus, TabLeavesEveryTableAndTheArrowKeysWalkItsCells) {
+  for (QAbstractItemView* table : m_page->findChildren<QAbstractItemView*>()) {
+    if (!takesTab(table) || table->model() == nullptr || table->model()->rowCount() < 2) {
+      continue;
+    }
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentIndex(table->model()->index(0, 1));
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), table);
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+      table->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(table, modifier == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifier);
+      EXPECT_NE(QApplication::focusWidget(), table) << (modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, KeyboardFocus,
+                         ::testing::Values("eFUSE", "PHY Template", "Package Counter", "Loopback Test", "LED Control"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, ' ');
+                           return name;
+                         });
+
+} // namespace
