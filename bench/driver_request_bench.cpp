@@ -5,8 +5,9 @@
 //   count, read the file, raise the count, write a temporary file, fsync it,
 //   rename it over the file and fsync the folder (what a write request makes
 //   durable);
-// - a register read beside a read floor: lock, read the change count, open,
-//   read the whole file and close it (no write, no sync).
+// - a register read beside a read floor: lock, read the change count, stat
+//   the file and take the text remembered from the last read (what a read
+//   request does while nobody else changes the state: no open, no read).
 // The two sides of a pair run one after the other, the order alternating; the
 // figure is the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,9 @@ public:
     std::filesystem::copy_file(root().path / "controllers" / "0.json", m_file,
                                std::filesystem::copy_options::overwrite_existing);
     m_lock = m_dir / ".lock";
+    const int in = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    m_rememberedText = readAll(in);
+    ::close(in);
   }
   size_t fileBytes() const { return std::filesystem::file_size(m_file); }
 
@@ -116,15 +120,14 @@ public:
     ::close(lockFd);
   }
 
+  // The file's mark still matches the remembered one, so its text is reused.
   void readCycle() {
     uint64_t count = 0;
     const int lockFd = lockAndCount(count);
-    const int in = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
-    ::fstat(in, &info);
-    std::string text = readAll(in);
+    benchmark::DoNotOptimize(::stat(m_file.c_str(), &info));
+    std::string text = m_rememberedText;
     benchmark::DoNotOptimize(text.data());
-    ::close(in);
     ::close(lockFd);
   }
 
@@ -139,6 +142,7 @@ private:
   std::filesystem::path m_dir;
   std::filesystem::path m_file;
   std::filesystem::path m_lock;
+  std::string m_rememberedText;
   uint64_t m_count = 0;
 };
 
@@ -185,8 +189,9 @@ int main(int argc, char** argv) {
       "                file, fsync it, rename, fsync the folder)\n"
       "    its floor:  lock, read the change count, read a copy of the state file, raise the count,\n"
       "                write a temporary file, fsync, rename over the copy, fsync the folder\n"
-      "  ReadRequest:  a GMAC register read through \\\\.\\KoraGmac0 (nothing written)\n"
-      "    its floor:  lock, read the change count, open, read the whole copy, close\n\n");
+      "  ReadRequest:  a GMAC register read through \\\\.\\KoraGmac0 (nothing written; the state file\n"
+      "                unchanged since the last request, so its remembered text is reused)\n"
+      "    its floor:  lock, read the change count, stat the copy, copy its remembered text\n\n");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
