@@ -10,6 +10,7 @@
 #include "KoraLEDManager.h"
 #include "KoraPatchManager.h"
 #include "StateStore.h"
+#include "StdoutCapture.h"
 #include "TempSimRoot.h"
 
 namespace {
@@ -228,10 +229,10 @@ TEST_F(ManagersOnController, PatchConfigurationsApplyOnceAndStayInForce) {
   editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(0, 0x1188, 0x10111)); });
   start();
   EXPECT_TRUE(efuse.hasDeviceStabilitySolution());
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(patches.applyLedInitialExtend(true), RESULT_OK);
   EXPECT_EQ(patches.applyStabilityAndPower(true), RESULT_OK);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(printed.text(),
             "Apply LED initial configuration succeeded!\n"
             "Device stability configuration already exists, do nothing!\n"
             "Apply power optimization configuration succeeded!\n");
@@ -265,9 +266,9 @@ TEST_F(ManagersOnController, WithLedMode31AddsStayInItems0To23) {
 TEST_F(ManagersOnController, ThePlainStabilityItemGoesAfterTheSolutionOrNowhere) {
   editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(5, 0x1188, 0x10111)); });
   start();
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(patches.applyDeviceStability(true), RESULT_OK);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apply device stability configuration succeeded!\n");
+  EXPECT_EQ(printed.text(), "Apply device stability configuration succeeded!\n");
   EXPECT_TRUE(controller().efuse.item(0).isFree());
   EXPECT_EQ(controller().efuse.item(6).value, 0x111u);
   EXPECT_FALSE(efuse.hasDeviceStabilitySolution());
@@ -277,9 +278,9 @@ TEST_F(ManagersOnController, ThePlainStabilityItemGoesAfterTheSolutionOrNowhere)
   editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(7, 0x1188, 0x1003F)); });
   ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
   const auto before = controller().efuse.bytes();
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printedWithNoRoom;
   EXPECT_EQ(patches.applyDeviceStability(true), RESULT_NOT_APPLICABLE);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Apply device stability configuration failed=1!\n");
+  EXPECT_EQ(printedWithNoRoom.text(), "Apply device stability configuration failed=1!\n");
   EXPECT_EQ(controller().efuse.bytes(), before);
 }
 

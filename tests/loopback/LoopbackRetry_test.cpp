@@ -13,6 +13,7 @@
 #include "EthernetLoopbackHelper.h"
 #include "NpcapHelper.h"
 #include "ScopedEnv.h"
+#include "StdoutCapture.h"
 #include "qz/random.h"
 
 namespace {
@@ -246,9 +247,9 @@ TEST_F(LoopbackRetryTest, AdapterIsTheFirstWhoseDescriptionContainsTheKey) {
   };
   for (const Case& c : cases) {
     capture().openedAdapters.clear();
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     EXPECT_EQ(c.result, run({OUT, ECHO}, 0, 1, 1, c.key)) << c.key;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = printed.text();
     if (c.adapter != nullptr) {
       EXPECT_EQ(std::vector<std::string>{c.adapter}, capture().openedAdapters) << c.key;
     } else {
@@ -266,46 +267,46 @@ TEST_F(LoopbackRetryTest, NoAdaptersMeansNotFound) {
 }
 
 TEST_F(LoopbackRetryTest, TimeoutsAreCountedOnStandardOutput) {
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT}, 1));
   const std::string line = "[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data timeout!";
-  EXPECT_EQ(line + ", retry=0" + line + ", retry=1", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(line + ", retry=0" + line + ", retry=1", printed.text());
 }
 
 TEST_F(LoopbackRetryTest, ReceiveErrorPassesThroughAndClosesTheCapture) {
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(-3, run({OUT, Step{Event::Error}, ECHO}, 100));
   EXPECT_EQ("[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data error!",
-            testing::internal::GetCapturedStdout());
+            printed.text());
   EXPECT_EQ(1, capture().closes);
 }
 
 TEST_F(LoopbackRetryTest, OpenFailureEndsTheTest) {
   capture().openResult = -1;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(-1, run({OUT, ECHO}, 0));
   EXPECT_EQ("[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper open_device failed!",
-            testing::internal::GetCapturedStdout());
+            printed.text());
   EXPECT_TRUE(capture().sentFrames.empty());
 }
 
 TEST_F(LoopbackRetryTest, SendIsTriedTenTimesThenTheFrameWaitsAllTheSame) {
   const std::string failed = "[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper send_data failed!";
   capture().sendFailuresPerFrame = 9;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(LOOPBACK_PASS, run({OUT, ECHO}, 0));
   std::string expected;
   for (int i = 0; i < 9; ++i) {
     expected += failed;
   }
-  EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
+  EXPECT_EQ(expected, printed.text());
   EXPECT_EQ(std::vector<uint32_t>(9, 10), std::vector<uint32_t>(helper.pauses.begin(), helper.pauses.end() - 1));
 
   reinitialize();
   capture().sendFailuresPerFrame = 10;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printedWhenEveryTryFails;
   EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT, ECHO}, 0));
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = printedWhenEveryTryFails.text();
   EXPECT_NE(std::string::npos, out.find(failed + "Send retry failed, sendRetryCount=10\n"));
   EXPECT_EQ(1, capture().receives);  // the unsent frame waits out its budget
   EXPECT_EQ(std::vector<uint32_t>(10, 10), helper.pauses);
@@ -321,10 +322,10 @@ TEST_F(LoopbackRetryTest, FailuresAreWrittenToTheDebugLogToo) {
   std::filesystem::remove(log);
   {
     qztest::ScopedEnv debugLog("QZ6295_DEBUG_LOG", log.c_str());
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     EXPECT_EQ(LOOPBACK_TIMEOUT, run({OUT}, 0));
     EXPECT_EQ(LOOPBACK_ADAPTER_NOT_FOUND, run({}, 0, 1, 1, "no such adapter"));
-    testing::internal::GetCapturedStdout();
+    printed.text();
   }
   std::ifstream in(log);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,6 +11,7 @@
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
 #include "LoopbackResult.h"
+#include "StdoutCapture.h"
 #include "WireFixture.h"
 
 namespace {
@@ -25,9 +26,9 @@ protected:
       return;
     }
     ASSERT_EQ(RESULT_OK, driver.open(0));
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     const int32_t result = tester.initialize(&driver, controllerName.c_str());
-    testing::internal::GetCapturedStdout();
+    printed.text();
     ASSERT_EQ(0, result);
   }
   void TearDown() override {
@@ -62,9 +63,9 @@ protected:
   // echo costs a retry and prints a timeout line; that is the retry budget at
   // work, not the tester's output, so those lines are taken out.
   int32_t run(const std::function<int32_t()>& call) {
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     const int32_t result = call();
-    output = withoutTimeoutLines(testing::internal::GetCapturedStdout());
+    output = withoutTimeoutLines(printed.text());
     return result;
   }
   static std::string withoutTimeoutLines(std::string text) {
@@ -236,9 +237,9 @@ TEST(TesterWithoutDriverTest, EveryCallNeedingACollaboratorGivesMinusOne) {
       {"internalLoopbackTest", [&] { return tester.internalLoopbackTest(1, 1, true); }},
   };
   for (const auto& [name, call] : calls) {
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     EXPECT_EQ(-1, call()) << name;
-    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << name;
+    EXPECT_EQ("", printed.text()) << name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CaseName.h"
+#include "StdoutCapture.h"
 #include "looptester/ControllerRestart.h"
 #include "DeviceManager.h"
 #include "looptester/FrameExchange.h"
@@ -92,9 +93,9 @@ TEST_F(ControllerRestartTest, NoControllerLeavesNoDevice) {
 TEST_F(ControllerRestartTest, ControllerThatDoesNotComeBackLeavesAClosedDevice) {
   qzsim("fault 0 enable");
   KoraDeviceWin* device = nullptr;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   EXPECT_EQ(-1, try_to_restart_test(&device));
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = printed.text();
   ASSERT_NE(nullptr, device);
   EXPECT_FALSE(device->isDeviceOpen());
   EXPECT_EQ(0u, out.find("cannot open device, error=")) << out;
@@ -107,9 +108,9 @@ TEST(FrameLoopTest, EscapeEndsTheLoopBeforeTheFirstFrame) {
   AppAdapter context{};
   setEscapePoll([] { return true; });
   g_verbose = 1;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   const int result = txRxPackets(device, &context);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = printed.text();
   setEscapePoll(nullptr);
   g_verbose = 0;
   EXPECT_EQ(1, result);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "StdoutCapture.h"
 #include "looptester/CableLoopback.h"
 #include "looptester/KoraDeviceWin.h"
 #include "KoraDriverRequest.h"
@@ -57,9 +58,9 @@ protected:
 
   template <class Body>
   std::string output(Body body) {
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     body();
-    return testing::internal::GetCapturedStdout();
+    return printed.text();
   }
 
   qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "StdoutCapture.h"
 #include "looptester/PacketChecker.h"
 #include "looptester/ProgramState.h"
 
@@ -46,9 +47,9 @@ struct Checked {
 };
 
 Checked check(AppAdapter& context, PacketDesc& tx, PacketDesc& rx, uint16_t count = 1) {
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   const int result = cmpPackets(&context, &tx, &rx, count);
-  return {result, testing::internal::GetCapturedStdout()};
+  return {result, printed.text()};
 }
 
 class CheckerTest : public ::testing::Test {
