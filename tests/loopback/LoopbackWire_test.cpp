@@ -12,6 +12,7 @@
 #include "CaseName.h"
 #include "EthernetLoopbackHelper.h"
 #include "NpcapHelper.h"
+#include "StdoutCapture.h"
 #include "WireFixture.h"
 #include "qz/random.h"
 
@@ -31,9 +32,9 @@ protected:
       return;
     }
     qz::crtSrand(1);
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     ASSERT_EQ(0, helper.initialize());
-    listing = testing::internal::GetCapturedStdout();
+    listing = printed.text();
   }
   void TearDown() override {
     helper.uninitialize();
@@ -41,18 +42,18 @@ protected:
   }
 
   LoopbackResult run(uint32_t frames, uint32_t maxRetries) {
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     const LoopbackResult result = helper.startLoopback(controllerName.c_str(), frames, 1, maxRetries);
-    output = testing::internal::GetCapturedStdout();
+    output = printed.text();
     return result;
   }
 
   // A capture of the wire's controller end, found by its description.
   void openControllerAdapter(NpcapHelper& capture, pcap_t** handle, uint32_t readTimeoutMs = 1) {
     std::vector<pcap_if_t*> adapters;
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     ASSERT_EQ(0, capture.get_all_devices(adapters));
-    testing::internal::GetCapturedStdout();
+    printed.text();
     for (pcap_if_t* adapter : adapters) {
       if (adapter->description != nullptr && adapter->description == controllerName) {
         ASSERT_EQ(0, capture.open_device(adapter, handle, readTimeoutMs));
@@ -305,10 +306,10 @@ namespace {
 // first in the library's list (its wire is built first).
 class TwoControllersWireTest : public LoopbackWireTest {
 protected:
-  std::string buildWires() override {
+  void buildWires() override {
     sim("init --controllers 2");
     wireUp("1");
-    return wireUp("0");
+    wireUp("0");
   }
 };
 

@@ -2,10 +2,6 @@
 // with the real `qzsim` tool, with the test's main thread inside the wire's
 // namespace. The wire needs root; without it the test is skipped, and says so.
 #pragma once
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +11,7 @@
 #include "SimText.h"
 #include "StateStore.h"
 #include "TempSimRoot.h"
+#include "TestWire.h"
 #include "VirtualWire.h"
 
 namespace qztest {
@@ -29,40 +26,26 @@ inline const ScopedEnv captureTimeoutFloor{"QZ6295_CAPTURE_TIMEOUT_FLOOR_MS", "2
 class WireFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "SKIPPED: the virtual wire needs root (a network namespace of its own); CI runs it as root";
+    if (!TestWire::allowed()) {
+      GTEST_SKIP() << TestWire::kNotAllowed;
     }
-    const std::string out = buildWires();
+    buildWires();
     if (HasFailure()) {
       return;
     }
-    netns = out.substr(0, out.find('\n'));
     controllerName = readControllerName();
-    m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(m_home, 0);
     std::string error;
-    ASSERT_TRUE(qzsim::VirtualWire::enterNamespace(netns, error)) << error;
+    ASSERT_TRUE(wire.enter(error)) << error;
   }
 
-  void TearDown() override {
-    if (m_home >= 0) {
-      ::setns(m_home, CLONE_NEWNET);
-      ::close(m_home);
-    }
-    if (!netns.empty()) {
-      std::string out;
-      EXPECT_EQ(0, runCommand(qzsim("wire down"), out, true)) << out;
-    }
-  }
+  void TearDown() override { wire.down(); }
 
-  // Builds the test's wires; what the last `qzsim wire up` printed.
-  virtual std::string buildWires() { return wireUp("0"); }
+  // Builds the test's wires; the namespace is the last one's.
+  virtual void buildWires() { wireUp("0"); }
 
-  std::string wireUp(const std::string& controller) {
-    std::string out;
-    EXPECT_EQ(0, runCommand(qzsim("wire up " + controller), out, true)) << out;
-    return out;
-  }
+  std::string wireUp(const std::string& controller) { return wire.up(controller); }
+
+  const std::string& netns() const { return wire.netns(); }
 
   static std::string qzsim(const std::string& arguments) { return std::string(QZ_BIN_DIR) + "/qzsim " + arguments; }
 
@@ -89,11 +72,8 @@ protected:
   }
 
   TempSimRoot root;
-  std::string netns;
+  TestWire wire;
   std::string controllerName;  // the adapter's description on the wire
-
-private:
-  int m_home = -1;
 };
 
 // The wire with the controller's port in a loopback plug that links at once,

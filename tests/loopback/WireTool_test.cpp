@@ -18,7 +18,7 @@ class WireToolTest : public qztest::WireFixture {
 protected:
   std::string ip(const std::string& arguments) {
     std::string out;
-    EXPECT_EQ(0, runCommand("ip -n " + netns + " " + arguments, out, true)) << out;
+    EXPECT_EQ(0, runCommand("ip -n " + netns() + " " + arguments, out, true)) << out;
     return out;
   }
   std::string simOutput(const std::string& arguments) {
@@ -48,7 +48,7 @@ TEST_F(WireToolTest, TheWireHasNoAddressNoRouteAndNoIpv6) {
   EXPECT_EQ("", ip("-6 route show"));
   EXPECT_EQ(std::string::npos, ip("link show").find("master")) << "no bridge";
   std::string out;
-  ASSERT_EQ(0, runCommand("ip netns exec " + netns + " cat /proc/sys/net/ipv6/conf/kora0/disable_ipv6 "
+  ASSERT_EQ(0, runCommand("ip netns exec " + netns() + " cat /proc/sys/net/ipv6/conf/kora0/disable_ipv6 "
                           "/proc/sys/net/ipv6/conf/kora0-far/disable_ipv6",
                           out, true));
   EXPECT_EQ("1\n1\n", out);
@@ -58,7 +58,7 @@ TEST_F(WireToolTest, UpAgainKeepsTheWireAndRestoresPlainReflection) {
   sim("wire corrupt --offset 30");
   sim("wire drop 3");
   sim("wire foreign 2");
-  EXPECT_EQ(netns + "\n", simOutput("wire up"));
+  EXPECT_EQ(netns() + "\n", simOutput("wire up"));
   const std::string status = simOutput("wire status");
   for (const char* line : {"wire: up\n", "mode: reflect\n", "drop next: 0\n", "foreign per frame: 0\n",
                            "corrupt offset: last byte\n"}) {
@@ -69,7 +69,7 @@ TEST_F(WireToolTest, UpAgainKeepsTheWireAndRestoresPlainReflection) {
 TEST_F(WireToolTest, DownRemovesTheNamespaceAndMayRunTwice) {
   sim("wire down");
   struct stat info{};
-  EXPECT_NE(0, ::stat(("/run/netns/" + netns).c_str(), &info));
+  EXPECT_NE(0, ::stat(("/run/netns/" + netns()).c_str(), &info));
   sim("wire down");
   EXPECT_EQ("wire: down\n", simOutput("wire status"));
   std::string out;
@@ -82,11 +82,11 @@ TEST_F(WireToolTest, AWireWhoseStateRootIsGoneTakesItselfDown) {
   std::filesystem::remove_all(root.path(), ec);
   struct stat info{};
   // The reflector looks for its control file whenever the wire is idle for a moment.
-  for (int i = 0; i < 100 && ::stat(("/run/netns/" + netns).c_str(), &info) == 0; ++i) {
+  for (int i = 0; i < 100 && ::stat(("/run/netns/" + netns()).c_str(), &info) == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  EXPECT_NE(0, ::stat(("/run/netns/" + netns).c_str(), &info));
-  netns.clear();  // nothing left for the fixture to take down
+  EXPECT_NE(0, ::stat(("/run/netns/" + netns()).c_str(), &info));
+  wire.wentDown();
 }
 
 TEST(WireToolInputTest, BadInputIsRefusedWithExitStatusTwo) {

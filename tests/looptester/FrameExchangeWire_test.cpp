@@ -1,19 +1,17 @@
 // The frame exchange on the virtual wire, in this process: a frame's echo is
 // the frame after its own outgoing copy, and an earlier frame's late echo of
 // the same length never passes for it.
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "StdoutCapture.h"
 #include "looptester/FrameExchange.h"
 #include "LoopwardenRunner.h"
 #include "looptester/ProgramState.h"
+#include "TestWire.h"
 #include "VirtualWire.h"
 #include "qz/capture.h"
 
@@ -42,19 +40,16 @@ PacketDesc descriptorFor(std::vector<uint8_t>& frame) {
 class FrameExchangeWireTest : public lwtest::ControllerFixture {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "SKIPPED: the virtual wire needs root (a network namespace of its own); CI runs it as root";
+    if (!qztest::TestWire::allowed()) {
+      GTEST_SKIP() << qztest::TestWire::kNotAllowed;
     }
     ControllerFixture::SetUp();
-    std::string out;
-    if (qztest::runCommand(lwtest::binary("qzsim") + " wire up", out, true) != 0) {
-      GTEST_SKIP() << "SKIPPED: no virtual wire on this machine (network namespaces unavailable): " << out;
+    m_wire.up();
+    if (HasFailure()) {
+      return;
     }
-    m_netns = out.substr(0, out.find('\n'));
-    m_home = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(m_home, 0);
     std::string error;
-    ASSERT_TRUE(qzsim::VirtualWire::enterNamespace(m_netns, error)) << error;
+    ASSERT_TRUE(m_wire.enter(error)) << error;
     std::snprintf(g_adapterName, sizeof(g_adapterName), "%s", qzsim::VirtualWire::controllerInterfaceName(0).c_str());
     g_verbose = 0;
   }
@@ -62,13 +57,7 @@ protected:
   void TearDown() override {
     qz::closeCapture(g_pcapHandle);
     g_pcapHandle = nullptr;
-    if (m_home >= 0) {
-      ::setns(m_home, CLONE_NEWNET);
-      ::close(m_home);
-    }
-    if (!m_netns.empty()) {
-      lwtest::qzsim("wire down");
-    }
+    m_wire.down();
   }
 
   // A frame that reaches the adapter from elsewhere while the capture is open.
@@ -81,17 +70,16 @@ protected:
   }
 
   uint16_t receive(uint32_t length, const uint8_t* sent) {
-    testing::internal::CaptureStdout();
+    qztest::StdoutCapture printed;
     const uint16_t frames = receiveTestData(nullptr, memory.data(), length, sent);
-    testing::internal::GetCapturedStdout();
+    printed.text();
     return frames;
   }
 
   std::vector<uint8_t> memory = std::vector<uint8_t>(RECEIVE_MEMORY_SIZE, 0);
 
 private:
-  std::string m_netns;
-  int m_home = -1;
+  qztest::TestWire m_wire;
 };
 
 TEST_F(FrameExchangeWireTest, TakesTheEchoAfterTheOutgoingCopy) {

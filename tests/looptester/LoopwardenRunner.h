@@ -2,14 +2,13 @@
 // on a virtual wire of its own where frames are involved. Program waits run on
 // the model's clock, so no test waits for the link or restart delays.
 #pragma once
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TempSimRoot.h"
+#include "TestWire.h"
 
 namespace lwtest {
 
@@ -84,35 +83,29 @@ protected:
 class WireFixture : public ControllerFixture {
 protected:
   void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "SKIPPED: the virtual wire needs root (a network namespace of its own); CI runs it as root";
+    if (!qztest::TestWire::allowed()) {
+      GTEST_SKIP() << qztest::TestWire::kNotAllowed;
     }
     ControllerFixture::SetUp();
-    std::string out;
-    const int status = qztest::runCommand(binary("qzsim") + " wire up", out, true);
-    if (status != 0) {
-      GTEST_SKIP() << "SKIPPED: no virtual wire on this machine (network namespaces unavailable): " << out;
+    m_wire.up();
+    if (HasFailure()) {
+      return;
     }
-    m_netns = out.substr(0, out.find('\n'));
     qzsim("set 0 cable loopback");
   }
 
-  void TearDown() override {
-    if (!m_netns.empty()) {
-      qzsim("wire down");
-    }
-  }
+  void TearDown() override { m_wire.down(); }
 
   // The wire's far end is a process: on a busy machine an echo may take longer
   // than the program's 1 ms read timeout, which a cable never does.
   std::string prefix() override {
-    return "QZ6295_SIM_SLEEP=virtual QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + m_netns + " ";
+    return "QZ6295_SIM_SLEEP=virtual QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
   }
 
-  const std::string& netns() const { return m_netns; }
+  const std::string& netns() const { return m_wire.netns(); }
 
 private:
-  std::string m_netns;
+  qztest::TestWire m_wire;
 };
 
 } // namespace lwtest
