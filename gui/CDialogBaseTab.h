@@ -92,11 +92,14 @@ protected:
 
   // A rectangle of the page's template (dialog units) in pixels.
   static QRect dialogRect(int x, int y, int cx, int cy);
+  // The id of a control the page never looks up (a frame, a fixed label), as
+  // the template's IDC_STATIC: place files no control under it.
+  static constexpr int IDC_STATIC = 0;
   // Puts a control at its template rectangle and, given an id, files it in the
   // control table under that id (which is also its object name).
   template <typename Control> Control* place(int id, Control* control, int x, int y, int cx, int cy) {
     control->setGeometry(dialogRect(x, y, cx, cy));
-    if (id != 0) {
+    if (id != IDC_STATIC) {
       control->setObjectName(QString::number(id));
       m_controls[id] = control;
     }

@@ -24,8 +24,6 @@ constexpr int kTemplateHeight = 465;
 constexpr const wchar_t* kSection = L"PHY Template";
 constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
-// The step rows from step 1 to step 8: label id and text, listed bottom-up.
-constexpr int kStepLabelIds[8] = {1292, 1340, 1337, 1334, 1355, 1352, 1349, 1346};
 constexpr int kStepTop = 118;     // step 8's row
 constexpr int kStepPitch = 22;
 
@@ -68,14 +66,14 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   place(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
   place(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 310, 270);
   place(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
-  place(0, new QGroupBox(this), 620, 100, 144, 206);
+  place(IDC_STATIC, new QGroupBox(this), 620, 100, 144, 206);  // the low-pass filter's frame
 
   // Below the frame's top line, which this platform draws under the caption.
   AddButton(IDC_BUTTON_IMPORT, "Import", 14, 20, 50);
   AddButton(IDC_BUTTON_EXPORT, "Export", 70, 20, 50);
 
   place(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
-  AddValueRow(1306, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
+  AddValueRow(IDC_STATIC_DRIVER_CURRENT, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
 
   place(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
   auto* amplitudeHint = place(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
@@ -83,16 +81,19 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   const struct {
     int coarseLabel, coarseEdit, coarseSpin, fineLabel, fineEdit, fineSpin, y;
   } amplitudeRows[] = {
-      {1285, IDC_EDIT_COARSE_1000M, IDC_SPIN_COARSE_1000M, 1309, IDC_EDIT_FINE_1000M, IDC_SPIN_FINE_1000M, 228},
-      {1312, IDC_EDIT_COARSE_100M, IDC_SPIN_COARSE_100M, 1315, IDC_EDIT_FINE_100M, IDC_SPIN_FINE_100M, 250},
-      {1318, IDC_EDIT_COARSE_10M, IDC_SPIN_COARSE_10M, 1321, IDC_EDIT_FINE_10M, IDC_SPIN_FINE_10M, 272},
+      {IDC_STATIC_COARSE_1000M, IDC_EDIT_COARSE_1000M, IDC_SPIN_COARSE_1000M, IDC_STATIC_FINE_1000M,
+       IDC_EDIT_FINE_1000M, IDC_SPIN_FINE_1000M, 228},
+      {IDC_STATIC_COARSE_100M, IDC_EDIT_COARSE_100M, IDC_SPIN_COARSE_100M, IDC_STATIC_FINE_100M, IDC_EDIT_FINE_100M,
+       IDC_SPIN_FINE_100M, 250},
+      {IDC_STATIC_COARSE_10M, IDC_EDIT_COARSE_10M, IDC_SPIN_COARSE_10M, IDC_STATIC_FINE_10M, IDC_EDIT_FINE_10M,
+       IDC_SPIN_FINE_10M, 272},
   };
   for (const auto& row : amplitudeRows) {
     AddValueRow(row.coarseLabel, "Coarse Tuning:", row.coarseEdit, row.coarseSpin, 124, row.y, 58);
     AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 224, row.y, 48);
   }
   // Far enough right that its caption keeps clear of the fine value's arrows.
-  AddValueRow(1331, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 326, 272, 62);
+  AddValueRow(IDC_STATIC_OUTPUT_IMPEDANCE, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 326, 272, 62);
 
   // The check box sits on the group's caption line, in front of its text.
   auto* check = place(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);
@@ -109,7 +110,7 @@ void CDialogPHYTemplateCalibration::BuildControls() {
 
   place(IDC_PICTURE_ARROW, new QLabel(this), 582, 190, 38, 20)->setAlignment(Qt::AlignCenter);
   place(IDC_PICTURE_LOW_PASS, new QLabel(this), 624, 114, 136, 120)->setAlignment(Qt::AlignCenter);
-  AddValueRow(1358, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 622, 244, 66);
+  AddValueRow(IDC_STATIC_LOW_PASS, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 622, 244, 66);
   auto* lowPassHint = place(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 626, 264, 134, 36);
   lowPassHint->setWordWrap(true);
 
@@ -170,16 +171,16 @@ BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
       {IDC_BUTTON_EXPORT, IDS_EXPORT},
       {IDC_BUTTON_APPLY, IDS_APPLY},
       {IDC_BUTTON_REFRESH, IDS_REFRESH},
-      {1306, IDS_DRIVER_CURRENT},
+      {IDC_STATIC_DRIVER_CURRENT, IDS_DRIVER_CURRENT},
       {IDC_GROUP_OUTPUT_AMPLITUDE, IDS_OUTPUT_AMPLITUDE},
-      {1285, IDS_COARSE_TUNING},
-      {1312, IDS_COARSE_TUNING},
-      {1318, IDS_COARSE_TUNING},
-      {1309, IDS_FINE_TUNING},
-      {1315, IDS_FINE_TUNING},
-      {1321, IDS_FINE_TUNING},
-      {1331, IDS_OUTPUT_IMPEDANCE},
-      {1358, IDS_LOW_PASS_FILTER},
+      {IDC_STATIC_COARSE_1000M, IDS_COARSE_TUNING},
+      {IDC_STATIC_COARSE_100M, IDS_COARSE_TUNING},
+      {IDC_STATIC_COARSE_10M, IDS_COARSE_TUNING},
+      {IDC_STATIC_FINE_1000M, IDS_FINE_TUNING},
+      {IDC_STATIC_FINE_100M, IDS_FINE_TUNING},
+      {IDC_STATIC_FINE_10M, IDS_FINE_TUNING},
+      {IDC_STATIC_OUTPUT_IMPEDANCE, IDS_OUTPUT_IMPEDANCE},
+      {IDC_STATIC_LOW_PASS, IDS_LOW_PASS_FILTER},
       {IDC_STATIC_AMPLITUDE_HINT, IDS_AMPLITUDE_HINT},
       {IDC_STATIC_RISE_FALL_HINT, IDS_RISE_FALL_HINT},
       {IDC_STATIC_LOW_PASS_HINT, IDS_LOW_PASS_HINT},

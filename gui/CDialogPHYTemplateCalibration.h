@@ -65,11 +65,51 @@ public:
     IDC_SPIN_OUTPUT_IMPEDANCE = 1326,
     IDC_EDIT_LOW_PASS = 1359,
     IDC_SPIN_LOW_PASS = 1360,
+    // The value rows' labels.
+    IDC_STATIC_DRIVER_CURRENT = 1306,
+    IDC_STATIC_COARSE_1000M = 1285,
+    IDC_STATIC_FINE_1000M = 1309,
+    IDC_STATIC_COARSE_100M = 1312,
+    IDC_STATIC_FINE_100M = 1315,
+    IDC_STATIC_COARSE_10M = 1318,
+    IDC_STATIC_FINE_10M = 1321,
+    IDC_STATIC_OUTPUT_IMPEDANCE = 1331,
+    IDC_STATIC_LOW_PASS = 1358,
+    // The rise/fall time step rows: label, edit and up-down control.
+    IDC_STATIC_STEP_1 = 1292,
+    IDC_EDIT_STEP_1 = 1344,
+    IDC_SPIN_STEP_1 = 1345,
+    IDC_STATIC_STEP_2 = 1340,
+    IDC_EDIT_STEP_2 = 1341,
+    IDC_SPIN_STEP_2 = 1342,
+    IDC_STATIC_STEP_3 = 1337,
+    IDC_EDIT_STEP_3 = 1338,
+    IDC_SPIN_STEP_3 = 1339,
+    IDC_STATIC_STEP_4 = 1334,
+    IDC_EDIT_STEP_4 = 1335,
+    IDC_SPIN_STEP_4 = 1336,
+    IDC_STATIC_STEP_5 = 1355,
+    IDC_EDIT_STEP_5 = 1356,
+    IDC_SPIN_STEP_5 = 1357,
+    IDC_STATIC_STEP_6 = 1352,
+    IDC_EDIT_STEP_6 = 1353,
+    IDC_SPIN_STEP_6 = 1354,
+    IDC_STATIC_STEP_7 = 1349,
+    IDC_EDIT_STEP_7 = 1350,
+    IDC_SPIN_STEP_7 = 1351,
+    IDC_STATIC_STEP_8 = 1346,
+    IDC_EDIT_STEP_8 = 1347,
+    IDC_SPIN_STEP_8 = 1348,
   };
 
-  // The edit and up-down ids of steps 1 to 8.
-  static constexpr int kStepEditIds[8] = {1344, 1341, 1338, 1335, 1356, 1353, 1350, 1347};
-  static constexpr int kStepSpinIds[8] = {1345, 1342, 1339, 1336, 1357, 1354, 1351, 1348};
+  // The label, edit and up-down ids of steps 1 to 8.
+  static constexpr int kStepLabelIds[8] = {IDC_STATIC_STEP_1, IDC_STATIC_STEP_2, IDC_STATIC_STEP_3,
+                                           IDC_STATIC_STEP_4, IDC_STATIC_STEP_5, IDC_STATIC_STEP_6,
+                                           IDC_STATIC_STEP_7, IDC_STATIC_STEP_8};
+  static constexpr int kStepEditIds[8] = {IDC_EDIT_STEP_1, IDC_EDIT_STEP_2, IDC_EDIT_STEP_3, IDC_EDIT_STEP_4,
+                                          IDC_EDIT_STEP_5, IDC_EDIT_STEP_6, IDC_EDIT_STEP_7, IDC_EDIT_STEP_8};
+  static constexpr int kStepSpinIds[8] = {IDC_SPIN_STEP_1, IDC_SPIN_STEP_2, IDC_SPIN_STEP_3, IDC_SPIN_STEP_4,
+                                          IDC_SPIN_STEP_5, IDC_SPIN_STEP_6, IDC_SPIN_STEP_7, IDC_SPIN_STEP_8};
 
   explicit CDialogPHYTemplateCalibration(uint8_t deviceIndex);
 
