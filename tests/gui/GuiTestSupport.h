@@ -5,6 +5,7 @@
 #include "AppConfigManager.h"
 #include "CDialogBaseTab.h"
 #include "CQZWinDialogDlg.h"
+#include "DeviceCatalog.h"
 #include "QtTranslation.h"
 #include "UiHelpers.h"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PageLog {
@@ -96,6 +98,30 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& folder, co
 
 inline const char* kAllPages =
     "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
+
+// A page of the test's own on the controllers the catalog finds, built as the
+// main window builds a page: its controls, its start, then its texts.
+// closePage frees the page before the controller list it was given.
+template <class PageT> class PageOnController {
+protected:
+  // The page of controller deviceIndex, through the page's own constructor.
+  PageT& open(uint8_t deviceIndex = 0) { return openWith(nullptr, deviceIndex); }
+
+  template <class... Args> PageT& openWith(Args&&... constructorArguments) {
+    DeviceCatalog::current().initialize();
+    m_page = std::make_unique<PageT>(std::forward<Args>(constructorArguments)...);
+    m_page->Create();
+    m_page->UpdateLanguage();
+    return *m_page;
+  }
+
+  void closePage() {
+    m_page.reset();
+    DeviceCatalog::current().release();
+  }
+
+  std::unique_ptr<PageT> m_page;
+};
 
 // Restores the GUI thread's UI language (and Qt's own texts) when a test ends.
 struct ThreadLanguageGuard {

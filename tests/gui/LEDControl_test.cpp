@@ -196,14 +196,6 @@ protected:
     page.WaitForWorkers();
   }
 
-  std::vector<std::wstring> boxTexts() const {
-    std::vector<std::wstring> texts;
-    for (const auto& box : m_boxes.boxes()) {
-      texts.push_back(box.caption + L" / " + box.text);
-    }
-    return texts;
-  }
-
   qztest::TempSimRoot m_root;
   qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   RecordingMessageBoxService m_boxes;
@@ -328,7 +320,7 @@ TEST_F(LedControlPage, SimulateWritesTheFileSetsModeCustomAndRestartsOnceThenCan
   EXPECT_EQ(driverStarts(), starts + 1);
   const LedConfig active = inForce();
   EXPECT_TRUE(std::equal(std::begin(active.values), std::end(active.values), std::begin(values.values)));
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, 0x40u);
   EXPECT_EQ(m_boxes.boxes()[0].owner, page.get());
   EXPECT_FALSE(page->dirty());
@@ -342,7 +334,7 @@ TEST_F(LedControlPage, SimulateWritesTheFileSetsModeCustomAndRestartsOnceThenCan
   EXPECT_EQ(ledMode(), 31);
   EXPECT_EQ(driverStarts(), starts + 2);
   EXPECT_EQ(m_boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxTexts().back(), L"Success / Operation successfully!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Success / Operation successfully!");
   EXPECT_TRUE(allEnabled(*page, true));
   EXPECT_EQ(status(*page), L"");
   EXPECT_FALSE(cancelShown(*page));
@@ -368,7 +360,7 @@ TEST_F(LedControlPage, CancelSimulateWithoutAFileStillRestartsAndReportsSuccess)
   const int starts = driverStarts();
   runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
   EXPECT_EQ(driverStarts(), starts + 1);
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
 }
 
 TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable) {
@@ -380,7 +372,7 @@ TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable
 
   runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
   EXPECT_EQ(driverStarts(), starts);  // restarting would only simulate the same file again
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Operation failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Operation failed!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, 0x10u);
   EXPECT_TRUE(cancelShown(*page));
   EXPECT_TRUE(allEnabled(*page, true));
@@ -388,9 +380,9 @@ TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable
 
   // Apply burns, says so, then reports the file it could not remove.
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts().size(), 4u);
-  EXPECT_EQ(boxTexts()[2], L"Success / Apply LED config successfully!");
-  EXPECT_EQ(boxTexts()[3], L"Error / Operation failed!");
+  EXPECT_EQ(m_boxes.boxTexts().size(), 4u);
+  EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(m_boxes.boxTexts()[3], L"Error / Operation failed!");
   EXPECT_TRUE(cancelShown(*page));
   EXPECT_TRUE(fs::exists(simulationFile()));
 }
@@ -400,7 +392,7 @@ TEST_F(LedControlPage, ABurnThatLeavesTheSimulationFileOffersCancelSimulate) {
   auto page = openPage();
   ASSERT_FALSE(cancelShown(*page));
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts(), (std::vector<std::wstring>{boxTexts().front(), L"Success / Apply LED config successfully!",
+  EXPECT_EQ(m_boxes.boxTexts(), (std::vector<std::wstring>{m_boxes.boxTexts().front(), L"Success / Apply LED config successfully!",
                                                    L"Error / Operation failed!"}));
   EXPECT_TRUE(cancelShown(*page));
 }
@@ -435,7 +427,7 @@ TEST_F(LedControlPage, FailedSimulationsReportTheStepAndGoNoFurther) {
 
     runWorker(*page, Page::IDC_BUTTON_SIMULATE);
     ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
-    EXPECT_EQ(boxTexts().back(), c.box);
+    EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
     EXPECT_EQ(fs::is_regular_file(simulationFile()), c.fileWritten);
     EXPECT_EQ(ledMode(), c.mode);
@@ -469,7 +461,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
 
   page->button(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 3u);
-  EXPECT_EQ(boxTexts()[2], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Apply LED config successfully!");
   EXPECT_EQ(m_boxes.boxes()[2].type, 0x40u);
   EXPECT_EQ(efuseBlock(0xD8), blockBytes(first));
   EXPECT_EQ(ledMode(), 31);
@@ -483,7 +475,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
   ASSERT_EQ(m_boxes.boxes().size(), 6u);
   EXPECT_EQ(m_boxes.boxes()[4].text, L"This operation will consume a lot of eFuse space (Remaining writable 1 times), "
                                      L"Are you sure you want to continue?");
-  EXPECT_EQ(boxTexts()[5], L"Success / Apply LED config successfully!");
+  EXPECT_EQ(m_boxes.boxTexts()[5], L"Success / Apply LED config successfully!");
   EXPECT_EQ(efuseBlock(0xAA), blockBytes(second));
   EXPECT_EQ(efuseBlock(0xD8), blockBytes(first));
   EXPECT_FALSE(fs::exists(simulationFile()));
@@ -494,7 +486,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
   typeValues(*page, numbered(0x0800));
   page->button(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 7u);
-  EXPECT_EQ(boxTexts()[6], L"Error / eFuse storage space is insufficient!");
+  EXPECT_EQ(m_boxes.boxTexts()[6], L"Error / eFuse storage space is insufficient!");
   EXPECT_EQ(m_boxes.boxes()[6].type, 0x10u);
   EXPECT_EQ(efuse(), before);
 }
@@ -503,12 +495,12 @@ TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   auto page = openPage();
   qzsim("fault 0 WRITE_LED_MODE");
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts().back(), L"Error / Write LED mode failed!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Write LED mode failed!");
   EXPECT_EQ(ledMode(), 0);
   qzsim("fault clear");
   qzsim("fault 0 WRITE_LED_CONFIG");
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
   EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
 }
@@ -539,7 +531,7 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
       page->button(action)->click();
       page->WaitForWorkers();
       ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);  // no burn question either
-      EXPECT_EQ(boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!");
       EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
       EXPECT_TRUE(m_files.requests.empty());  // not even asked for a file
       EXPECT_TRUE(allEnabled(*page, true));
@@ -565,7 +557,7 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   const std::vector<uint8_t> before = efuse();
   page->button(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 2u) << "the question, then the failure";
-  EXPECT_EQ(boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Apply LED config failed!");
   EXPECT_EQ(ledMode(), 0);
   EXPECT_EQ(efuse(), before);
 }
@@ -597,7 +589,7 @@ TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode)
     const size_t boxesBefore = m_boxes.boxes().size();
     page->button(c.button)->click();
     page->WaitForWorkers();
-    const std::vector<std::wstring> texts = boxTexts();
+    const std::vector<std::wstring> texts = m_boxes.boxTexts();
     EXPECT_EQ(std::vector<std::wstring>(texts.begin() + static_cast<long>(boxesBefore), texts.end()), c.boxes);
     EXPECT_EQ(ledMode(), 0);
     EXPECT_EQ(efuse(), before);
@@ -620,7 +612,7 @@ TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
   EXPECT_EQ(m_files.requests[0].fileName, L"qz6295");
   EXPECT_EQ(m_files.requests[0].filter, L"Config File(*.cfg)");
   EXPECT_TRUE(m_files.requests[0].askBeforeReplacing);
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Write to config file successfully!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Write to config file successfully!"});
   EXPECT_FALSE(page->dirty());
   const std::string written = readFile(file);
   EXPECT_EQ(written.find("[Device]\nBus=0x03\n"), 0u) << written;
@@ -651,7 +643,7 @@ TEST_F(LedControlPage, AnExportThatCannotBeWrittenIsReportedAndStaysUnsaved) {
   page->valueEdit(4)->setText("0x0007");
   m_files.answerNext((m_root.path() / "no such folder" / "led.cfg").wstring());
   page->button(Page::IDC_BUTTON_EXPORT)->click();
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Write to config file failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Write to config file failed!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, 0x10u);
   EXPECT_TRUE(page->dirty());
 }
@@ -693,7 +685,7 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
       EXPECT_EQ(m_boxes.boxes().size(), boxesBefore);
     } else {
       ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
-      EXPECT_EQ(boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!");
       EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
       for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(page->values().values[i], Page::defaultValues().values[i]) << i;
@@ -727,7 +719,7 @@ TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextAp
   EXPECT_EQ(page->values().values[7], first.values[7]);
 
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(boxTexts().back(), L"Success / Apply LED config successfully!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
   EXPECT_EQ(efuseBlock(0xAA), blockBytes(expected));
 }
 
@@ -758,7 +750,7 @@ TEST_F(LedControlPage, APageWithoutADeviceStillWorksAsFarAsItCan) {
   EXPECT_TRUE(m_boxes.boxes().empty());
 
   runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Restart device failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Restart device failed!"});
   EXPECT_EQ(catalog.restartCalls, 0);
   EXPECT_TRUE(allEnabled(*page, true));
 }
@@ -775,7 +767,7 @@ TEST_F(LedControlPage, TheMainWindowAsksBeforeLosingValuesAndWaitsForASimulation
   m_boxes.answerNext(IDNO);
   window.close();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{
                             L"Warning / Your setting has not been saved. Are you sure you want to exit?"});
 
   // The values count as saved once the simulation's result is in: closing
@@ -789,8 +781,8 @@ TEST_F(LedControlPage, TheMainWindowAsksBeforeLosingValuesAndWaitsForASimulation
   EXPECT_EQ(driverStarts(), starts + 1);
   EXPECT_EQ(readFile(simulationFile()).find("[LED]\nS0-A00B=0x0001\n"), 0u);
   ASSERT_EQ(m_boxes.boxes().size(), 3u);
-  EXPECT_EQ(boxTexts()[1], boxTexts()[0]);
-  EXPECT_EQ(boxTexts()[2], L"Success / Operation successfully!");
+  EXPECT_EQ(m_boxes.boxTexts()[1], m_boxes.boxTexts()[0]);
+  EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Operation successfully!");
 }
 
 TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
@@ -843,7 +835,7 @@ TEST_F(LedControlPage, RestartsAndDeletionsWriteTheirDebugLines) {
                              "[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device failed!",
                              "[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device failed!"}));
   EXPECT_FALSE(fs::exists(simulationFile()));
-  EXPECT_EQ(boxTexts().back(), L"Error / Restart device failed!");
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Restart device failed!");
   EXPECT_TRUE(cancelShown(*page));  // hidden only after a cancel that worked
 
   fs::remove(log);

@@ -223,28 +223,22 @@ private:
 };
 
 // A bound virtual controller, so the page has a device and a driver link.
-class ScriptedLoopbackPage : public ::testing::Test, public PageDriver {
+class ScriptedLoopbackPage : public ::testing::Test, public PageDriver, public PageOnController<ScriptedPage> {
 protected:
   void SetUp() override {
     std::string out;
     ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/qzsim init --force", out, true), 0) << out;
+    // For the main window's tests too, whose pages the window builds.
     DeviceCatalog::current().initialize();
   }
-  void TearDown() override {
-    m_page.reset();
-    DeviceCatalog::current().release();
-  }
+  void TearDown() override { closePage(); }
   ScriptedPage& open(bool threadsStart = true) {
-    m_page = std::make_unique<ScriptedPage>(script, threadsStart);
-    m_page->Create();
-    m_page->UpdateLanguage();
-    page = m_page.get();
+    page = &openWith(script, threadsStart);
     return *m_page;
   }
 
   qztest::TempSimRoot m_root;
   std::shared_ptr<TesterScript> script = std::make_shared<TesterScript>();
-  std::unique_ptr<ScriptedPage> m_page;
 };
 
 struct TestKind {
@@ -634,27 +628,17 @@ TEST_F(ScriptedLoopbackPage, RefusedRemoteActionsLeaveTheControlsAlone) {
 // ---------------------------------------------------------------------------
 // The real tester on the virtual controller
 
-class LoopbackPageOnController : public ::testing::Test, public PageDriver {
+class LoopbackPageOnController : public ::testing::Test, public PageDriver, public PageOnController<Page> {
 protected:
   void SetUp() override {
     sim("init --force");
     sim("set 0 link-delay 0");
   }
-  void TearDown() override {
-    m_page.reset();
-    DeviceCatalog::current().release();
-  }
+  void TearDown() override { closePage(); }
   void sim(const std::string& arguments) {
     ASSERT_TRUE(qztest::runQzsim(arguments));
   }
-  Page& open() {
-    DeviceCatalog::current().initialize();
-    m_page = std::make_unique<Page>(nullptr, 0);
-    m_page->Create();
-    m_page->UpdateLanguage();
-    page = m_page.get();
-    return *m_page;
-  }
+  Page& open() { return *(page = &PageOnController::open()); }
   qzsim::ControllerState controller() {
     qzsim::StateStore store{qzsim::SimRoot(m_root.path())};
     auto session = store.open();
@@ -675,7 +659,6 @@ protected:
 
   qztest::TempSimRoot m_root;
   qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
-  std::unique_ptr<Page> m_page;
 };
 
 TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) {
@@ -734,22 +717,13 @@ TEST_F(LoopbackPageOnController, RemoteLoopbackReachesThePhy) {
 // ---------------------------------------------------------------------------
 // On the virtual wire (root)
 
-class LoopbackPageOnWire : public qztest::LoopbackPlugFixture, public PageDriver {
+class LoopbackPageOnWire : public qztest::LoopbackPlugFixture, public PageDriver, public PageOnController<Page> {
 protected:
   void TearDown() override {
-    m_page.reset();
-    DeviceCatalog::current().release();
+    closePage();
     LoopbackPlugFixture::TearDown();
   }
-  Page& open() {
-    DeviceCatalog::current().initialize();
-    m_page = std::make_unique<Page>(nullptr, 0);
-    m_page->Create();
-    m_page->UpdateLanguage();
-    page = m_page.get();
-    return *m_page;
-  }
-  std::unique_ptr<Page> m_page;
+  Page& open() { return *(page = &PageOnController::open()); }
 };
 
 TEST_F(LoopbackPageOnWire, CableAndPhyTestsPassAtEverySpeed) {

@@ -29,7 +29,9 @@ using Dialog = CDialogPHYTemplateCalibration;
 constexpr int kValueEdits[] = {Dialog::IDC_EDIT_DRIVER_CURRENT, Dialog::IDC_EDIT_COARSE_1000M, Dialog::IDC_EDIT_FINE_1000M,
                                Dialog::IDC_EDIT_COARSE_100M,    Dialog::IDC_EDIT_FINE_100M,    Dialog::IDC_EDIT_COARSE_10M,
                                Dialog::IDC_EDIT_FINE_10M,       Dialog::IDC_EDIT_OUTPUT_IMPEDANCE,
-                               1344, 1341, 1338, 1335, 1356, 1353, 1350, 1347,  // steps 1 to 8
+                               Dialog::IDC_EDIT_STEP_1,         Dialog::IDC_EDIT_STEP_2,       Dialog::IDC_EDIT_STEP_3,
+                               Dialog::IDC_EDIT_STEP_4,         Dialog::IDC_EDIT_STEP_5,       Dialog::IDC_EDIT_STEP_6,
+                               Dialog::IDC_EDIT_STEP_7,         Dialog::IDC_EDIT_STEP_8,
                                Dialog::IDC_EDIT_LOW_PASS};
 
 // Register values whose fields all differ, with bits set outside the fields.
@@ -120,8 +122,10 @@ TEST_F(PhyTemplateCalibration, SpinButtonControlsOfferTheRangesThePhyManagerRepo
   const std::pair<int, uint32_t> ranges[] = {
       {Dialog::IDC_SPIN_DRIVER_CURRENT, 15}, {Dialog::IDC_SPIN_COARSE_1000M, 7},    {Dialog::IDC_SPIN_FINE_1000M, 15},
       {Dialog::IDC_SPIN_COARSE_100M, 7},     {Dialog::IDC_SPIN_FINE_100M, 15},      {Dialog::IDC_SPIN_COARSE_10M, 7},
-      {Dialog::IDC_SPIN_FINE_10M, 15},       {Dialog::IDC_SPIN_OUTPUT_IMPEDANCE, 1}, {1345, 15}, {1342, 15},
-      {1339, 15}, {1336, 15}, {1357, 31}, {1354, 31}, {1351, 31}, {1348, 31},      {Dialog::IDC_SPIN_LOW_PASS, 3},
+      {Dialog::IDC_SPIN_FINE_10M, 15},       {Dialog::IDC_SPIN_OUTPUT_IMPEDANCE, 1}, {Dialog::IDC_SPIN_STEP_1, 15},
+      {Dialog::IDC_SPIN_STEP_2, 15},         {Dialog::IDC_SPIN_STEP_3, 15},         {Dialog::IDC_SPIN_STEP_4, 15},
+      {Dialog::IDC_SPIN_STEP_5, 31},         {Dialog::IDC_SPIN_STEP_6, 31},         {Dialog::IDC_SPIN_STEP_7, 31},
+      {Dialog::IDC_SPIN_STEP_8, 31},         {Dialog::IDC_SPIN_LOW_PASS, 3},
   };
   auto dialog = openDialog();
   check(*dialog)->click();  // a fresh controller's step rows are disabled
@@ -151,13 +155,13 @@ TEST_F(PhyTemplateCalibration, TheCheckBoxEnablesTheStepRowsAndApplyWritesItsBit
   auto dialog = openDialog();
   check(*dialog)->click();
   EXPECT_TRUE(stepRowsEnabled(*dialog, false));
-  EXPECT_EQ(spin(*dialog, 1348)->isEnabled(), false);
+  EXPECT_EQ(spin(*dialog, Dialog::IDC_SPIN_STEP_8)->isEnabled(), false);
   button(*dialog, Dialog::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(extRegister(0x4A), 0x0F00u);  // only the enable bit changed
   EXPECT_EQ(extRegister(0x47), 0x001Eu);  // steps written as they stand
   check(*dialog)->click();
   EXPECT_TRUE(stepRowsEnabled(*dialog, true));
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
 }
 
 // Apply writes the dialog's fields into the registers' current contents: the
@@ -167,7 +171,7 @@ TEST_F(PhyTemplateCalibration, ApplyChangesOnlyTheFieldsAndRefreshReadsThePhyAga
   auto dialog = openDialog();
   spin(*dialog, Dialog::IDC_SPIN_DRIVER_CURRENT)->step(-9);   // 9 -> 0
   spin(*dialog, Dialog::IDC_SPIN_COARSE_100M)->step(2);       // 5 -> 7
-  spin(*dialog, 1357)->step(-1);                              // step 5: 31 -> 30
+  spin(*dialog, Dialog::IDC_SPIN_STEP_5)->step(-1);           // 31 -> 30
   button(*dialog, Dialog::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(extRegister(0x51), 0xFB05u);
   EXPECT_EQ(extRegister(0x57), 0xF5ACu);
@@ -181,14 +185,14 @@ TEST_F(PhyTemplateCalibration, ApplyChangesOnlyTheFieldsAndRefreshReadsThePhyAga
   EXPECT_EQ(edit(*dialog, Dialog::IDC_EDIT_LOW_PASS)->text(), QStringLiteral("3"));
   EXPECT_EQ(edit(*dialog, Dialog::IDC_EDIT_COARSE_100M)->text(), QStringLiteral("0"));
   const std::vector<std::wstring> expected = {L"Success / Operation successfully!", L"Success / Operation successfully!"};
-  EXPECT_EQ(boxTexts(), expected);
+  EXPECT_EQ(m_boxes.boxTexts(), expected);
 
   // A failing register read fails both.
   qzsim("fault 0 READ_PHY_REG --address 0x1F");
   button(*dialog, Dialog::IDC_BUTTON_APPLY)->click();
   button(*dialog, Dialog::IDC_BUTTON_REFRESH)->click();
   qzsim("fault clear");
-  EXPECT_EQ(boxTexts(2), (std::vector<std::wstring>{L"Error / Operation failed!", L"Error / Operation failed!"}));
+  EXPECT_EQ(m_boxes.boxTexts(2), (std::vector<std::wstring>{L"Error / Operation failed!", L"Error / Operation failed!"}));
   EXPECT_EQ(edit(*dialog, Dialog::IDC_EDIT_LOW_PASS)->text(), QStringLiteral("3"));
 }
 
@@ -225,7 +229,7 @@ TEST_F(PhyTemplateCalibration, ExportWritesTheSectionInRegisterOrderAndKeepsTheR
             "PHYExt4A=0x0F80\nPHYExt57=0xD5AC\n[Other]\nx=1\n");
   const std::vector<std::wstring> expected = {L"Success / Write to config file successfully!",
                                               L"Success / Write to config file successfully!"};
-  EXPECT_EQ(boxTexts(), expected);
+  EXPECT_EQ(m_boxes.boxTexts(), expected);
 }
 
 TEST_F(PhyTemplateCalibration, AnExportThatCannotBeWrittenIsReported) {
@@ -246,7 +250,7 @@ TEST_F(PhyTemplateCalibration, AnExportThatCannotBeWrittenIsReported) {
     const size_t before = m_boxes.boxes().size();
     m_files.answerNext(c.path);
     button(*dialog, Dialog::IDC_BUTTON_EXPORT)->click();
-    EXPECT_EQ(boxTexts(before), c.boxes);
+    EXPECT_EQ(m_boxes.boxTexts(before), c.boxes);
   }
   EXPECT_FALSE(fs::exists(file("missing")));
 }
@@ -345,7 +349,7 @@ TEST_F(PhyTemplateCalibration, WithoutADeviceTheDialogIsEmptyAndEveryActionFails
   button(*dialog, Dialog::IDC_BUTTON_REFRESH)->click();
   const std::vector<std::wstring> expected = {L"Error / Write to config file failed!", L"Error / Operation failed!",
                                               L"Error / Operation failed!"};
-  EXPECT_EQ(boxTexts(), expected);
+  EXPECT_EQ(m_boxes.boxTexts(), expected);
   EXPECT_TRUE(edit(*dialog, Dialog::IDC_EDIT_DRIVER_CURRENT)->text().isEmpty());
   EXPECT_FALSE(fs::exists(file("export.cfg")));
 }

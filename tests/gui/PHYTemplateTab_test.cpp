@@ -179,7 +179,7 @@ TEST_F(PhyTemplatePage, EachStartWritesItsSequenceAndStopRestartsThePhy) {
     EXPECT_FALSE(enabled(*page, c.speed->stop));
     EXPECT_TRUE(enabled(*page, Page::IDC_BUTTON_WRITE_REG51));
   }
-  EXPECT_TRUE(m_boxes.boxes().empty()) << boxTexts().size();
+  EXPECT_TRUE(m_boxes.boxes().empty()) << m_boxes.boxTexts().size();
 }
 
 TEST_F(PhyTemplatePage, WhileTestingTheWindowMayNotCloseAndAdvanceStillOpensTheDialog) {
@@ -187,7 +187,7 @@ TEST_F(PhyTemplatePage, WhileTestingTheWindowMayNotCloseAndAdvanceStillOpensTheD
   button(*page, Page::IDC_BUTTON_10M_START)->click();
   ASSERT_TRUE(page->isTesting());
   EXPECT_FALSE(page->CanExit());
-  ASSERT_EQ(boxTexts(), std::vector<std::wstring>{L"Warning / The tool is in test mode, please stop testing first!"});
+  ASSERT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Warning / The tool is in test mode, please stop testing first!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, static_cast<UINT>(MB_ICONWARNING));
 
   bool opened = false;
@@ -217,7 +217,7 @@ TEST_F(PhyTemplatePage, TheMainWindowStaysOpenWhileATestRuns) {
   button(*page, Page::IDC_BUTTON_10M_START)->click();
   window.close();
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Warning / The tool is in test mode, please stop testing first!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Warning / The tool is in test mode, please stop testing first!"});
   button(*page, Page::IDC_BUTTON_10M_STOP)->click();
   window.close();
   EXPECT_FALSE(window.isVisible());
@@ -283,7 +283,7 @@ TEST_F(PhyTemplatePage, AFailedStartIsReportedAndUndone) {
     qzsim("fault clear");
 
     const std::wstring failure = c.uncheckTests ? L"Failed to test 10 Mbps " : L"Failed to test 10 Mbps Harmonic";
-    EXPECT_EQ(boxTexts(before), std::vector<std::wstring>{L"Error / " + failure});
+    EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / " + failure});
     EXPECT_EQ(m_boxes.boxes().back().type, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(logLines(*page), std::vector<std::wstring>{failure});
     EXPECT_FALSE(page->isTesting());
@@ -317,7 +317,7 @@ TEST_F(PhyTemplatePage, WithoutADeviceEveryActionFailsPlainly) {
   const std::vector<std::wstring> expected = {
       L"Error / Failed to test 10 Mbps Harmonic", L"Error / Failed to test 1000 Mbps Transmit Waveform",
       L"Error / Read PHY register failed!", L"Error / Operation failed!"};
-  EXPECT_EQ(boxTexts(), expected);
+  EXPECT_EQ(m_boxes.boxTexts(), expected);
   EXPECT_FALSE(page->isTesting());
 }
 
@@ -331,7 +331,7 @@ TEST_F(PhyTemplatePage, AFailedStopIsReportedAndThePageReturnsToIdle) {
   clearPhyWrites();
   button(*page, Page::IDC_BUTTON_10M_STOP)->click();
   qzsim("fault clear");
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Operation failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Operation failed!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, static_cast<UINT>(MB_ICONERROR));
   EXPECT_FALSE(page->isTesting());
   EXPECT_TRUE(enabled(*page, Page::IDC_BUTTON_10M_START));
@@ -378,7 +378,7 @@ TEST_F(PhyTemplatePage, WriteTakesOnlyAWholeHexadecimalWordAndReportsTheResult) 
       edit(*page, reg.editId)->setText(QString::fromLatin1(c.text));
       button(*page, reg.writeId)->click();
       EXPECT_EQ(phyWrites(), *c.writes == 0 ? std::string() : reg.select + std::string(c.writes));
-      EXPECT_EQ(boxTexts(before), std::vector<std::wstring>{c.box});
+      EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{c.box});
       EXPECT_EQ(edit(*page, reg.editId)->text(), QString::fromLatin1(c.text));  // not read back
     }
   }
@@ -393,7 +393,7 @@ TEST_F(PhyTemplatePage, WriteTakesOnlyAWholeHexadecimalWordAndReportsTheResult) 
   qzsim("fault 0 WRITE_PHY_REG --address 0x1F");
   button(*page, Page::IDC_BUTTON_WRITE_REG57)->click();
   qzsim("fault clear");
-  EXPECT_EQ(boxTexts(before), std::vector<std::wstring>{L"Error / Write PHY register failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / Write PHY register failed!"});
 }
 
 TEST_F(PhyTemplatePage, ReadShowsTheRegisterOrKeepsTheTextWhenItFails) {
@@ -408,7 +408,7 @@ TEST_F(PhyTemplatePage, ReadShowsTheRegisterOrKeepsTheTextWhenItFails) {
   button(*page, Page::IDC_BUTTON_READ_REG51)->click();
   qzsim("fault clear");
   EXPECT_EQ(edit(*page, Page::IDC_EDIT_REG51)->text(), QStringLiteral("typed"));
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Error / Read PHY register failed!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Read PHY register failed!"});
 }
 
 // Advance runs the calibration dialog; the two editors then show the
@@ -430,7 +430,7 @@ TEST_F(PhyTemplatePage, AdvanceReReadsTheRegistersTheDialogChanged) {
     dialog->reject();
   });
   button(*page, Page::IDC_BUTTON_ADVANCE)->click();
-  EXPECT_EQ(boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
   EXPECT_EQ(edit(*page, Page::IDC_EDIT_REG51)->text(), QStringLiteral("0x1020"));
   EXPECT_EQ(extRegister(0x51), 0x1020u);
 }

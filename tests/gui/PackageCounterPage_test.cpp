@@ -64,26 +64,17 @@ Block craftedBlock() {
   return block;
 }
 
-class PackageCounterPage : public ::testing::Test {
+class PackageCounterPage : public ::testing::Test, public PageOnController<CDialogPackageCounter> {
 protected:
   void SetUp() override { sim("init --force"); }
   void TearDown() override {
-    m_page.reset();
+    closePage();
     qzsim::SimApi::setRequestHook(nullptr);
-    DeviceCatalog::current().release();
   }
 
   void sim(const std::string& arguments) {
     ASSERT_TRUE(qztest::runQzsim(arguments));
   }
-  Page& open() {
-    DeviceCatalog::current().initialize();
-    m_page = std::make_unique<Page>(nullptr, 0);
-    m_page->Create();
-    m_page->UpdateLanguage();
-    return *m_page;
-  }
-
   // The controller answers the counter read with a block of the test's own;
   // the counter reads and checker switches are recorded (with the value word).
   void serveBlock(const Block& block) {
@@ -135,7 +126,6 @@ protected:
   qztest::TempSimRoot m_root;
   RecordingMessageBoxService m_boxes;
   size_t m_seen = 0;
-  std::unique_ptr<Page> m_page;
   Block m_block{};
   bool m_serveBlock = true;
   std::vector<std::pair<uint32_t, uint32_t>> requests;

@@ -78,17 +78,6 @@ protected:
     qzsim("set 0 ext." + std::to_string(reg) + " " + std::to_string(value));
   }
 
-  // "caption / text" of every box shown since the first `from` boxes.
-  std::vector<std::wstring> boxTexts(size_t from = 0) const {
-    std::vector<std::wstring> texts;
-    const auto boxes = m_boxes.boxes();
-    for (size_t i = from; i < boxes.size(); ++i) {
-      const auto& box = boxes[i];
-      texts.push_back(box.caption + L" / " + box.text);
-    }
-    return texts;
-  }
-
   qztest::TempSimRoot m_root;
   qztest::ScopedEnv m_virtualSleep{"QZ6295_SIM_SLEEP", "virtual"};
   RecordingMessageBoxService m_boxes;

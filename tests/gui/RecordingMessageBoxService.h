@@ -45,6 +45,16 @@ public:
     return m_boxes;
   }
 
+  // "caption / text" of every box shown after the first `from`.
+  std::vector<std::wstring> boxTexts(size_t from = 0) const {
+    const std::vector<Box> all = boxes();
+    std::vector<std::wstring> texts;
+    for (size_t i = from; i < all.size(); ++i) {
+      texts.push_back(all[i].caption + L" / " + all[i].text);
+    }
+    return texts;
+  }
+
 private:
   mutable std::mutex m_mutex;
   std::vector<Box> m_boxes;

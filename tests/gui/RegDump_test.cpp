@@ -38,14 +38,11 @@ const std::wstring kError = L"Error";
 const std::wstring kSuccess = L"Success";
 const std::wstring kWarning = L"Warning";
 
-class RegDumpPage : public ::testing::Test {
+class RegDumpPage : public ::testing::Test, public PageOnController<CDialogRegDump> {
 protected:
   void SetUp() override { qzsim("init --force"); }
 
-  void TearDown() override {
-    m_page.reset();
-    DeviceCatalog::current().release();
-  }
+  void TearDown() override { closePage(); }
 
   void qzsim(const std::string& arguments) {
     ASSERT_TRUE(qztest::runQzsim(arguments));
@@ -71,14 +68,6 @@ protected:
     std::smatch match;
     const std::string state = show();
     return std::regex_search(state, match, pattern) ? match[1].str() : std::string();
-  }
-
-  Page& open(uint8_t index = 0) {
-    DeviceCatalog::current().initialize();
-    m_page = std::make_unique<Page>(nullptr, index);
-    m_page->Create();
-    m_page->UpdateLanguage();
-    return *m_page;
   }
 
   template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(m_page->GetDlgItem(id)); }
@@ -118,7 +107,6 @@ protected:
   qztest::TempSimRoot m_root;
   RecordingMessageBoxService m_boxes;
   size_t m_seenBoxes = 0;
-  std::unique_ptr<Page> m_page;
 };
 
 // ---------------------------------------------------------------------------
