@@ -20,6 +20,25 @@ using namespace loopwarden;
 constexpr uint8_t SOURCE_IP[4] = {192, 168, 0, 202};
 constexpr uint8_t DESTINATION_IP[4] = {192, 168, 0, 201};
 
+// Loopwarden's own frame without payload: the Ethernet II, IPv4 and UDP
+// headers (14 + 20 + 8 bytes) and the 100-byte tail.
+constexpr uint32_t SHORTEST_FRAME = 142;
+constexpr uint32_t LONGEST_FRAME = 1214;
+// The payload lengths the frame's first draw picks from: 0 to 1072 bytes.
+constexpr uint32_t PAYLOAD_LENGTHS = LONGEST_FRAME - SHORTEST_FRAME + 1;
+
+// The first seed whose first draw gives the frame no payload, or 0. One seed
+// in PAYLOAD_LENGTHS does on average, so a hundred times as many are plenty.
+unsigned seedForAnEmptyPayload() {
+  for (unsigned seed = 1; seed <= 100 * PAYLOAD_LENGTHS; ++seed) {
+    qz::crtSrand(seed);
+    if (static_cast<uint32_t>(qz::crtRand()) % PAYLOAD_LENGTHS == 0) {
+      return seed;
+    }
+  }
+  return 0;
+}
+
 uint16_t get16(const uint8_t* at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 
 // The one's-complement sum of the data, folded: 0xFFFF for data that verifies.
@@ -68,14 +87,14 @@ protected:
 TEST_F(GeneratorTest, LoopwardenFrameHasEveryFieldInPlace) {
   // The draws: length, identification, then the don't-fragment choice.
   qz::crtSrand(1);
-  const uint32_t p = static_cast<uint32_t>(qz::crtRand()) % 1073;
+  const uint32_t p = static_cast<uint32_t>(qz::crtRand()) % PAYLOAD_LENGTHS;
   const uint16_t id = static_cast<uint16_t>(qz::crtRand());
   const bool dontFragment = qz::crtRand() % 2 == 0;
   qz::crtSrand(1);
   const auto desc = loopwardenFrame();
   const uint8_t* f = memory.data();
 
-  EXPECT_EQ(142 + p, desc->packetLength);
+  EXPECT_EQ(SHORTEST_FRAME + p, desc->packetLength);
   EXPECT_EQ(desc->packetLength, desc->buffers[0].length);
   EXPECT_EQ(memory.data(), desc->buffers[0].data);
   EXPECT_EQ(PKT_TYPE_ETHERNET_II | PKT_TYPE_IPV4 | PKT_TYPE_UDP, desc->flags);
@@ -116,7 +135,7 @@ TEST_F(GeneratorTest, ChecksumsVerifyAndMatchTheDescriptor) {
 TEST_F(GeneratorTest, PayloadCounterRunsOnAcrossFramesAndWraps) {
   for (int frame = 1; frame <= 257; ++frame) {
     const auto desc = loopwardenFrame();
-    const uint32_t payload = desc->packetLength - 142;
+    const uint32_t payload = desc->packetLength - SHORTEST_FRAME;
     const uint8_t expected = static_cast<uint8_t>(frame);
     if (payload > 0) {
       ASSERT_EQ(expected, memory[42]) << "frame " << frame;
@@ -127,16 +146,11 @@ TEST_F(GeneratorTest, PayloadCounterRunsOnAcrossFramesAndWraps) {
 }
 
 TEST_F(GeneratorTest, EmptyPayloadGivesTheShortestFrame) {
-  unsigned seed = 1;
-  for (;; ++seed) {
-    qz::crtSrand(seed);
-    if (qz::crtRand() % 1073 == 0) {
-      break;
-    }
-  }
+  const unsigned seed = seedForAnEmptyPayload();
+  ASSERT_NE(0u, seed) << "no seed up to " << 100 * PAYLOAD_LENGTHS << " gives an empty payload";
   qz::crtSrand(seed);
   const auto desc = loopwardenFrame();
-  EXPECT_EQ(142u, desc->packetLength);
+  EXPECT_EQ(SHORTEST_FRAME, desc->packetLength);
   EXPECT_EQ(28, get16(memory.data() + 16));
   EXPECT_EQ(8, get16(memory.data() + 38));
   EXPECT_EQ(2, g_payloadCounter) << "the counter moves on for an empty payload too";
@@ -151,8 +165,8 @@ TEST_F(GeneratorTest, FrameLengthsStayWithinTheLimits) {
     shortest = std::min(shortest, desc->packetLength);
     longest = std::max(longest, desc->packetLength);
   }
-  EXPECT_GE(shortest, 142u);
-  EXPECT_LE(longest, 1214u);
+  EXPECT_GE(shortest, SHORTEST_FRAME);
+  EXPECT_LE(longest, LONGEST_FRAME);
   EXPECT_LT(shortest, 160u);
   EXPECT_GT(longest, 1190u);
 }
