@@ -109,7 +109,7 @@ int runList(const Args& args) {
   return EXIT_OK;
 }
 
-void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
+void printEfuseBytes(const qzsim::EfuseModel& efuse, std::ostream& out) {
   out << "eFuse\n      ";
   for (int column = 0; column < 16; ++column) {
     char head[4];
@@ -128,6 +128,9 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
     }
     out << "\n";
   }
+}
+
+void printEfuseValues(const qzsim::EfuseModel& efuse, std::ostream& out) {
   const bool macFromItems = efuse.newestItem(qzsim::EfuseModel::MAC_LOW_REG) >= 0 &&
                             efuse.newestItem(qzsim::EfuseModel::MAC_HIGH_REG) >= 0;
   const bool idsFromItems = efuse.newestItem(qzsim::EfuseModel::SUBSYSTEM_REG) >= 0;
@@ -137,6 +140,11 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
       << "  LED mode:        " << static_cast<int>(efuse.ledMode()) << (efuse.ledModeCustom() ? " (custom)" : "") << "\n"
       << "  Wake-on-LAN:     " << (efuse.wolEnabled() ? "on" : "off") << "\n"
       << "  LED blocks:      " << efuse.ledBlockCount() << " of 2 burned\n";
+}
+
+// What the items above the patch items hold: LED blocks in LED mode 31, else
+// patch items that leave no room for an LED block (said only when so).
+void printLedArea(const qzsim::EfuseModel& efuse, std::ostream& out) {
   const int items = efuse.patchItemCount();
   if (items < qzsim::EfuseModel::PATCH_ITEMS) {
     out << "  LED area:        items " << items << "-" << (qzsim::EfuseModel::PATCH_ITEMS - 1)
@@ -145,6 +153,10 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
     out << "  LED area:        items " << qzsim::EfuseModel::LED_AREA_FIRST_ITEM << "-"
         << (qzsim::EfuseModel::PATCH_ITEMS - 1) << " hold patch items; no LED block can be burned\n";
   }
+}
+
+void printPatchItems(const qzsim::EfuseModel& efuse, std::ostream& out) {
+  const int items = efuse.patchItemCount();
   out << "  Patch items:     " << (items - efuse.freeItemCount()) << " used, " << efuse.freeItemCount() << " free"
       << (items < qzsim::EfuseModel::PATCH_ITEMS ? " (items 0-" + std::to_string(items - 1) + ")" : std::string())
       << "\n";
@@ -154,6 +166,13 @@ void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
       out << "    item " << padded(std::to_string(i) + ":", 4) << hex(item.address, 4) << " = " << hex(item.value, 8) << "\n";
     }
   }
+}
+
+void printEfuse(const qzsim::EfuseModel& efuse, std::ostream& out) {
+  printEfuseBytes(efuse, out);
+  printEfuseValues(efuse, out);
+  printLedArea(efuse, out);
+  printPatchItems(efuse, out);
 }
 
 void printRegisters(const char* title, const std::map<uint32_t, uint32_t>& values, std::ostream& out) {
@@ -166,7 +185,7 @@ void printRegisters(const char* title, const std::map<uint32_t, uint32_t>& value
   }
 }
 
-void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& out) {
+void printDeviceEntry(const qzsim::ControllerState& s, std::ostream& out) {
   const qzsim::DeviceEntry& d = s.device;
   out << "Controller " << s.id << "\n"
       << "  Description:     " << toUtf8(d.description) << "\n"
@@ -176,48 +195,66 @@ void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& o
     out << (i == 0 ? "  Hardware IDs:    " : "                   ") << toUtf8(d.hardwareIds[i]) << "\n";
   }
   out << "  Location:        " << toUtf8(d.location) << "\n"
-      << "  Driver version:  " << toUtf8(d.driverVersion) << "\n"
-      << "  Link:            " << linkText(s.driver) << "\n"
+      << "  Driver version:  " << toUtf8(d.driverVersion) << "\n";
+}
+
+void printDriver(const qzsim::ControllerState& s, std::ostream& out) {
+  out << "  Link:            " << linkText(s.driver) << "\n"
       << "  State:           " << (s.driver.enabled ? "enabled" : "disabled (problem code 22)") << ", driver start "
       << s.driver.startCount << "\n"
       << "  Diagnostic:      " << (s.driver.diagnostic ? "on" : "off") << "\n"
       << "  Normal mode:     " << s.driver.normalMode << "\n"
       << "  UTP checker:     " << (s.driver.utpChecker ? "on" : "off") << "\n"
       << "  Revision:        " << hex(s.pciConfig.revision(), 2) << "\n";
-  printEfuse(s.efuse, out);
+}
+
+void printLedInForce(const qzsim::DriverState& driver, std::ostream& out) {
   out << "LED registers in force (0xA00B-0xA00F)\n";
   static const char* const groups[] = {"S0", "S3", "S5", "Disable"};
   for (int g = 0; g < 4; ++g) {
     out << "  " << padded(std::string(groups[g]) + ":", 9);
     for (int r = 0; r < 5; ++r) {
-      out << hex(s.driver.ledInForce[static_cast<size_t>(g * 5 + r)], 4) << (r < 4 ? " " : "\n");
+      out << hex(driver.ledInForce[static_cast<size_t>(g * 5 + r)], 4) << (r < 4 ? " " : "\n");
     }
   }
-  const qzsim::LinkStatus link = s.phy.link(nowMs);
+}
+
+const char* rateText(qzsim::LinkRate rate) {
   static const char* const rates[] = {"10", "100", "1000"};
-  out << "GMAC registers (0x1004 follows the PHY: " << hex(s.gmac.read(qzsim::GmacModel::LINK_STATUS_REG, link), 8) << ")\n";
-  for (const auto& [reg, value] : s.gmac.registers().values()) {
-    out << "  " << hex(reg, 4) << " = " << hex(s.gmac.read(reg, link), 8) << "\n";
+  return rates[static_cast<int>(rate)];
+}
+
+void printGmac(const qzsim::GmacModel& gmac, const qzsim::LinkStatus& link, std::ostream& out) {
+  out << "GMAC registers (0x1004 follows the PHY: " << hex(gmac.read(qzsim::GmacModel::LINK_STATUS_REG, link), 8) << ")\n";
+  for (const auto& [reg, value] : gmac.registers().values()) {
+    out << "  " << hex(reg, 4) << " = " << hex(gmac.read(reg, link), 8) << "\n";
   }
+}
+
+void printPhy(const qzsim::PhyModel& phy, const qzsim::LinkStatus& link, uint64_t nowMs, std::ostream& out) {
   out << "PHY\n  Link:            "
-      << (link.up ? std::string("up at ") + rates[static_cast<int>(link.rate)] + " Mb/s" : std::string("down")) << "\n"
-      << "  Cable:           " << qzsim::PhyModel::cableName(s.phy.cable()) << " (partner up to "
-      << rates[static_cast<int>(s.phy.partnerTopRate())] << " Mb/s), link delay " << s.phy.linkDelayMs() << " ms\n"
+      << (link.up ? std::string("up at ") + rateText(link.rate) + " Mb/s" : std::string("down")) << "\n"
+      << "  Cable:           " << qzsim::PhyModel::cableName(phy.cable()) << " (partner up to "
+      << rateText(phy.partnerTopRate()) << " Mb/s), link delay " << phy.linkDelayMs() << " ms\n"
       << "  MII:";
   for (uint32_t reg = 0; reg < qzsim::PhyModel::MII_COUNT; ++reg) {
     char cell[16];
-    std::snprintf(cell, sizeof cell, " %02X=%04X", reg, s.phy.readMii(reg, nowMs));
+    std::snprintf(cell, sizeof cell, " %02X=%04X", reg, phy.readMii(reg, nowMs));
     out << ((reg % 8 == 0 && reg != 0) ? "\n      " : "") << cell;
   }
   out << "\n  Extended:";
-  const nlohmann::json ext = s.phy.toJson()["ext"];
+  const nlohmann::json ext = phy.toJson()["ext"];
   if (ext.empty()) {
     out << " (all zero)";
   }
   for (const auto& [reg, value] : ext.items()) {
     out << " " << reg << "=" << value.get<std::string>();
   }
-  out << "\nPCI configuration\n";
+  out << "\n";
+}
+
+void printPciConfig(const qzsim::ControllerState& s, std::ostream& out) {
+  out << "PCI configuration\n";
   for (uint32_t offset : {0x00u, 0x08u, 0x2Cu}) {
     out << "  " << hex(offset, 2) << " = " << hex(s.pciConfig.read(offset, s.efuse), 8) << "\n";
   }
@@ -225,11 +262,13 @@ void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& o
   for (const auto& [offset, value] : pciConfig["dwords"].items()) {
     out << "  " << offset << " = " << value.get<std::string>() << "\n";
   }
-  printRegisters("Other registers", s.otherRegisters.values(), out);
+}
+
+void printCounters(const qzsim::CounterModel& counters, std::ostream& out) {
   out << "Counters\n";
   bool anyCounter = false;
   for (size_t offset = 0; offset < qzsim::CounterModel::SIZE; offset += 4) {
-    if (const uint32_t word = s.counters.u32(offset); word != 0) {
+    if (const uint32_t word = counters.u32(offset); word != 0) {
       out << "  +" << padded(std::to_string(offset), 4) << hex(word, 8) << "\n";
       anyCounter = true;
     }
@@ -237,6 +276,9 @@ void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& o
   if (!anyCounter) {
     out << "  (all zero)\n";
   }
+}
+
+void printFaults(const qzsim::ControllerState& s, std::ostream& out) {
   out << "Faults\n";
   if (s.faults.faults().empty()) {
     out << "  (none)\n";
@@ -244,6 +286,20 @@ void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& o
   for (const qzsim::Fault& fault : s.faults.faults()) {
     out << "  " << fault.describe() << "\n";
   }
+}
+
+void printState(const qzsim::ControllerState& s, uint64_t nowMs, std::ostream& out) {
+  printDeviceEntry(s, out);
+  printDriver(s, out);
+  printEfuse(s.efuse, out);
+  printLedInForce(s.driver, out);
+  const qzsim::LinkStatus link = s.phy.link(nowMs);
+  printGmac(s.gmac, link, out);
+  printPhy(s.phy, link, nowMs, out);
+  printPciConfig(s, out);
+  printRegisters("Other registers", s.otherRegisters.values(), out);
+  printCounters(s.counters, out);
+  printFaults(s, out);
   for (const ShowSection& section : showSections()) {
     section.print(s, nowMs, out);
   }
