@@ -278,202 +278,286 @@ void resolvePacketOptions(PacketOptions* options, uint8_t capabilityMask) {
   }
 }
 
-int generatePacket(KoraDeviceWin*, AppAdapter* context, PacketOptions* options, uint8_t* frame, PacketDesc** out) {
-  auto* desc = new PacketDesc{};
-  *out = desc;
-  resolvePacketOptions(options, static_cast<uint8_t>(context->optionCapabilityMask));
-  const uint32_t opts = options->optionFlags;
-  const bool fixed = (opts & OPT_FIXED_FIELDS) != 0;
-  const bool fragment = (opts & OPT_IP_FRAGMENT) != 0;
+namespace {
 
-  std::memcpy(frame, context->destinationMac, 6);
-  std::memcpy(frame + 6, context->sourceMac, 6);
-  uint32_t l2Length = 12;
-  if (options->vlanKind == VLAN_IN_FRAME) {
+// What a frame's resolved options make of it: its layers, their lengths and
+// the frame's length, all settled before the bytes after the link header are
+// written. Each step below draws its random values in the order the frames of
+// a seed depend on: link header, layer plan, length, IP, L4, custom checksum.
+struct FramePlan {
+  const AppAdapter* context = nullptr;
+  const PacketOptions* options = nullptr;
+  uint32_t opts = 0;
+  bool fixed = false;
+  bool fragment = false;
+  bool carriesIp = false;
+  bool ipv6 = false;
+  bool l4 = false;
+  bool tcp = false;
+  bool largeSend = false;
+  bool custom = false;
+  uint32_t typeOrLengthAt = 0;  // where the EtherType or 802.3 length goes
+  uint32_t l2Length = 0;
+  uint16_t etherType = 0;
+  size_t ipOptions = 0;
+  std::vector<uint8_t> extensions;  // IPv6 extension headers
+  uint8_t ipv6Next = 0;
+  uint8_t l4Protocol = 0;
+  uint32_t l3Length = 0;
+  uint32_t l4Length = 0;
+  uint32_t length = 0;
+  uint32_t payload = 0;
+  uint32_t l4Bytes() const { return l4Length + payload; }
+};
+
+FramePlan startPlan(const AppAdapter* context, const PacketOptions* options) {
+  const uint32_t opts = options->optionFlags;
+  FramePlan plan;
+  plan.context = context;
+  plan.options = options;
+  plan.opts = opts;
+  plan.fixed = (opts & OPT_FIXED_FIELDS) != 0;
+  plan.fragment = (opts & OPT_IP_FRAGMENT) != 0;
+  plan.carriesIp = options->l2Kind != L2_802_3 && options->l3Kind != L3_OTHER;
+  plan.ipv6 = plan.carriesIp && options->l3Kind == L3_IPV6;
+  plan.l4 = plan.carriesIp && options->l4Kind != L4_NONE && !plan.fragment;
+  plan.tcp = plan.l4 && options->l4Kind == L4_TCP;
+  plan.largeSend = (opts & OPT_LARGE_SEND) != 0;
+  plan.custom = (opts & OPT_CUSTOM_XSUM) != 0;
+  return plan;
+}
+
+// The addresses and the VLAN tag; the EtherType or length comes once the
+// frame's length is known.
+void startLinkHeader(uint8_t* frame, FramePlan& plan, PacketDesc* desc) {
+  std::memcpy(frame, plan.context->destinationMac, 6);
+  std::memcpy(frame + 6, plan.context->sourceMac, 6);
+  plan.l2Length = 12;
+  if (plan.options->vlanKind == VLAN_IN_FRAME) {
     desc->vlanTag = static_cast<uint16_t>(crandom());
     put16(frame + 12, ETHERTYPE_VLAN);
     put16(frame + 14, desc->vlanTag);
     desc->flags |= PKT_TYPE_VLAN;
-    l2Length += VLAN_TAG;
-  } else if (options->vlanKind == VLAN_INSERT) {
+    plan.l2Length += VLAN_TAG;
+  } else if (plan.options->vlanKind == VLAN_INSERT) {
     desc->vlanTag = static_cast<uint16_t>(crandom());
     desc->flags |= PKT_TYPE_VLAN_INSERT;
   }
-  const uint32_t typeOrLengthAt = l2Length;
-  l2Length += 2;
-  if (options->l2Kind == L2_SNAP) {
-    l2Length += LLC_SNAP;
+  plan.typeOrLengthAt = plan.l2Length;
+  plan.l2Length += 2;
+  if (plan.options->l2Kind == L2_SNAP) {
+    plan.l2Length += LLC_SNAP;
     desc->flags |= PKT_TYPE_SNAP;
-  } else if (options->l2Kind == L2_802_3) {
+  } else if (plan.options->l2Kind == L2_802_3) {
     desc->flags |= PKT_TYPE_802_3;
   } else {
     desc->flags |= PKT_TYPE_ETHERNET_II;
   }
+}
 
-  // What follows the link header.
-  const bool carriesIp = options->l2Kind != L2_802_3 && options->l3Kind != L3_OTHER;
-  const bool ipv6 = carriesIp && options->l3Kind == L3_IPV6;
-  const bool l4 = carriesIp && options->l4Kind != L4_NONE && !fragment;
-  const bool tcp = l4 && options->l4Kind == L4_TCP;
-  const bool largeSend = (opts & OPT_LARGE_SEND) != 0;
-  uint16_t etherType = 0;
-  if (options->l2Kind != L2_802_3) {
-    etherType = !carriesIp ? otherEtherType(context, opts) : ipv6 ? ETHERTYPE_IPV6 : ETHERTYPE_IPV4;
+// What follows the link header: the EtherType, the IP options or IPv6
+// extension headers, and the lengths of the layers.
+void planLayers(FramePlan& plan) {
+  if (plan.options->l2Kind != L2_802_3) {
+    plan.etherType = !plan.carriesIp ? otherEtherType(plan.context, plan.opts)
+                     : plan.ipv6     ? ETHERTYPE_IPV6
+                                     : ETHERTYPE_IPV4;
   }
-  size_t ipOptions = 0;
-  if (carriesIp && !ipv6 && context->noIpOptions == 0 && !fixed) {
-    ipOptions = static_cast<size_t>(crandom() % 11) * 4;
+  if (plan.carriesIp && !plan.ipv6 && plan.context->noIpOptions == 0 && !plan.fixed) {
+    plan.ipOptions = static_cast<size_t>(crandom() % 11) * 4;
   }
-  std::vector<uint8_t> extensions;
-  uint8_t ipv6Next = 0;
-  const uint8_t l4Protocol = tcp ? PROTOCOL_TCP : l4 ? PROTOCOL_UDP : (ipv6 ? NEXT_HEADER_NONE : PROTOCOL_NONE_V4);
-  if (ipv6) {
-    extensions = buildIpv6Extensions(l4Protocol, ipv6Next);
+  plan.l4Protocol = plan.tcp ? PROTOCOL_TCP : plan.l4 ? PROTOCOL_UDP : (plan.ipv6 ? NEXT_HEADER_NONE : PROTOCOL_NONE_V4);
+  if (plan.ipv6) {
+    plan.extensions = buildIpv6Extensions(plan.l4Protocol, plan.ipv6Next);
   }
-  const uint32_t l3Length =
-      !carriesIp ? 0 : ipv6 ? IPV6_HEADER + static_cast<uint32_t>(extensions.size()) : IPV4_HEADER + static_cast<uint32_t>(ipOptions);
-  const uint32_t l4Length = !l4 ? 0 : tcp ? TCP_HEADER + (largeSend ? TCP_MSS_OPTION : 0) : UDP_HEADER;
-  const bool custom = (opts & OPT_CUSTOM_XSUM) != 0;
-  const uint32_t minimum = l2Length + FRAME_TAIL_LENGTH + (custom ? CUSTOM_XSUM_RESERVE : 0) + l3Length + l4Length;
+  plan.l3Length = !plan.carriesIp ? 0
+                  : plan.ipv6     ? IPV6_HEADER + static_cast<uint32_t>(plan.extensions.size())
+                                  : IPV4_HEADER + static_cast<uint32_t>(plan.ipOptions);
+  plan.l4Length = !plan.l4 ? 0 : plan.tcp ? TCP_HEADER + (plan.largeSend ? TCP_MSS_OPTION : 0) : UDP_HEADER;
+}
 
-  uint32_t length = minimum;
-  if (largeSend) {
-    length = LARGE_SEND_MIN_LENGTH + static_cast<uint32_t>(crandom()) % (LARGE_SEND_MAX_LENGTH - LARGE_SEND_MIN_LENGTH + 1);
+// A large send's length lies in its own range; any other frame grows from its
+// headers and tail to at most FRAME_MAX_LENGTH, unless they already exceed it.
+void planLength(FramePlan& plan, PacketDesc* desc) {
+  const uint32_t minimum = plan.l2Length + FRAME_TAIL_LENGTH + (plan.custom ? CUSTOM_XSUM_RESERVE : 0) +
+                           plan.l3Length + plan.l4Length;
+  plan.length = minimum;
+  if (plan.largeSend) {
+    plan.length =
+        LARGE_SEND_MIN_LENGTH + static_cast<uint32_t>(crandom()) % (LARGE_SEND_MAX_LENGTH - LARGE_SEND_MIN_LENGTH + 1);
     desc->flags |= PKT_TYPE_LSO;
   } else if (minimum <= FRAME_MAX_LENGTH) {
-    length = minimum + static_cast<uint32_t>(crandom()) % (FRAME_MAX_LENGTH - minimum + 1);
+    plan.length = minimum + static_cast<uint32_t>(crandom()) % (FRAME_MAX_LENGTH - minimum + 1);
   }
-  const uint32_t payload = length > minimum ? length - minimum : 0;
+  plan.payload = plan.length > minimum ? plan.length - minimum : 0;
+}
 
-  // Link header: EtherType, or the 802.3 length with LLC/SNAP.
+// The EtherType, or the 802.3 length with LLC/SNAP.
+void finishLinkHeader(uint8_t* frame, const FramePlan& plan) {
+  const PacketOptions* options = plan.options;
   if (options->l2Kind == L2_ETHERNET_II) {
-    put16(frame + typeOrLengthAt, etherType);
+    put16(frame + plan.typeOrLengthAt, plan.etherType);
+    return;
+  }
+  put16(frame + plan.typeOrLengthAt,
+        plan.length - ETHERNET_HEADER - (options->vlanKind == VLAN_IN_FRAME ? VLAN_TAG : 0));
+  if (options->l2Kind == L2_SNAP) {
+    uint8_t* snap = frame + plan.typeOrLengthAt + 2;
+    snap[0] = 0xAA;
+    snap[1] = 0xAA;
+    snap[2] = 0x03;
+    snap[3] = snap[4] = snap[5] = 0;
+    put16(snap + 6, plan.etherType);
+  }
+}
+
+// Returns the pseudo-header sum for the L4 checksum.
+uint16_t writeIpv4Header(uint8_t* ip, const FramePlan& plan, PacketDesc* desc) {
+  const AppAdapter* context = plan.context;
+  const uint16_t identification = static_cast<uint16_t>(crandom());
+  uint16_t fragmentField = crandom() % 2 == 0 ? 0x4000 : 0;
+  if (plan.fragment) {
+    fragmentField = static_cast<uint16_t>(0x2000 | (crandom() & 0x1FFF));
+  }
+  const uint8_t ttl = plan.fixed ? 1 : IPV4_TTL;
+  const uint16_t total = static_cast<uint16_t>(plan.l3Length + plan.l4Bytes());
+  buildIpv4Header(ip, plan.ipOptions, total, identification, fragmentField, ttl, plan.l4Protocol, context->sourceIp,
+                  context->destinationIp, false);
+  const uint16_t checksum = ipv4HeaderChecksum(ip, plan.l3Length);
+  desc->softwareChecksum = checksum;
+  if ((plan.opts & OPT_IP_XSUM_OFFLOAD) != 0) {
+    put16(ip + 10, 0);
+    desc->flags |= PKT_TYPE_IP_XSUM;
+  } else if ((plan.opts & OPT_WRONG_IP_XSUM) != 0) {
+    put16(ip + 10, static_cast<uint16_t>(~checksum));
+    desc->flags |= PKT_TYPE_IPXSUM_ERR;
+  }
+  desc->flags |= PKT_TYPE_IPV4;
+  return ipv4PseudoHeaderSum(context->sourceIp, context->destinationIp, plan.l4Protocol, plan.l4Bytes());
+}
+
+// Returns the pseudo-header sum for the L4 checksum.
+uint16_t writeIpv6Header(uint8_t* ip, const FramePlan& plan, PacketDesc* desc) {
+  const AppAdapter* context = plan.context;
+  buildIpv6Header(ip, static_cast<uint16_t>(plan.extensions.size() + plan.l4Bytes()), plan.ipv6Next, context->sourceIp,
+                  context->destinationIp);
+  if (!plan.extensions.empty()) {
+    std::memcpy(ip + IPV6_HEADER, plan.extensions.data(), plan.extensions.size());
+  }
+  desc->flags |= PKT_TYPE_IPV6;
+  return ipv6PseudoHeaderSum(context->sourceIp, context->destinationIp, plan.l4Protocol, plan.l4Bytes());
+}
+
+// The TCP or UDP header and its checksum, filled, left out, wrong or left to
+// the controller as the options ask.
+void writeL4Header(uint8_t* l4Header, const FramePlan& plan, uint16_t pseudo, PacketDesc* desc) {
+  const AppAdapter* context = plan.context;
+  const uint16_t destinationPort = plan.fixed ? context->portOverride : TEST_PORT;
+  size_t checksumAt = 6;
+  if (plan.tcp) {
+    const uint32_t mtu = generatorMtu(context);
+    const uint32_t headers = plan.l3Length + TCP_HEADER;
+    const uint32_t maxMss = mtu > headers + MIN_TCP_MSS ? mtu - headers : MIN_TCP_MSS;
+    desc->tcpMss = static_cast<uint16_t>(MIN_TCP_MSS + static_cast<uint32_t>(crandom()) % (maxMss - MIN_TCP_MSS + 1));
+    buildTcpHeader(l4Header, static_cast<uint16_t>(crandom()), destinationPort, plan.largeSend, desc->tcpMss);
+    checksumAt = 16;
+    desc->flags |= PKT_TYPE_TCP;
   } else {
-    put16(frame + typeOrLengthAt, length - ETHERNET_HEADER - (options->vlanKind == VLAN_IN_FRAME ? VLAN_TAG : 0));
-    if (options->l2Kind == L2_SNAP) {
-      uint8_t* snap = frame + typeOrLengthAt + 2;
-      snap[0] = 0xAA;
-      snap[1] = 0xAA;
-      snap[2] = 0x03;
-      snap[3] = snap[4] = snap[5] = 0;
-      put16(snap + 6, etherType);
-    }
+    put16(l4Header, TEST_PORT);
+    put16(l4Header + 2, destinationPort);
+    put16(l4Header + 4, plan.l4Bytes());
+    desc->flags |= PKT_TYPE_UDP;
   }
+  uint16_t checksum = l4Checksum(l4Header, plan.l4Bytes(), pseudo, checksumAt);
+  if (!plan.tcp && checksum == 0) {
+    checksum = 0xFFFF;  // 0 means "no checksum" for UDP
+  }
+  desc->softwareL4Checksum = checksum;
+  if ((plan.opts & OPT_L4_XSUM_OFFLOAD) != 0) {
+    desc->flags |= PKT_TYPE_L4_XSUM;  // the pseudo-header sum stays for the controller
+  } else if (plan.tcp && (plan.opts & OPT_TCP_XSUM_NOT_FILLED) != 0) {
+    put16(l4Header + checksumAt, 0);
+  } else if ((plan.opts & OPT_WRONG_L4_XSUM) != 0) {
+    put16(l4Header + checksumAt, static_cast<uint16_t>(~checksum));
+    desc->flags |= PKT_TYPE_L4XSUM_ERR;
+  } else {
+    put16(l4Header + checksumAt, checksum);
+  }
+}
 
-  uint8_t* ip = frame + l2Length;
-  uint8_t* l4Header = ip + l3Length;
-  uint8_t* fill = l4Header + l4Length;
-  const uint32_t l4Bytes = l4Length + payload;
+// Summed from an even position in the headers or payload to the frame's end;
+// stored at another even position, after the datagram (in the bytes kept for
+// it or the tail), where it changes no header and no checksum that covers one.
+void addCustomChecksum(uint8_t* frame, uint32_t datagramEnd, const FramePlan& plan, PacketDesc* desc) {
+  const uint32_t length = plan.length;
+  const uint32_t firstPosition = datagramEnd + (datagramEnd & 1);
+  if (datagramEnd < 2 || firstPosition + 2 > length) {
+    desc->customChecksumStart = 0xFFFF;
+    desc->customChecksumPosition = 0xFFFF;
+    return;
+  }
+  const uint32_t start = 2 * (static_cast<uint32_t>(crandom()) % (datagramEnd / 2));
+  const uint32_t position = firstPosition + 2 * (static_cast<uint32_t>(crandom()) % ((length - firstPosition) / 2));
+  put16(frame + position, 0);
+  const uint16_t checksum = static_cast<uint16_t>(~foldChecksum(onesComplementAdd(0, frame + start, length - start)));
+  put16(frame + position, checksum);
+  desc->customChecksumStart = static_cast<uint16_t>(start);
+  desc->customChecksumPosition = static_cast<uint16_t>(position);
+  desc->softwareChecksum = checksum;
+  desc->flags |= PKT_TYPE_CUSTOM_XSUM;
+}
+
+// The Toeplitz hash of the addresses (and the ports) and the queue it picks.
+void expectRss(const uint8_t* l4Header, const FramePlan& plan, PacketDesc* desc) {
+  const AppAdapter* context = plan.context;
+  uint8_t input[36];
+  const size_t addressLength = plan.ipv6 ? 16 : 4;
+  std::memcpy(input, context->sourceIp, addressLength);
+  std::memcpy(input + addressLength, context->destinationIp, addressLength);
+  size_t inputLength = 2 * addressLength;
+  if (plan.l4) {
+    std::memcpy(input + inputLength, l4Header, 4);
+    inputLength += 4;
+  }
+  desc->expectedRssHash = toeplitzHash(input, inputLength);
+  desc->expectedReceiveQueue =
+      static_cast<uint16_t>(g_rssQueueTable[desc->expectedRssHash & 0x7F] + context->receiveQueueBase);
+}
+
+} // namespace
+
+int generatePacket(KoraDeviceWin*, AppAdapter* context, PacketOptions* options, uint8_t* frame, PacketDesc** out) {
+  auto* desc = new PacketDesc{};
+  *out = desc;
+  resolvePacketOptions(options, static_cast<uint8_t>(context->optionCapabilityMask));
+  FramePlan plan = startPlan(context, options);
+  startLinkHeader(frame, plan, desc);
+  planLayers(plan);
+  planLength(plan, desc);
+  finishLinkHeader(frame, plan);
+
+  uint8_t* ip = frame + plan.l2Length;
+  uint8_t* l4Header = ip + plan.l3Length;
+  uint8_t* fill = l4Header + plan.l4Length;
   uint16_t pseudo = 0;
-  if (carriesIp && !ipv6) {
-    const uint16_t identification = static_cast<uint16_t>(crandom());
-    uint16_t fragmentField = crandom() % 2 == 0 ? 0x4000 : 0;
-    if (fragment) {
-      fragmentField = static_cast<uint16_t>(0x2000 | (crandom() & 0x1FFF));
-    }
-    const uint8_t ttl = fixed ? 1 : IPV4_TTL;
-    const uint16_t total = static_cast<uint16_t>(l3Length + l4Bytes);
-    buildIpv4Header(ip, ipOptions, total, identification, fragmentField, ttl, l4Protocol, context->sourceIp,
-                    context->destinationIp, false);
-    const uint16_t checksum = ipv4HeaderChecksum(ip, l3Length);
-    desc->softwareChecksum = checksum;
-    if ((opts & OPT_IP_XSUM_OFFLOAD) != 0) {
-      put16(ip + 10, 0);
-      desc->flags |= PKT_TYPE_IP_XSUM;
-    } else if ((opts & OPT_WRONG_IP_XSUM) != 0) {
-      put16(ip + 10, static_cast<uint16_t>(~checksum));
-      desc->flags |= PKT_TYPE_IPXSUM_ERR;
-    }
-    desc->flags |= PKT_TYPE_IPV4;
-    pseudo = ipv4PseudoHeaderSum(context->sourceIp, context->destinationIp, l4Protocol, l4Bytes);
-  } else if (ipv6) {
-    buildIpv6Header(ip, static_cast<uint16_t>(extensions.size() + l4Bytes), ipv6Next, context->sourceIp,
-                    context->destinationIp);
-    if (!extensions.empty()) {
-      std::memcpy(ip + IPV6_HEADER, extensions.data(), extensions.size());
-    }
-    desc->flags |= PKT_TYPE_IPV6;
-    pseudo = ipv6PseudoHeaderSum(context->sourceIp, context->destinationIp, l4Protocol, l4Bytes);
+  if (plan.carriesIp) {
+    pseudo = plan.ipv6 ? writeIpv6Header(ip, plan, desc) : writeIpv4Header(ip, plan, desc);
   }
-
-  std::memset(fill, g_payloadCounter, payload);
+  std::memset(fill, g_payloadCounter, plan.payload);
   ++g_payloadCounter;
-
-  if (l4) {
-    const uint16_t destinationPort = fixed ? context->portOverride : TEST_PORT;
-    size_t checksumAt = 6;
-    if (tcp) {
-      const uint32_t mtu = generatorMtu(context);
-      const uint32_t headers = l3Length + TCP_HEADER;
-      const uint32_t maxMss = mtu > headers + MIN_TCP_MSS ? mtu - headers : MIN_TCP_MSS;
-      desc->tcpMss = static_cast<uint16_t>(MIN_TCP_MSS + static_cast<uint32_t>(crandom()) % (maxMss - MIN_TCP_MSS + 1));
-      buildTcpHeader(l4Header, static_cast<uint16_t>(crandom()), destinationPort, largeSend, desc->tcpMss);
-      checksumAt = 16;
-      desc->flags |= PKT_TYPE_TCP;
-    } else {
-      put16(l4Header, TEST_PORT);
-      put16(l4Header + 2, destinationPort);
-      put16(l4Header + 4, l4Bytes);
-      desc->flags |= PKT_TYPE_UDP;
-    }
-    uint16_t checksum = l4Checksum(l4Header, l4Bytes, pseudo, checksumAt);
-    if (!tcp && checksum == 0) {
-      checksum = 0xFFFF;  // 0 means "no checksum" for UDP
-    }
-    desc->softwareL4Checksum = checksum;
-    if ((opts & OPT_L4_XSUM_OFFLOAD) != 0) {
-      desc->flags |= PKT_TYPE_L4_XSUM;  // the pseudo-header sum stays for the controller
-    } else if (tcp && (opts & OPT_TCP_XSUM_NOT_FILLED) != 0) {
-      put16(l4Header + checksumAt, 0);
-    } else if ((opts & OPT_WRONG_L4_XSUM) != 0) {
-      put16(l4Header + checksumAt, static_cast<uint16_t>(~checksum));
-      desc->flags |= PKT_TYPE_L4XSUM_ERR;
-    } else {
-      put16(l4Header + checksumAt, checksum);
-    }
+  if (plan.l4) {
+    writeL4Header(l4Header, plan, pseudo, desc);
+  }
+  if (plan.custom) {
+    addCustomChecksum(frame, static_cast<uint32_t>(fill - frame) + plan.payload, plan, desc);
+  }
+  if ((plan.opts & OPT_RSS) != 0 && plan.carriesIp) {
+    expectRss(l4Header, plan, desc);
   }
 
-  if (custom) {
-    // Summed from an even position in the headers or payload to the frame's
-    // end; stored at another even position, after the datagram (in the bytes
-    // kept for it or the tail), where it changes no header and no checksum
-    // that covers one.
-    const uint32_t end = static_cast<uint32_t>(fill - frame) + payload;
-    const uint32_t firstPosition = end + (end & 1);
-    if (end < 2 || firstPosition + 2 > length) {
-      desc->customChecksumStart = 0xFFFF;
-      desc->customChecksumPosition = 0xFFFF;
-    } else {
-      const uint32_t start = 2 * (static_cast<uint32_t>(crandom()) % (end / 2));
-      const uint32_t position = firstPosition + 2 * (static_cast<uint32_t>(crandom()) % ((length - firstPosition) / 2));
-      put16(frame + position, 0);
-      const uint16_t checksum = static_cast<uint16_t>(~foldChecksum(onesComplementAdd(0, frame + start, length - start)));
-      put16(frame + position, checksum);
-      desc->customChecksumStart = static_cast<uint16_t>(start);
-      desc->customChecksumPosition = static_cast<uint16_t>(position);
-      desc->softwareChecksum = checksum;
-      desc->flags |= PKT_TYPE_CUSTOM_XSUM;
-    }
-  }
-
-  if ((opts & OPT_RSS) != 0 && carriesIp) {
-    uint8_t input[36];
-    const size_t addressLength = ipv6 ? 16 : 4;
-    std::memcpy(input, context->sourceIp, addressLength);
-    std::memcpy(input + addressLength, context->destinationIp, addressLength);
-    size_t inputLength = 2 * addressLength;
-    if (l4) {
-      std::memcpy(input + inputLength, l4Header, 4);
-      inputLength += 4;
-    }
-    desc->expectedRssHash = toeplitzHash(input, inputLength);
-    desc->expectedReceiveQueue =
-        static_cast<uint16_t>(g_rssQueueTable[desc->expectedRssHash & 0x7F] + context->receiveQueueBase);
-  }
-
-  desc->packetLength = length;
-  desc->buffers[0] = {frame, length};
-  desc->buffers[1] = {nullptr, length};
+  desc->packetLength = plan.length;
+  desc->buffers[0] = {frame, plan.length};
+  desc->buffers[1] = {nullptr, plan.length};
   return 0;
 }
 
