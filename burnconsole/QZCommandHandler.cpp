@@ -13,6 +13,7 @@
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
 #include "MacAddressText.h"
+#include "PciLocation.h"
 #include "ValueText.h"
 
 using fuseforge::print;
@@ -159,9 +160,10 @@ int QZCommandHandler::listDevices() {
     if (m_pDeviceManager->getBusDevFn(i, &busDevFn) != RESULT_OK) {
       busDevFn = 0;
     }
-    const unsigned bus = busDevFn & 0xFF;
-    const unsigned device = (busDevFn >> 8) & 0x1F;
-    const unsigned function = (busDevFn >> 8) >> 5;
+    const PciLocation location = PciLocation::fromBusDevFn(busDevFn);
+    const unsigned bus = location.bus;
+    const unsigned device = location.device;
+    const unsigned function = location.function;
     if (m_pDeviceManager->getDeviceInterface(i) != nullptr) {
       wprint(L"[Index:%u] %ls (Bus %u, device %u, function %u)\n", static_cast<unsigned>(i), name.c_str(), bus,
              device, function);

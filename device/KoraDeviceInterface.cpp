@@ -80,7 +80,7 @@ bool KoraDeviceInterface::servesThisController(const std::wstring& location) {
   if (parseLocation(location, &bus, &device, &function) != 0) {
     return false;
   }
-  const PciLocation wanted{m_bus, static_cast<uint8_t>(m_devfn & 0x1F), static_cast<uint8_t>(m_devfn >> 5)};
+  const PciLocation wanted = PciLocation::fromDevfn(m_bus, m_devfn);
   return bus == wanted.bus && device == wanted.device && function == wanted.function;
 }
 

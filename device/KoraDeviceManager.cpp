@@ -75,7 +75,7 @@ int KoraDeviceManager::getBusDevFn(uint8_t index, uint16_t* busDevFn) {
     return -1;
   }
   const DeviceEntry& entry = m_devices[index];
-  *busDevFn = static_cast<uint16_t>(entry.bus | (entry.devfn << 8));
+  *busDevFn = PciLocation::fromDevfn(entry.bus, entry.devfn).busDevFn();
   return 0;
 }
 

@@ -213,14 +213,14 @@ ResultCode KoraEFuseManager::findPciInfoItem(uint8_t* index) {
 
 bool KoraEFuseManager::isDeviceStabilityApplied() {
   PatchItem item;
-  if (getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item) != RESULT_OK) {
+  if (getPatchItemByAddress(GMAC_REG_DEVICE_STABILITY, &item) != RESULT_OK) {
     return false;
   }
   return (item.value & DEVICE_STABILITY_APPLIED_BIT) != 0;
 }
 
 ResultCode KoraEFuseManager::findDeviceStabilityItem(uint8_t* index) {
-  const int32_t found = findPatchItem(DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+  const int32_t found = findPatchItem(GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
   if (found < 0) {
     return RESULT_ERROR;
   }
@@ -229,12 +229,12 @@ ResultCode KoraEFuseManager::findDeviceStabilityItem(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addDeviceStabilityItem() {
-  return addPatchItem(DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+  return addPatchItem(GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
 }
 
 bool KoraEFuseManager::hasDeviceStabilitySolution() {
   PatchItem item;
-  if (getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item) != RESULT_OK) {
+  if (getPatchItemByAddress(GMAC_REG_DEVICE_STABILITY, &item) != RESULT_OK) {
     return false;
   }
   return (item.value & DEVICE_STABILITY_SOLUTION_BIT) != 0;
@@ -285,11 +285,11 @@ ResultCode KoraEFuseManager::addPowerOptimizationItems() {
 }
 
 bool KoraEFuseManager::isLedInitialApplied() {
-  return hasPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  return hasPatchItem(GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE);
 }
 
 ResultCode KoraEFuseManager::findLedInitialItem(uint8_t* index) {
-  const int32_t found = findPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  const int32_t found = findPatchItem(GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE);
   if (found < 0) {
     return RESULT_ERROR;
   }
@@ -298,7 +298,7 @@ ResultCode KoraEFuseManager::findLedInitialItem(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addLedInitialItem() {
-  return addPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  return addPatchItem(GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE);
 }
 
 bool KoraEFuseManager::hasAllOnesPatchItem() {

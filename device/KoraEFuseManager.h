@@ -6,25 +6,17 @@
 #include <vector>
 
 #include "KoraDriverInterface.h"
+#include "KoraRegisters.h"
 #include "KoraTypes.h"
 #include "ResultCode.h"
 
-// The fixed configurations delivered as patch items.
-constexpr uint32_t DEVICE_STABILITY_ADDRESS = 0x1188;
-constexpr uint32_t DEVICE_STABILITY_VALUE = 0x111;
-constexpr uint32_t DEVICE_STABILITY_APPLIED_BIT = 1u << 4;
-constexpr uint32_t DEVICE_STABILITY_SOLUTION_BIT = 1u << 16;
-constexpr uint32_t POWER_OPTIMIZATION_ADDRESS_A = 0x8BC;
+// The values of the fixed configurations delivered as patch items; their
+// registers, and the device-stability value, are in KoraRegisters.h.
 constexpr uint32_t POWER_OPTIMIZATION_VALUE_FIRST = 0x7FF41;
-constexpr uint32_t POWER_OPTIMIZATION_ADDRESS_B = 0x7C;
 constexpr uint32_t POWER_OPTIMIZATION_VALUE_MIDDLE = 0x474811;
 constexpr uint32_t POWER_OPTIMIZATION_VALUE_LAST = 0x7FF40;
-constexpr uint32_t LED_INITIAL_ADDRESS = 0x1004;
+// Burned for GMAC_REG_LINK_STATUS.
 constexpr uint32_t LED_INITIAL_VALUE = 0x16;
-// The registers whose newest items hold the MAC address and the PCI subsystem IDs.
-constexpr uint32_t MAC_ADDRESS_FIRST_REGISTER = 0x1520;
-constexpr uint32_t MAC_ADDRESS_SECOND_REGISTER = 0x1524;
-constexpr uint32_t PCI_SUBSYSTEM_ID_REGISTER = 0x2C;
 // While the LED mode is custom, items from here on lie under the LED blocks.
 constexpr uint8_t LED_AREA_FIRST_ITEM = 24;
 

@@ -28,11 +28,11 @@ ResultCode KoraGMacManager::writeReg(uint32_t reg, uint32_t value) {
 
 ResultCode KoraGMacManager::setReg8Bit0() {
   uint32_t value = 0;
-  const ResultCode read = readReg(0x8, &value);
+  const ResultCode read = readReg(GMAC_REG_8, &value);
   if (read != RESULT_OK) {
     return read;
   }
-  return writeReg(0x8, value | 0x1);
+  return writeReg(GMAC_REG_8, value | GMAC_REG_8_BIT0);
 }
 
 ResultCode KoraGMacManager::checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uint32_t pollMs) {
@@ -46,7 +46,7 @@ ResultCode KoraGMacManager::checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uin
 }
 
 bool KoraGMacManager::isSpeedMatched(LinkSpeed speed, uint32_t status) {
-  const uint32_t s = (status >> GMAC_SPEED_SHIFT) & GMAC_SPEED_MASK;
+  const uint32_t s = gmacSpeedCode(status);
   switch (speed) {
     case SPEED_AUTO:
       return true;

@@ -3,13 +3,9 @@
 #include <cstdint>
 
 #include "KoraDriverInterface.h"
+#include "KoraRegisters.h"
 #include "KoraTypes.h"
 #include "ResultCode.h"
-
-constexpr uint32_t GMAC_REG_LINK_STATUS = 0x1004;
-constexpr uint32_t GMAC_LINK_UP = 1u << 1;
-constexpr uint32_t GMAC_SPEED_SHIFT = 3;
-constexpr uint32_t GMAC_SPEED_MASK = 0x3;
 
 class KoraGMacManager {
 public:

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "KoraRegisters.h"
+
 enum LinkSpeed : uint32_t {
   SPEED_AUTO = 0,
   SPEED_10M = 1,
@@ -29,7 +31,6 @@ enum LedPowerState : uint32_t {
 constexpr uint8_t LED_MODE_CUSTOM = 31;
 constexpr int LED_GROUP_COUNT = 4;
 constexpr int LED_REGISTERS_PER_GROUP = 5;
-constexpr uint32_t LED_FIRST_REGISTER = 0xA00B;
 
 // Value 5 * group + r is LED register 0xA00B + r in power state `group`.
 struct LedConfig {

@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr uint32_t EXT_LOOPBACK_EXTERNAL = 1u << 4;
-constexpr uint32_t EXT_SLEEP_ON = 1u << 15;
-constexpr uint32_t EXT_A0_BIT15 = 1u << 15;
-constexpr uint32_t EXT_A000_BIT1 = 1u << 1;
-constexpr uint32_t REG10_BIT1 = 1u << 1;
-constexpr uint32_t REMOTE_LOOPBACK_ON = 1u << 5;
-
 constexpr uint32_t RESTART_TIMEOUT_MS = 100;
 constexpr uint32_t RESTART_POLL_MS = 10;
 
@@ -131,18 +124,18 @@ ResultCode OstrelManager::readBit(bool extended, uint32_t reg, uint32_t bit, boo
 // ---- single bits ----
 
 ResultCode OstrelManager::setSleepMode(bool sleep) {
-  return updateExtReg(PHY_EXT_SLEEP, EXT_SLEEP_ON, sleep, WriteWhen::Always);
+  return updateExtReg(PHY_EXT_SLEEP, PHY_EXT_SLEEP_ON, sleep, WriteWhen::Always);
 }
 
 ResultCode OstrelManager::setExternalLoopback(bool on) {
-  return updateExtReg(PHY_EXT_LOOPBACK, EXT_LOOPBACK_EXTERNAL, on, WriteWhen::Always);
+  return updateExtReg(PHY_EXT_LOOPBACK, PHY_EXT_LOOPBACK_EXTERNAL, on, WriteWhen::Always);
 }
 
 ResultCode OstrelManager::setExtA000Bit1(bool on) {
-  return updateExtReg(PHY_EXT_A000, EXT_A000_BIT1, on, WriteWhen::Always);
+  return updateExtReg(PHY_EXT_A000, PHY_EXT_A000_BIT1, on, WriteWhen::Always);
 }
 
-ResultCode OstrelManager::setReg10Bit1(bool on) { return updateReg(PHY_REG_10, REG10_BIT1, on, WriteWhen::Always); }
+ResultCode OstrelManager::setReg10Bit1(bool on) { return updateReg(PHY_REG_10, PHY_REG10_BIT1, on, WriteWhen::Always); }
 
 ResultCode OstrelManager::getInternalLoopbackStatus(bool* on) {
   return readBit(false, PHY_REG_CONTROL, PHY_CONTROL_LOOPBACK, on);
@@ -153,14 +146,14 @@ ResultCode OstrelManager::setInternalLoopbackStatus(bool on) {
 }
 
 ResultCode OstrelManager::getExternalLoopbackStatus(bool* on) {
-  return readBit(true, PHY_EXT_LOOPBACK, EXT_LOOPBACK_EXTERNAL, on);
+  return readBit(true, PHY_EXT_LOOPBACK, PHY_EXT_LOOPBACK_EXTERNAL, on);
 }
 
 ResultCode OstrelManager::setExternalLoopbackStatus(bool on) {
-  return updateExtReg(PHY_EXT_LOOPBACK, EXT_LOOPBACK_EXTERNAL, on, WriteWhen::OnChange);
+  return updateExtReg(PHY_EXT_LOOPBACK, PHY_EXT_LOOPBACK_EXTERNAL, on, WriteWhen::OnChange);
 }
 
-ResultCode OstrelManager::getExtA0Bit15(bool* on) { return readBit(true, PHY_EXT_A0, EXT_A0_BIT15, on); }
+ResultCode OstrelManager::getExtA0Bit15(bool* on) { return readBit(true, PHY_EXT_A0, PHY_EXT_A0_BIT15, on); }
 
 ResultCode OstrelManager::setPhyUtpChecker(uint8_t on) {
   if (m_pKoraDriverInterface == nullptr) {
@@ -187,13 +180,13 @@ ResultCode OstrelManager::setSpeed(LinkSpeed speed, bool reset) {
     case SPEED_AUTO:
       return softReset(true);
     case SPEED_10M:
-      control = PHY_CONTROL_FULL_DUPLEX;
+      control = PHY_CONTROL_FORCED_10M;
       break;
     case SPEED_100M:
-      control = PHY_CONTROL_SPEED_LOW | PHY_CONTROL_FULL_DUPLEX;
+      control = PHY_CONTROL_FORCED_100M;
       break;
     case SPEED_1000M:
-      control = PHY_CONTROL_FULL_DUPLEX | PHY_CONTROL_SPEED_HIGH;
+      control = PHY_CONTROL_FORCED_1000M;
       break;
     default:
       return RESULT_NOT_APPLICABLE;
@@ -229,7 +222,7 @@ ResultCode OstrelManager::restartPhy() {
 // ---- remote loopback ----
 
 ResultCode OstrelManager::getRemoteLoopback(bool* on, LinkSpeed* speed) {
-  ResultCode status = readBit(true, PHY_EXT_REMOTE_LOOPBACK, REMOTE_LOOPBACK_ON, on);
+  ResultCode status = readBit(true, PHY_EXT_REMOTE_LOOPBACK, PHY_EXT_REMOTE_LOOPBACK_ON, on);
   if (status != RESULT_OK) {
     return status;
   }
@@ -255,7 +248,7 @@ ResultCode OstrelManager::getRemoteLoopback(bool* on, LinkSpeed* speed) {
 }
 
 ResultCode OstrelManager::setRemoteLoopback(bool on, LinkSpeed speed) {
-  ResultCode status = updateExtReg(PHY_EXT_REMOTE_LOOPBACK, REMOTE_LOOPBACK_ON, on, WriteWhen::OnChange);
+  ResultCode status = updateExtReg(PHY_EXT_REMOTE_LOOPBACK, PHY_EXT_REMOTE_LOOPBACK_ON, on, WriteWhen::OnChange);
   if (status != RESULT_OK) {
     return status;
   }
@@ -332,7 +325,7 @@ ResultCode OstrelManager::startTestMode10M(uint32_t mode) {
 }
 
 ResultCode OstrelManager::startTestMode100M() {
-  const ResultCode status = writeReg(PHY_REG_10, 0x0002);
+  const ResultCode status = writeReg(PHY_REG_10, PHY_REG10_BIT1);
   if (status != RESULT_OK) {
     return status;
   }
@@ -341,7 +334,7 @@ ResultCode OstrelManager::startTestMode100M() {
 
 ResultCode OstrelManager::startTestMode1000M(uint32_t mode) {
   static constexpr uint32_t gigabitControl[] = {0x2200, 0x5A00, 0x7200, 0x8200};
-  ResultCode status = writeReg(PHY_REG_10, 0x0002);
+  ResultCode status = writeReg(PHY_REG_10, PHY_REG10_BIT1);
   if (status != RESULT_OK) {
     return status;
   }
@@ -354,7 +347,7 @@ ResultCode OstrelManager::startTestMode1000M(uint32_t mode) {
   if ((status = writeReg(PHY_REG_1000T_CONTROL, gigabitControl[mode - 1])) != RESULT_OK) {
     return status;
   }
-  return writeExtReg(0x00, 0x8140);
+  return writeExtReg(PHY_EXT_00, 0x8140);
 }
 
 // ---- transmit template ----

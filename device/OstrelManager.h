@@ -4,40 +4,10 @@
 #include <cstdint>
 
 #include "KoraDriverInterface.h"
+#include "KoraRegisters.h"
 #include "KoraTypes.h"
 #include "PhyTemplate.h"
 #include "ResultCode.h"
-
-// MII registers and the bits this manager uses.
-constexpr uint32_t PHY_REG_CONTROL = 0x00;
-constexpr uint32_t PHY_REG_STATUS = 0x01;
-constexpr uint32_t PHY_REG_ADVERTISE = 0x04;
-constexpr uint32_t PHY_REG_1000T_CONTROL = 0x09;
-constexpr uint32_t PHY_REG_10 = 0x10;
-constexpr uint32_t PHY_REG_EXT_ADDRESS = 0x1E;
-constexpr uint32_t PHY_REG_EXT_DATA = 0x1F;
-
-constexpr uint32_t PHY_CONTROL_RESET = 1u << 15;
-constexpr uint32_t PHY_CONTROL_LOOPBACK = 1u << 14;
-constexpr uint32_t PHY_CONTROL_SPEED_LOW = 1u << 13;
-constexpr uint32_t PHY_CONTROL_AUTONEG = 1u << 12;
-constexpr uint32_t PHY_CONTROL_FULL_DUPLEX = 1u << 8;
-constexpr uint32_t PHY_CONTROL_SPEED_HIGH = 1u << 6;
-constexpr uint32_t PHY_STATUS_LINK = 1u << 2;
-
-constexpr uint32_t PHY_ADVERTISE_10_HALF = 1u << 5;
-constexpr uint32_t PHY_ADVERTISE_10_FULL = 1u << 6;
-constexpr uint32_t PHY_ADVERTISE_100_HALF = 1u << 7;
-constexpr uint32_t PHY_ADVERTISE_100_FULL = 1u << 8;
-constexpr uint32_t PHY_ADVERTISE_1000_HALF = 1u << 8;  // in the 1000BASE-T control register
-constexpr uint32_t PHY_ADVERTISE_1000_FULL = 1u << 9;
-
-// Extended registers behind the 0x1E / 0x1F window.
-constexpr uint32_t PHY_EXT_LOOPBACK = 0x0A;         // bit 4 external loopback
-constexpr uint32_t PHY_EXT_SLEEP = 0x27;            // bit 15 sleep mode
-constexpr uint32_t PHY_EXT_A0 = 0xA0;
-constexpr uint32_t PHY_EXT_A000 = 0xA000;
-constexpr uint32_t PHY_EXT_REMOTE_LOOPBACK = 0xA006;  // bit 5
 
 class OstrelManager {
 public:

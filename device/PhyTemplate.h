@@ -1,7 +1,10 @@
 // The PHY's transmit template: its named parameters and its raw register form.
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <map>
+
+#include "KoraRegisters.h"
 
 // Extended register number -> value, iterated in ascending register order.
 // A complete map holds 0x40 to 0x47, 0x4A, 0x51 and 0x57.
@@ -24,10 +27,6 @@ struct PhyTemplate {
 };
 
 constexpr uint32_t PHY_TEMPLATE_STEP_COUNT = 8;
-constexpr uint32_t PHY_EXT_RISE_FALL_STEP_FIRST = 0x40;
-constexpr uint32_t PHY_EXT_RISE_FALL_ENABLE = 0x4A;
-constexpr uint32_t PHY_EXT_TEMPLATE_MAIN = 0x51;
-constexpr uint32_t PHY_EXT_TEMPLATE_SPEED = 0x57;
 
 // One template parameter: `mask` wide at `shift` in extended register `reg`.
 struct PhyTemplateField {
@@ -60,7 +59,13 @@ constexpr PhyTemplateField riseFallStep(uint32_t step) {
 }
 
 // The order in which the template's registers are read and converted.
-constexpr uint32_t READ_ORDER[] = {0x51, 0x57, 0x4A, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47};
+constexpr uint32_t READ_ORDER[] = {PHY_EXT_TEMPLATE_MAIN,            PHY_EXT_TEMPLATE_SPEED,
+                                   PHY_EXT_RISE_FALL_ENABLE,         PHY_EXT_RISE_FALL_STEP_FIRST,
+                                   PHY_EXT_RISE_FALL_STEP_FIRST + 1, PHY_EXT_RISE_FALL_STEP_FIRST + 2,
+                                   PHY_EXT_RISE_FALL_STEP_FIRST + 3, PHY_EXT_RISE_FALL_STEP_FIRST + 4,
+                                   PHY_EXT_RISE_FALL_STEP_FIRST + 5, PHY_EXT_RISE_FALL_STEP_FIRST + 6,
+                                   PHY_EXT_RISE_FALL_STEP_FIRST + 7};
+static_assert(std::size(READ_ORDER) == 3 + PHY_TEMPLATE_STEP_COUNT);
 
 // Every field of `tpl` that lives in register `reg`, merged into `regValue`.
 uint32_t mergeRegister(const PhyTemplate& tpl, uint32_t reg, uint32_t regValue);

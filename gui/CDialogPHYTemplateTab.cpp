@@ -4,6 +4,7 @@
 #include "HexWord.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
+#include "KoraRegisters.h"
 #include "OstrelManager.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kTemplateWidth = 791;
 constexpr int kTemplateHeight = 487;
-constexpr uint32_t kRegister51 = 0x51;
-constexpr uint32_t kRegister57 = 0x57;
 constexpr uint32_t kNoTestMode = 255;
 
 constexpr int kSpeedRadios[] = {CDialogPHYTemplateTab::IDC_RADIO_SPEED_10M, CDialogPHYTemplateTab::IDC_RADIO_SPEED_100M,
@@ -245,9 +244,9 @@ BOOL CDialogPHYTemplateTab::ReadRegister(uint32_t reg, int editId) {
   return TRUE;
 }
 
-BOOL CDialogPHYTemplateTab::ReadRegister51() { return ReadRegister(kRegister51, IDC_EDIT_REG51); }
+BOOL CDialogPHYTemplateTab::ReadRegister51() { return ReadRegister(PHY_EXT_TEMPLATE_MAIN, IDC_EDIT_REG51); }
 
-BOOL CDialogPHYTemplateTab::ReadRegister57() { return ReadRegister(kRegister57, IDC_EDIT_REG57); }
+BOOL CDialogPHYTemplateTab::ReadRegister57() { return ReadRegister(PHY_EXT_TEMPLATE_SPEED, IDC_EDIT_REG57); }
 
 void CDialogPHYTemplateTab::ReadRegisterClicked(BOOL (CDialogPHYTemplateTab::*read)()) {
   if (!(this->*read)()) {
@@ -283,9 +282,9 @@ void CDialogPHYTemplateTab::WriteRegisterClicked(uint32_t reg, int editId) {
   }
 }
 
-void CDialogPHYTemplateTab::OnBnClickedButtonWriteReg51() { WriteRegisterClicked(kRegister51, IDC_EDIT_REG51); }
+void CDialogPHYTemplateTab::OnBnClickedButtonWriteReg51() { WriteRegisterClicked(PHY_EXT_TEMPLATE_MAIN, IDC_EDIT_REG51); }
 
-void CDialogPHYTemplateTab::OnBnClickedButtonWriteReg57() { WriteRegisterClicked(kRegister57, IDC_EDIT_REG57); }
+void CDialogPHYTemplateTab::OnBnClickedButtonWriteReg57() { WriteRegisterClicked(PHY_EXT_TEMPLATE_SPEED, IDC_EDIT_REG57); }
 
 // ---- selections ----
 

@@ -4,6 +4,7 @@
 
 #include "EthernetLoopbackHelper.h"
 #include "KoraGMacManager.h"
+#include "KoraRegisters.h"
 #include "OstrelManager.h"
 #include "qz/win32.h"
 
@@ -15,8 +16,6 @@ constexpr uint32_t POLL_MS = 10;
 constexpr uint32_t FRAME_RETRIES = 100;
 constexpr uint32_t AGING_FRAMES = 200;
 constexpr uint32_t AGING_PAUSE_MS = 1000;
-constexpr uint32_t GMAC_STABILITY_REG = 0x1188;
-constexpr uint32_t GMAC_STABILITY_VALUE = 0x111;
 constexpr LinkSpeed TEST_SPEEDS[] = {SPEED_1000M, SPEED_100M, SPEED_10M};
 
 const char* speedText(uint32_t speed) {
@@ -340,11 +339,11 @@ int32_t KoraLoopbackTester::checkGMacReg(uint32_t address, uint32_t expected) {
 int32_t KoraLoopbackTester::checkOstrelReg(uint32_t speed) {
   switch (speed) {
     case SPEED_10M:
-      return checkPhyReg(0, 0x0100);
+      return checkPhyReg(PHY_REG_CONTROL, PHY_CONTROL_FORCED_10M);
     case SPEED_100M:
-      return checkPhyReg(0, 0x2100);
+      return checkPhyReg(PHY_REG_CONTROL, PHY_CONTROL_FORCED_100M);
     case SPEED_1000M:
-      return checkPhyReg(0, 0x0140);
+      return checkPhyReg(PHY_REG_CONTROL, PHY_CONTROL_FORCED_1000M);
     default:
       return 1;
   }
@@ -366,6 +365,6 @@ int32_t KoraLoopbackTester::checkGMacLinkStatus(uint32_t speed) {
       break;
   }
   // Printed for a look only; the link decides.
-  checkGMacReg(GMAC_STABILITY_REG, GMAC_STABILITY_VALUE);
+  checkGMacReg(GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
   return result;
 }

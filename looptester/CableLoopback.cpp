@@ -2,42 +2,37 @@
 
 #include "ConsoleOutput.h"
 #include "KoraDeviceWin.h"
+#include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 #include "qz/win32.h"
 
 namespace loopwarden {
 namespace {
 
-constexpr uint32_t PHY_BMCR = 0;
-constexpr uint32_t PHY_BMSR = 1;
-constexpr uint32_t PHY_EXT_ADDRESS = 30;
-constexpr uint32_t PHY_EXT_DATA = 31;
-constexpr uint32_t BMCR_RESET = 0x8000;
-constexpr uint32_t BMSR_LINK = 0x0004;
-constexpr uint32_t GMAC_LINK_STATUS = 0x1004;
-constexpr uint32_t GMAC_LINK_UP = 0x2;
-constexpr uint32_t PCI_CFG_ASPM = 0x80;
-constexpr uint32_t ASPM_BITS = 0x3;
 constexpr char SPEED_FUNCTION[] = "configEphyCableLoopbackSpeed";
+// What the cleanup puts back in the sleep and loopback registers; the
+// preparation writes the same with sleep off and the external loopback on.
+constexpr uint32_t EXT_SLEEP_NORMAL = 0xE812;
+constexpr uint32_t EXT_LOOPBACK_NORMAL = 0x3A08;
 
 bool usable(KoraDeviceWin* device) { return device != nullptr && device->isDeviceOpen(); }
 
-// Extended register writes through the 30/31 window, stopping at the first failure.
+// Extended register writes through the window, stopping at the first failure.
 bool writeExtended(KoraDeviceWin* device, uint32_t reg, uint32_t value) {
   return device->ioctlWritePhyReg(PHY_EXT_ADDRESS, reg) && device->ioctlWritePhyReg(PHY_EXT_DATA, value);
 }
 
 uint32_t bmcrForSpeed(long speed) {
   switch (speed) {
-  case 10: return 0x8100;
-  case 100: return 0xA100;
-  case 1000: return 0x8140;
+  case 10: return BMCR_RESET | BMCR_FULL_DUPLEX;
+  case 100: return BMCR_RESET | BMCR_SPEED_100 | BMCR_FULL_DUPLEX;
+  case 1000: return BMCR_RESET | BMCR_FULL_DUPLEX | BMCR_SPEED_1000;
   default: return 0;
   }
 }
 
 long macSpeed(uint32_t status) {
-  switch ((status >> 3) & 0x3) {
+  switch (gmacSpeedCode(status)) {
   case 0: return 10;
   case 1: return 100;
   case 2: return 1000;
@@ -118,12 +113,13 @@ bool waitMacLink(KoraDeviceWin* device, long speed, uint32_t& status) {
 } // namespace
 
 bool prepareCableLoopback(KoraDeviceWin* device) {
-  return usable(device) && writeExtended(device, 0x27, 0x6812) && writeExtended(device, 0x0A, 0x3A18);
+  return usable(device) && writeExtended(device, PHY_EXT_SLEEP, EXT_SLEEP_NORMAL & ~PHY_EXT_SLEEP_ON) &&
+         writeExtended(device, PHY_EXT_LOOPBACK, EXT_LOOPBACK_NORMAL | PHY_EXT_LOOPBACK_EXTERNAL);
 }
 
 bool cleanupCableLoopback(KoraDeviceWin* device) {
-  if (!usable(device) || !writeExtended(device, 0x27, 0xE812) || !writeExtended(device, 0x0A, 0x3A08) ||
-      !device->ioctlWritePhyReg(PHY_BMCR, 0x9140)) {
+  if (!usable(device) || !writeExtended(device, PHY_EXT_SLEEP, EXT_SLEEP_NORMAL) ||
+      !writeExtended(device, PHY_EXT_LOOPBACK, EXT_LOOPBACK_NORMAL) || !device->ioctlWritePhyReg(PHY_BMCR, BMCR_NORMAL)) {
     return false;
   }
   Sleep(10);

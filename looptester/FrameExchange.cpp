@@ -5,6 +5,7 @@
 
 #include "ConsoleOutput.h"
 #include "KoraDeviceWin.h"
+#include "LoopwardenRegisters.h"
 #include "NicParameters.h"
 #include "PacketChecker.h"
 #include "PacketGenerator.h"
@@ -23,7 +24,6 @@ constexpr int READ_TIMEOUT_MS = 1;
 constexpr bpf_u_int32 FILTER_NETMASK = 0xFFFFFF00;
 constexpr uint8_t SOURCE_IP[4] = {192, 168, 0, 202};
 constexpr uint8_t DESTINATION_IP[4] = {192, 168, 0, 201};
-constexpr uint32_t PHY_BMCR = 0;
 
 bool escapePressed() { return GetAsyncKeyState(VK_ESCAPE) != 0; }
 KeyPoll g_escapePoll = escapePressed;
@@ -255,7 +255,7 @@ int runSelectedTest(KoraDeviceWin& device, AppAdapter* context) {
     }
   }
   if (g_cableLoopbackMode != 0) {
-    if (!device.ioctlWritePhyReg(PHY_BMCR, 0x9140)) {
+    if (!device.ioctlWritePhyReg(PHY_BMCR, BMCR_NORMAL)) {
       printYellow("Config phy normal failed !\n");
       return 1;
     }

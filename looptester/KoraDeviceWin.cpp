@@ -9,6 +9,7 @@
 #include "ConsoleOutput.h"
 #include "FrameExchange.h"
 #include "KoraDriverRequest.h"
+#include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 
 namespace loopwarden {
@@ -16,8 +17,6 @@ namespace {
 
 constexpr wchar_t DEVICE_LINK[] = L"\\\\.\\KoraGmac0";
 constexpr uint32_t READ_BLOCK_MAX_COUNT = 1024;
-constexpr uint32_t PHY_EXT_ADDRESS = 30;
-constexpr uint32_t PHY_EXT_DATA = 31;
 
 KoraDriverRequest* newRecord() {
   auto* record = new KoraDriverRequest;
@@ -303,37 +302,36 @@ int KoraDeviceWin::dumpRegisters() {
   uint32_t value = 0;
   printLine("\n");
   Sleep(10);
-  for (uint32_t ext : {0x27u, 0x0Au}) {
+  for (uint32_t ext : {PHY_EXT_SLEEP, PHY_EXT_LOOPBACK}) {
     if (!ioctlWritePhyReg(PHY_EXT_ADDRESS, ext)) {
       printLine("Write PHY reg failed.\n");
     }
     Sleep(1);
     if (ioctlReadPhyReg(PHY_EXT_DATA, &value)) {
-      printLine(ext == 0x27 ? "Read PHY EXT reg 0x27=%X\n" : "Read PHY EXT reg 0x0A=%X\n", value);
+      printLine("Read PHY EXT reg 0x%02X=%X\n", ext, value);
     } else {
       printLine("Read PHY reg failed.\n");
     }
     Sleep(1);
   }
-  for (uint32_t reg : {0u, 1u}) {
+  for (uint32_t reg : {PHY_BMCR, PHY_BMSR}) {
     if (ioctlReadPhyReg(reg, &value)) {
-      printLine(reg == 0 ? "Read PHY reg 0x00=%X\n" : "Read PHY reg 0x01=%X\n", value);
+      printLine("Read PHY reg 0x%02X=%X\n", reg, value);
     } else {
       printLine("Read PHY reg failed.\n");
     }
     Sleep(1);
   }
-  if (ioctlReadGmacReg(0x1004, &value)) {
-    printLine("Read GMAC reg 0x1004=%X\n", value);
-  } else {
-    printLine("Read GMAC reg failed.\n");
-  }
+  const auto dumpGmac = [&](uint32_t reg) {
+    if (ioctlReadGmacReg(reg, &value)) {
+      printLine("Read GMAC reg 0x%X=%X\n", reg, value);
+    } else {
+      printLine("Read GMAC reg failed.\n");
+    }
+  };
+  dumpGmac(GMAC_LINK_STATUS);
   Sleep(1);
-  if (ioctlReadGmacReg(0x1188, &value)) {
-    printLine("Read GMAC reg 0x1188=%X\n", value);
-  } else {
-    printLine("Read GMAC reg failed.\n");
-  }
+  dumpGmac(GMAC_DEVICE_STABILITY);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "ConsoleOutput.h"
 #include "ControllerRestart.h"
 #include "KoraDeviceWin.h"
+#include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 #include "qz/crtnumbers.h"
 #include "qz/win32.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr char VERSION[] = "v1.0.0";
 constexpr int RETRIES_PER_ITERATION = 2;
-constexpr uint32_t GMAC_LINK_STATUS = 0x1004;
 // Past the restore the program ends within milliseconds; a busy machine may
 // take longer, and then the system's ending after a closing takes over.
 constexpr std::chrono::seconds OWN_ENDING_GRACE{2};
@@ -58,8 +58,8 @@ std::string narrow(const std::wstring& text) {
 // "test" takes whatever speed the link runs at now.
 std::string linkSpeedString(KoraDeviceWin* device) {
   uint32_t status = 0;
-  if (device != nullptr && device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status) && (status & 0x2) != 0) {
-    switch ((status >> 3) & 0x3) {
+  if (device != nullptr && device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status) && (status & GMAC_LINK_UP) != 0) {
+    switch (gmacSpeedCode(status)) {
     case 0: return "10";
     case 1: return "100";
     default: return "1000";

@@ -4,15 +4,12 @@
 
 #include "ConsoleOutput.h"
 #include "KoraDeviceWin.h"
+#include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 
 namespace loopwarden {
 namespace {
 
-constexpr uint32_t PCI_CFG_REVISION = 8;
-constexpr uint32_t PHY_BMCR = 0;
-constexpr uint32_t PHY_BMSR = 1;
-constexpr uint32_t BMSR_LINK = 0x0004;
 constexpr uint8_t SOURCE_MAC[6] = {0x02, 0x3C, 0xA9, 0x61, 0xD4, 0xE8};
 
 int accessGmacReg(KoraDeviceWin& device, NicRegisterRecord& reg) {
@@ -231,7 +228,7 @@ bool KoraDeviceWin::configPhyLoopback(uint8_t linkCode) {
     Sleep(10);
     return true;
   }
-  if (!ioctlWritePhyReg(PHY_BMCR, 0x4140)) {
+  if (!ioctlWritePhyReg(PHY_BMCR, BMCR_LOOPBACK_1000)) {
     printYellow("Config phy loopbakc failed !\n");
   }
   for (int i = 0; i < 15; ++i) {
@@ -255,9 +252,9 @@ int KoraDeviceWin::initPhyTestParas(HwParameters* record) {
     printYellow("initPhyTestParas fail \n");
     return 1;
   }
-  setGmacBits(*this, 8, 0x1);
+  setGmacBits(*this, GMAC_REG_8, GMAC_REG_8_BIT0);
   if (record->mode == 1) {
-    setGmacBits(*this, 0, 0x08001000);
+    setGmacBits(*this, GMAC_REG_0, 0x08001000);
   }
   record->phyTestFlag = 1;
   Sleep(10);

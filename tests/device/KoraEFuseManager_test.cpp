@@ -184,30 +184,30 @@ TEST_P(LedAreaTest, LookupsAndCountsSeeOnlyThePatchItems) {
     driver.failByteReadAt = 0;
   }
   driver.useItems(0, 23);
-  driver.setItem(2, LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
-  driver.setItem(3, DEVICE_STABILITY_ADDRESS, DEVICE_STABILITY_VALUE);
+  driver.setItem(2, GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE);
+  driver.setItem(3, GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
   driver.setItem(5, MAC_ADDRESS_FIRST_REGISTER, 0x44332202);
   driver.setItem(6, MAC_ADDRESS_SECOND_REGISTER, 0x6655);
   driver.setItem(7, PCI_SUBSYSTEM_ID_REGISTER, 0x6295C4E7);
   driver.setItem(24, MAC_ADDRESS_FIRST_REGISTER, 0x5678);
-  driver.setItem(26, DEVICE_STABILITY_ADDRESS, 0x10111);
+  driver.setItem(26, GMAC_REG_DEVICE_STABILITY, 0x10111);
   driver.setItem(29, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_FIRST);
   driver.setItem(30, POWER_OPTIMIZATION_ADDRESS_B, POWER_OPTIMIZATION_VALUE_MIDDLE);
   driver.setItem(31, POWER_OPTIMIZATION_ADDRESS_A, POWER_OPTIMIZATION_VALUE_LAST);
   driver.setItem(33, 0xFFFF, 0x1);
-  driver.setItem(35, LED_INITIAL_ADDRESS, LED_INITIAL_VALUE);
+  driver.setItem(35, GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE);
   start(); // items 25, 27, 28, 32, 34, 36, 37 and 38 read as free
 
-  EXPECT_EQ(manager.findPatchItem(DEVICE_STABILITY_ADDRESS), c.stabilityItem);
-  EXPECT_EQ(manager.hasPatchItem(DEVICE_STABILITY_ADDRESS, 0x10111), c.solution);
+  EXPECT_EQ(manager.findPatchItem(GMAC_REG_DEVICE_STABILITY), c.stabilityItem);
+  EXPECT_EQ(manager.hasPatchItem(GMAC_REG_DEVICE_STABILITY, 0x10111), c.solution);
   EXPECT_EQ(manager.hasDeviceStabilitySolution(), c.solution);
   EXPECT_TRUE(manager.isDeviceStabilityApplied());
-  EXPECT_EQ(manager.findPatchItem(LED_INITIAL_ADDRESS, LED_INITIAL_VALUE), c.ledInitialItem);
+  EXPECT_EQ(manager.findPatchItem(GMAC_REG_LINK_STATUS, LED_INITIAL_VALUE), c.ledInitialItem);
   uint8_t index = 0xEE;
   ASSERT_EQ(manager.findLedInitialItem(&index), RESULT_OK);
   EXPECT_EQ(index, c.ledInitialItem);
   PatchItem item;
-  ASSERT_EQ(manager.getPatchItemByAddress(DEVICE_STABILITY_ADDRESS, &item), RESULT_OK);
+  ASSERT_EQ(manager.getPatchItemByAddress(GMAC_REG_DEVICE_STABILITY, &item), RESULT_OK);
   EXPECT_EQ(item.index, c.stabilityItem);
   EXPECT_EQ(manager.isPowerOptimizationApplied(), c.powerOptimization);
   EXPECT_EQ(manager.hasAllOnesPatchItem(), c.allOnes);
