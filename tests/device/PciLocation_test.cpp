@@ -70,4 +70,15 @@ TEST(LocationParsing, DevfnPacksDeviceLowAndFunctionHigh) {
   EXPECT_EQ((PciLocation{0, 0x25, 0}.devfn()), 0x05);
 }
 
+// The device manager hands out bus | devfn << 8; Fuseforge's list reads it back.
+TEST(LocationParsing, BusDevFnReadsBackWhatItPacked) {
+  for (const PciLocation& location : {PciLocation{0, 0, 0}, PciLocation{3, 31, 7}, PciLocation{255, 1, 2}}) {
+    const PciLocation back = PciLocation::fromBusDevFn(location.busDevFn());
+    EXPECT_EQ(back.bus, location.bus);
+    EXPECT_EQ(back.device, location.device);
+    EXPECT_EQ(back.function, location.function);
+  }
+  EXPECT_EQ((PciLocation{3, 31, 7}.busDevFn()), 0xFF03);
+}
+
 } // namespace
