@@ -3,6 +3,7 @@
 // happens only at lookup, so that "-MAC 1 -mac 2" stores both.
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@ public:
   using String = std::basic_string<CharT>;
   using SwitchList = std::vector<String>;
   using OptionMap = std::map<String, String>;
+  // One argument as the parse took it: an option with the value it took, or
+  // a switch or other text on its own (no value). Lookups see only the first
+  // of equal option keys and never the other texts; this list keeps them all.
+  struct Argument {
+    String text;
+    std::optional<String> value;
+    bool operator==(const Argument&) const = default;
+  };
 
   CmdHelper(CharT switchPrefix, CharT optionPrefix, bool caseSensitive)
       : m_switchPrefix(switchPrefix), m_optionPrefix(optionPrefix), m_caseSensitive(caseSensitive) {}
@@ -25,6 +34,7 @@ public:
     m_argv = argv;
     m_switches.clear();
     m_options.clear();
+    m_arguments.clear();
     if (count < 2 || argv == nullptr) {
       return 0;
     }
@@ -32,14 +42,19 @@ public:
       const String arg = argv[i] != nullptr ? String(argv[i]) : String();
       if (isSwitch(arg)) {
         m_switches.push_back(arg);
+        m_arguments.push_back({arg, std::nullopt});
       } else if (isOption(arg)) {
         // Only the option prefix bars a value: "-file /data/x.cfg" takes a path.
         if (i + 1 < count && argv[i + 1] != nullptr && !isOption(String(argv[i + 1]))) {
           m_options.emplace(arg, String(argv[i + 1]));  // the first of equal keys stays
+          m_arguments.push_back({arg, String(argv[i + 1])});
           ++i;
         } else {
           m_options.emplace(arg, String());
+          m_arguments.push_back({arg, std::nullopt});
         }
+      } else {
+        m_arguments.push_back({arg, std::nullopt});
       }
     }
     return 0;
@@ -89,6 +104,10 @@ public:
 
   const SwitchList& switches() const { return m_switches; }
   const OptionMap& options() const { return m_options; }
+  // Every argument after the program's name, in command-line order.
+  const std::vector<Argument>& arguments() const { return m_arguments; }
+  // Whether two names are the same option under this parser's case rule.
+  bool sameName(const String& first, const String& second) const { return folded(first) == folded(second); }
 
 private:
   // The "C" locale's tolower: only 'A' to 'Z' change.
@@ -108,6 +127,7 @@ private:
   CharT** m_argv = nullptr;
   SwitchList m_switches;
   OptionMap m_options;
+  std::vector<Argument> m_arguments;
   CharT m_switchPrefix;
   CharT m_optionPrefix;
   bool m_caseSensitive;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "BurnCommandLine.h"
 #include "ConsoleColors.h"
 #include "KoraConfigFileManager.h"
 #include "KoraDeviceInterface.h"
@@ -53,6 +54,24 @@ std::wstring optionValue(const QZCommandHandler::Parser& parser, const wchar_t* 
   return value;
 }
 
+// A burning line with an argument Fuseforge does not know or a repeated
+// option: its error line and -1; 0 when the line may run.
+int refuseUnclearBurnLine(const QZCommandHandler::Parser& parser) {
+  if (!BurnCommandLine::namesABurn(parser)) {
+    return RESULT_OK;
+  }
+  const std::optional<BurnCommandLine::Finding> finding = BurnCommandLine::firstFault(parser);
+  if (!finding) {
+    return RESULT_OK;
+  }
+  if (finding->fault == BurnCommandLine::Fault::Repeated) {
+    wprint(L"Error, parameter %ls is given twice with different values!\n", finding->argument.c_str());
+  } else {
+    wprint(L"Error, parameter %ls is not available!\n", finding->argument.c_str());
+  }
+  return RESULT_ERROR;
+}
+
 std::wstring macSeparator(const QZCommandHandler::Parser& parser) {
   std::wstring separator = L":";
   parser.getOptionValue(L"-tag", separator);
@@ -92,6 +111,9 @@ int QZCommandHandler::execute(const Parser& parser) {
     print("Error, Please enter the correct parameters, refer to the following instructions:\n");
     printHelp();
     return RESULT_OK;
+  }
+  if (refuseUnclearBurnLine(parser) != RESULT_OK) {
+    return RESULT_ERROR;
   }
   uint32_t index = 0;
   std::wstring indexText;

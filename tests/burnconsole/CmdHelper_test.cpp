@@ -77,6 +77,23 @@ TEST(CmdHelper, KeepsKeysAsTypedAndSwitchesInOrder) {
   EXPECT_FALSE(parsed.parser.hasOption(L"/a"));
 }
 
+// Lookups see the first of equal keys only; the argument list keeps every
+// argument, the texts no lookup answers with included.
+TEST(CmdHelper, ArgumentsKeepEveryArgumentInOrder) {
+  using Argument = CmdHelper<wchar_t>::Argument;
+  const Parsed parsed({L"-mac", L"1", L"-mac", L"2", L"/index", L"1", L"-MAC", L"-", L"x", L"-tag", L"-efuse", L""});
+  EXPECT_EQ(parsed.parser.arguments(), (std::vector<Argument>{{L"-mac", L"1"},
+                                                              {L"-mac", L"2"},
+                                                              {L"/index", std::nullopt},
+                                                              {L"1", std::nullopt},
+                                                              {L"-MAC", L"-"},
+                                                              {L"x", std::nullopt},
+                                                              {L"-tag", std::nullopt},
+                                                              {L"-efuse", L""}}));  // an empty text is a value
+  EXPECT_TRUE(parsed.parser.sameName(L"-Index", L"-INDEX"));
+  EXPECT_FALSE(parsed.parser.sameName(L"-index", L"--index"));
+}
+
 TEST(CmdHelper, CaseSensitiveLookupMatchesOnlyTheTypedCase) {
   Arguments arguments({L"-Listdev"});
   CmdHelper<wchar_t> parser(L'/', L'-', true);

@@ -460,16 +460,22 @@ TEST_F(FuseforgeRun, IndexTextThatIsNoWholeNumberTouchesNoController) {
   const struct {
     const char* words;  // after -index, as shell words
     const char* shown;  // the value the program was given
+    const char* burnRefusal = nullptr; // when not the index's own
   } refused[] = {
-      {"-1", ""},  // an option of its own, which leaves -index without a value
+      // An option of its own, which leaves -index without a value; a burning
+      // line names it as the option Fuseforge does not know.
+      {"-1", "", "Error, parameter -1 is not available!\n"},
       {"''", ""},          {"abc", "abc"},     {"0x1", "0x1"},
-      {"-4294967295", ""}, {"1abc", "1abc"},   {"1.9", "1.9"},
+      {"-4294967295", "", "Error, parameter -4294967295 is not available!\n"},
+      {"1abc", "1abc"},    {"1.9", "1.9"},
       {"1e1", "1e1"},      {"' 1 2'", " 1 2"}, {"+1", "+1"},
   };
   for (const auto& c : refused) {
     const std::string args = std::string("-index ") + c.words;
     const Outcome burn = fuseforge(args + " -mac 02:AA:BB:CC:DD:EE");
-    EXPECT_EQ(burn.out, "Error, device(index=" + std::string(c.shown) + ") is not available!\n") << args;
+    EXPECT_EQ(burn.out, c.burnRefusal != nullptr ? std::string(c.burnRefusal)
+                                                 : "Error, device(index=" + std::string(c.shown) + ") is not available!\n")
+        << args;
     EXPECT_EQ(burn.status, 255) << args;
     const Outcome restart = fuseforge(args + " -restart");
     EXPECT_EQ(restart.out, "Error, restart device(index=" + std::string(c.shown) + ") failed=-1!\n") << args;
@@ -554,6 +560,79 @@ INSTANTIATE_TEST_SUITE_P(
                     "02:11:22:33:44:55"},
         MacTextCase{"TaggedWithNothing", "021122334455 -tag", "021122334455", "02:11:22:33:44:55"}),
     [](const ::testing::TestParamInfo<MacTextCase>& info) { return std::string(info.param.name); });
+
+// A burning line runs only when every argument is an option Fuseforge knows,
+// with its value, and no option comes twice with different values: otherwise
+// the parser's defaults and lookups would burn a controller or a value the
+// user did not choose.
+struct UnclearBurnLineCase {
+  const char* name;
+  std::string args;
+  std::string refusal;
+  friend void PrintTo(const UnclearBurnLineCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeUnclearBurnLine : public FuseforgeRun, public ::testing::WithParamInterface<UnclearBurnLineCase> {};
+
+TEST_P(FuseforgeUnclearBurnLine, NamesTheArgumentAndTouchesNoController) {
+  const UnclearBurnLineCase& c = GetParam();
+  qzsim("init --controllers 2");
+  const std::string before[] = {qzsim("show 0"), qzsim("show 1")};
+  const std::string led = file("led.cfg", ledSection(0x0100));
+  const std::string ssid = file("ssid.cfg", "[eFuse]\nSubsystemID=0x98062066\n");
+  const Outcome run = fuseforge(std::regex_replace(std::regex_replace(c.args, std::regex("\\{led\\}"), quoted(led)),
+                                                   std::regex("\\{ssid\\}"), quoted(ssid)));
+  EXPECT_EQ(run.out, c.refusal);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(qzsim("show 0"), before[0]);
+  EXPECT_EQ(qzsim("show 1"), before[1]);
+}
+
+std::string notKnown(const std::string& argument) { return "Error, parameter " + argument + " is not available!\n"; }
+std::string givenTwice(const std::string& option) {
+  return "Error, parameter " + option + " is given twice with different values!\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeUnclearBurnLine,
+    ::testing::Values(
+        UnclearBurnLineCase{"IndexWithTwoDashes", "-mac 02:11:22:33:44:55 --index 1", notKnown("--index")},
+        UnclearBurnLineCase{"IndexMisspelt", "-mac 02:11:22:33:44:55 -indx 1", notKnown("-indx")},
+        UnclearBurnLineCase{"IndexAsASwitch", "-mac 02:11:22:33:44:55 /index 1", notKnown("/index")},
+        UnclearBurnLineCase{"IndexWithAnEqualsSign", "-mac 02:11:22:33:44:55 -index=1", notKnown("-index=1")},
+        UnclearBurnLineCase{"IndexWithAColon", "-mac 02:11:22:33:44:55 -index:1", notKnown("-index:1")},
+        UnclearBurnLineCase{"IndexTwiceInAnotherCase", "-index 0 -mac 02:11:22:33:44:55 -INDEX 1", givenTwice("-INDEX")},
+        UnclearBurnLineCase{"MacTwiceInAnotherCase", "-mac 02:11:22:33:44:55 -MAC 02:11:22:33:44:66", givenTwice("-MAC")},
+        UnclearBurnLineCase{"MacTwiceOnceWithoutValue", "-mac 02:11:22:33:44:55 -index 1 -Mac", givenTwice("-Mac")},
+        UnclearBurnLineCase{"MacFirstWithoutValue", "-MAC -mac 02:11:22:33:44:55", givenTwice("-mac")},
+        UnclearBurnLineCase{"TagTwice", "-mac 02-11-22-33-44-55 -tag - -Tag :", givenTwice("-Tag")},
+        UnclearBurnLineCase{"WordAfterTheMac", "-mac 02:11:22:33:44:56 66", notKnown("66")},
+        UnclearBurnLineCase{"LoneDash", "-index 1 -mac 02:11:22:33:44:55 -", notKnown("-")},
+        UnclearBurnLineCase{"SsidTwice", "-ssid 0x98062066 -SSID 0x11112222", givenTwice("-SSID")},
+        UnclearBurnLineCase{"SsidFileWithAMisspeltIndex", "-ssid -file {ssid} -idx 1", notKnown("-idx")},
+        UnclearBurnLineCase{"LedApplyWithAWordAfterConfirm", "-ledapp -confirm yes -file {led}", notKnown("yes")},
+        UnclearBurnLineCase{"LedApplyWithTwoFiles", "-ledapp -confirm -file {led} -FILE {ssid}", givenTwice("-FILE")},
+        UnclearBurnLineCase{"RestartWithAMisspeltIndex", "-mac 02:11:22:33:44:55 -restart -indx 1", notKnown("-indx")}),
+    [](const ::testing::TestParamInfo<UnclearBurnLineCase>& info) { return std::string(info.param.name); });
+
+// A line that burns nothing keeps the parser's rules; a burning line whose
+// repeated option says the same thing runs.
+TEST_F(FuseforgeRun, UnclearLinesThatBurnNothingRunAsBefore) {
+  qzsim("init --controllers 2");
+  const Step steps[] = {
+      {"-mac --index 1", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
+      {"-index 0 -INDEX 1 -mac", "Current MAC address: 00:C4:E7:62:95:11\n" + std::string(SUCCEEDED), 0},
+      {"-ssid -indx 1", "Current subsystem ID=0x6295C4E7\n" + std::string(SUCCEEDED), 0},
+      {"-restart -indx 1 x -RESTART", "Success, restart device(index=0).\n", 0},
+      {"-index 1 -INDEX 1 -mac 02:11:22:33:44:55 -Mac 02:11:22:33:44:55 -confirm -confirm",
+       "Success, Burn MAC address 02:11:22:33:44:55!\nVerify MAC address 02:11:22:33:44:55 succeeded!\n" +
+           std::string(SUCCEEDED),
+       0},
+  };
+  runSteps(steps);
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+  EXPECT_NE(qzsim("show 1").find("MAC address:     02:11:22:33:44:55"), std::string::npos);
+}
 
 TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {
   qzsim("init --controllers 2");

@@ -1,0 +1,34 @@
+// What a command line that burns must hold before anything is burned. The
+// parser keeps what it does not know and its lookups answer with one of a
+// repeated option, silently: harmless for a command that only shows
+// something, but a burn is for good, so a misspelt option or a second value
+// must stop it rather than let a default or the other value be burned.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "CmdHelper.h"
+
+class BurnCommandLine {
+public:
+  using Parser = CmdHelper<wchar_t>;
+
+  enum class Fault {
+    Unknown,  // not one of Fuseforge's options, or a word no option takes
+    Repeated, // an option given again with another value
+  };
+  struct Finding {
+    Fault fault;
+    std::wstring argument; // as typed
+  };
+
+  // Whether the line names a burn: "-mac" or "-ssid" with a value, "-ssid"
+  // with "-file", or "-ledapp", wherever and however often they stand (which
+  // of a repeated option the lookups would answer with does not matter).
+  static bool namesABurn(const Parser& parser);
+
+  // The first argument, in command-line order, that keeps the line from
+  // burning; none when every argument is a known option with its value and
+  // no option (in any case) is given twice with different values.
+  static std::optional<Finding> firstFault(const Parser& parser);
+};
