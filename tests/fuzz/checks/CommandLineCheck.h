@@ -1,0 +1,14 @@
+// Fuseforge's command-line parser ('/' switches, '-' options, names without
+// regard to case). Each line of the input is one argument after the program.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qzfuzz {
+
+// What the parser keeps, typed again as a command line, parses the same; an
+// option is found exactly when some argument names it, and the value a
+// lookup gives is the argument typed right after one that names it.
+std::string checkCommandLine(std::string_view input);
+
+} // namespace qzfuzz

@@ -1,0 +1,88 @@
+#include "IndexTextCheck.h"
+
+#include <cwctype>
+#include <optional>
+
+#include "FuzzInput.h"
+#include "ValueText.h"
+#include "qz/crtnumbers.h"
+
+namespace qzfuzz {
+
+namespace {
+
+constexpr uint32_t kUntouched = 0xA5A5A5A5u;
+constexpr const wchar_t* kBlanks = L" \t\n\v\f\r";
+constexpr const wchar_t* kDigits = L"0123456789";
+
+// The number of a run of decimal digits, or nothing beyond 32 bits.
+std::optional<uint32_t> decimalValue(const std::wstring& digits) {
+  const size_t significant = digits.find_first_not_of(L'0');
+  if (significant == std::wstring::npos) {
+    return 0u;
+  }
+  const std::wstring number = digits.substr(significant);
+  if (number.size() > 10 || (number.size() == 10 && number > L"4294967295")) {
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(std::stoull(number));
+}
+
+std::optional<uint32_t> expectedIndex(const std::wstring& text) {
+  const size_t begin = text.find_first_not_of(kBlanks);
+  if (begin == std::wstring::npos) {
+    return std::nullopt;
+  }
+  const std::wstring core = text.substr(begin, text.find_last_not_of(kBlanks) + 1 - begin);
+  if (core.find_first_not_of(kDigits) != std::wstring::npos) {
+    return std::nullopt;
+  }
+  return decimalValue(core);
+}
+
+// Windows' wcstoul with its 32-bit unsigned long: a magnitude beyond it is
+// the largest value whatever the sign; otherwise a minus sign negates.
+uint32_t expectedCrt(const std::wstring& text) {
+  size_t at = 0;
+  while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at]))) {
+    ++at;
+  }
+  const bool negative = at < text.size() && text[at] == L'-';
+  if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
+    ++at;
+  }
+  const size_t end = std::min(text.find_first_not_of(kDigits, at), text.size());
+  if (end == at) {
+    return 0;
+  }
+  const std::optional<uint32_t> magnitude = decimalValue(text.substr(at, end - at));
+  if (!magnitude) {
+    return 0xFFFFFFFFu;
+  }
+  return negative ? 0u - *magnitude : *magnitude;
+}
+
+} // namespace
+
+std::string checkIndexText(std::string_view input) {
+  const std::wstring text = wideText(input);
+  uint32_t index = kUntouched;
+  const bool accepted = fuseforge::parseIndexText(text, &index);
+  const std::optional<uint32_t> expected = expectedIndex(text);
+  if (accepted != expected.has_value() || (accepted && index != *expected) || (!accepted && index != kUntouched)) {
+    return "parseIndexText of '" + narrow(text) + "' gives " + (accepted ? std::to_string(index) : "a refusal") +
+           ", expected " + (expected ? std::to_string(*expected) : "a refusal");
+  }
+  const uint32_t crt = qz::crtWcstoul(text, 10);
+  if (crt != expectedCrt(text)) {
+    return "crtWcstoul(base 10) of '" + narrow(text) + "' gives " + std::to_string(crt) + ", expected " +
+           std::to_string(expectedCrt(text));
+  }
+  if (accepted && crt != index) {
+    return "crtWcstoul(base 10) of '" + narrow(text) + "' gives " + std::to_string(crt) + ", parseIndexText " +
+           std::to_string(index);
+  }
+  return {};
+}
+
+} // namespace qzfuzz

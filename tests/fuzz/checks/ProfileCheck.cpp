@@ -1,0 +1,152 @@
+#include "ProfileCheck.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "FuzzFolder.h"
+#include "FuzzInput.h"
+#include "IniHelper_Win.h"
+#include "qz/win32.h"
+
+namespace qzfuzz {
+
+namespace {
+
+using Values = std::map<std::pair<std::wstring, std::wstring>, std::wstring>;
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A list of names (each ended by NUL) as the profile functions give it.
+std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file, DWORD size) {
+  std::vector<wchar_t> buffer(size, L'\0');
+  const DWORD length = GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), size, file.c_str());
+  std::vector<std::wstring> list;
+  for (const wchar_t* at = buffer.data(); at < buffer.data() + length && *at != L'\0'; at += list.back().size() + 1) {
+    list.emplace_back(at);
+  }
+  return list;
+}
+
+constexpr const wchar_t* kAbsent = L"\x1F(none)";
+
+std::wstring valueOf(const std::wstring& section, const std::wstring& key, const std::wstring& file, DWORD size,
+                     const wchar_t* fallback = kAbsent) {
+  std::vector<wchar_t> buffer(size, L'\0');
+  GetPrivateProfileStringW(section.c_str(), key.c_str(), fallback, buffer.data(), size, file.c_str());
+  return buffer.data();
+}
+
+// Every value the profile functions list; the INI helper must read each the same.
+std::string readAll(const std::wstring& file, DWORD size, bool holdsNul, Values& values) {
+  IniHelper_Win ini;
+  ini.open(file.c_str(), false);
+  for (const std::wstring& section : names(nullptr, file, size)) {
+    for (const std::wstring& key : names(section.c_str(), file, size)) {
+      // A name listed from a file with a NUL character may be only a part
+      // of a key's name: the helper then reads its empty default.
+      const std::wstring value = valueOf(section, key, file, size, L"");
+      std::wstring helperValue;
+      const int status = ini.readString(section.c_str(), key.c_str(), helperValue);
+      if (status != (holdsNul ? -1 : 0) || helperValue != value) {
+        return "the INI helper reads [" + narrow(section) + "] " + narrow(key) + " as '" + narrow(helperValue) +
+               "' (" + std::to_string(status) + "), the profile functions as '" + narrow(value) + "'";
+      }
+      values.emplace(std::make_pair(section, key), valueOf(section, key, file, size));
+    }
+  }
+  return {};
+}
+
+bool holdsNul(const std::string& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+      if (bytes[at] == '\0' && bytes[at + 1] == '\0') {
+        return true;
+      }
+    }
+    return false;
+  }
+  return bytes.find('\0') != std::string::npos;
+}
+
+std::wstring upToNul(const std::wstring& text) { return text.substr(0, text.find(L'\0')); }
+
+std::wstring trimmed(const std::wstring& text) {
+  const wchar_t* blanks = L" \t\r\v\f";
+  const size_t begin = text.find_first_not_of(blanks);
+  return begin == std::wstring::npos ? L"" : text.substr(begin, text.find_last_not_of(blanks) + 1 - begin);
+}
+
+// How a value written reads back: without blanks around it and without a
+// pair of quotes around it.
+std::wstring readBack(const std::wstring& written) {
+  std::wstring value = trimmed(written);
+  if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
+    value = value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b) {
+  const std::wstring x = trimmed(a);
+  const std::wstring y = trimmed(b);
+  return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](wchar_t p, wchar_t q) {
+           return std::towlower(static_cast<wint_t>(p)) == std::towlower(static_cast<wint_t>(q));
+         });
+}
+
+} // namespace
+
+std::string checkProfile(std::string_view input) {
+  static unsigned fileNumber = 0;
+  const std::vector<std::string_view> parts = lines(input, 4);
+  if (parts.size() < 4) {
+    return {};
+  }
+  const std::wstring section = upToNul(wideText(parts[0]));
+  const std::wstring key = upToNul(wideText(parts[1]));
+  const std::wstring value = upToNul(wideText(parts[2]));
+  const std::string bytes(parts[3]);
+  const std::filesystem::path path = FuzzFolder::path() / ("profile-" + std::to_string(fileNumber++) + ".ini");
+  std::ofstream(path, std::ios::binary) << bytes;
+  const std::wstring file = path.wstring();
+  const DWORD size = static_cast<DWORD>(input.size() + 64);
+
+  Values before;
+  std::string problem = readAll(file, size, holdsNul(bytes), before);
+  // A key line that starts as a section header or a comment reads as
+  // one, on Windows as here: such a key cannot be read back anywhere.
+  const std::wstring keyName = trimmed(key);
+  const bool keyReadable = keyName.empty() || (keyName[0] != L'[' && keyName[0] != L';');
+  if (problem.empty() && keyReadable) {
+    if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
+      if (fileBytes(path) != bytes) {
+        problem = "a refused write of [" + narrow(section) + "] " + narrow(key) + " changed the file";
+      }
+    } else if (const std::wstring read = valueOf(section, key, file, size); read != readBack(value)) {
+      problem = "[" + narrow(section) + "] " + narrow(key) + "=" + narrow(value) + " written, reads back as '" +
+                narrow(read) + "'";
+    } else {
+      for (const auto& [name, was] : before) {
+        const bool written = sameName(name.first, section) && sameName(name.second, key);
+        if (!written && valueOf(name.first, name.second, file, size) != was) {
+          problem = "writing [" + narrow(section) + "] " + narrow(key) + " changed [" + narrow(name.first) + "] " +
+                    narrow(name.second);
+          break;
+        }
+      }
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return problem;
+}
+
+} // namespace qzfuzz

@@ -1,0 +1,13 @@
+// The virtual controller's state-file loader (a controller's JSON file in
+// the state root, as a person may edit it). The input is the file's text.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qzfuzz {
+
+// A file that does not load is left as it is; one that loads is written back
+// as the canonical text of its state, which loads as the same state.
+std::string checkStateFile(std::string_view input);
+
+} // namespace qzfuzz
