@@ -172,11 +172,16 @@ IniDocument IniDocument::parse(std::string bytes) {
     pos = 3;
   }
   const size_t unit = doc.unitSize();
+  size_t dataEnd = data.size();
+  if (unit == 2 && (dataEnd - pos) % 2 == 1) {
+    doc.m_strayByte = data.back();
+    --dataEnd;
+  }
   doc.m_lines.reserve(static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), '\n')) + 1);
-  while (pos < data.size()) {
+  while (pos < dataEnd) {
     const size_t lineEnd = findLineEnd(data, pos, unit);
-    // The last line may have no line end (or be a stray odd byte).
-    const size_t end = lineEnd == npos ? data.size() : lineEnd;
+    // The last line may have no line end.
+    const size_t end = lineEnd == npos ? dataEnd : lineEnd;
     size_t length = end - pos;
     if (length >= unit && data[end - unit] == '\r' && (unit == 1 || data[end - 1] == '\0')) {
       doc.m_crlf = true;
@@ -218,11 +223,12 @@ bool IniDocument::nameIs(const Line& line, const std::wstring& name) const {
   return sameName(decode(bytes), name);
 }
 
-IniDocument::Line IniDocument::addLine(const std::wstring& text) {
-  const std::string encoded = encode(text);
+IniDocument::Line IniDocument::addLine(const std::wstring& text) { return addEncodedLine(encode(text)); }
+
+IniDocument::Line IniDocument::addEncodedLine(const std::string& bytes) {
   const size_t begin = m_added.size();
-  m_added += encoded;
-  return classify(begin, encoded.size(), true);
+  m_added += bytes;
+  return classify(begin, bytes.size(), true);
 }
 
 std::string IniDocument::serialize() const {
@@ -237,6 +243,9 @@ std::string IniDocument::serialize() const {
   for (const Line& line : m_lines) {
     out += lineBytes(line);
     out += eol;
+  }
+  if (m_strayByte) {
+    out += *m_strayByte;
   }
   return out;
 }
@@ -341,8 +350,12 @@ void IniDocument::setValue(const std::wstring& section, const std::wstring& key,
   }
   const size_t at = findKey(header, key);
   if (at != npos) {
-    // The key keeps its spelling in the file; only the value changes.
-    m_lines[at] = addLine(name(m_lines[at]) + L"=" + value);
+    // The key keeps its spelling in the file, byte for byte (a name that is
+    // not valid text would not survive decoding and encoding); only the
+    // value changes.
+    const Line& line = m_lines[at];
+    const std::string keyName(lineBytes(line).substr(line.nameBegin, line.nameLength));
+    m_lines[at] = addEncodedLine(keyName + encode(L"=" + value));
     return;
   }
   // Append after the section's last non-blank line, so blank lines that set

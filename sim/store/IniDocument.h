@@ -68,6 +68,8 @@ private:
   bool nameIs(const Line& line, const std::wstring& name) const;
   // A new line of text, kept in m_added.
   Line addLine(const std::wstring& text);
+  // A new line of bytes already in the file's encoding, kept in m_added.
+  Line addEncodedLine(const std::string& bytes);
   void indexSections();
   // Position in m_headers of the first section called section, or npos.
   size_t findSection(const std::wstring& section) const;
@@ -81,6 +83,9 @@ private:
   std::vector<size_t> m_headers;  // indexes of the section header lines
   Encoding m_encoding = Encoding::Utf8;
   bool m_crlf = false;
+  // A UTF-16 file of an odd length ends in half a character: kept apart from
+  // the lines and written back last, so that writes neither lose nor move it.
+  std::optional<char> m_strayByte;
 };
 
 } // namespace qzsim
