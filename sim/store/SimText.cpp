@@ -39,16 +39,23 @@ std::wstring fromUtf8(const std::string& text) {
   while (i < text.size()) {
     uint32_t c = static_cast<unsigned char>(text[i++]);
     int extra = 0;
-    if (c >= 0xF0) { c &= 0x07; extra = 3; }
-    else if (c >= 0xE0) { c &= 0x0F; extra = 2; }
-    else if (c >= 0xC0) { c &= 0x1F; extra = 1; }
+    uint32_t smallest = 0;
+    if (c >= 0xF0) { c &= 0x07; extra = 3; smallest = 0x10000; }
+    else if (c >= 0xE0) { c &= 0x0F; extra = 2; smallest = 0x800; }
+    else if (c >= 0xC0) { c &= 0x1F; extra = 1; smallest = 0x80; }
     else if (c >= 0x80) { c = 0xFFFD; }
+    bool cut = false;
     for (int k = 0; k < extra; ++k) {
       if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-        c = 0xFFFD;
+        cut = true;
         break;
       }
       c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    }
+    // An overlong form, a surrogate or a number past Unicode is no character:
+    // read as one, "\xC0\x8D" would be a line end hidden in a name.
+    if (cut || (extra > 0 && (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))) {
+      c = 0xFFFD;
     }
     out += static_cast<wchar_t>(c);
   }
