@@ -336,6 +336,10 @@ ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6]) {
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
+  const ResultCode status = checkNewItemsOverride({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER});
+  if (status != RESULT_OK) {
+    return status;
+  }
   return m_pKoraDriverInterface->writeMacAddress(mac);
 }
 
@@ -356,6 +360,10 @@ ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, con
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
+  const ResultCode status = checkNewItemsOverride({PCI_SUBSYSTEM_ID_REGISTER});
+  if (status != RESULT_OK) {
+    return status;
+  }
   return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId);
 }
 
@@ -364,7 +372,35 @@ ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, con
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
+  const ResultCode status = checkNewItemsOverride({PCI_SUBSYSTEM_ID_REGISTER});
+  if (status != RESULT_OK) {
+    return status;
+  }
   return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId, *revisionId);
+}
+
+ResultCode KoraEFuseManager::checkNewItemsOverride(std::initializer_list<uint32_t> registers) {
+  // Read afresh: another program may have burned items since the last refresh.
+  const ResultCode status = refreshEFuse();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  if (m_ledModeStatus != RESULT_OK) {
+    return m_ledModeStatus; // without the mode the LED area is unknown
+  }
+  const std::span<const PatchItem> items = patchItems();
+  const PatchItem* lowestFree = oldestFreeItem(items);
+  if (lowestFree == nullptr) {
+    return RESULT_OK; // no room at all: the driver refuses the write itself
+  }
+  for (const uint32_t address : registers) {
+    const int32_t newest =
+        newestItem(items, [=](const PatchItem& item) { return item.address == address && !item.isFree(); });
+    if (newest > lowestFree->index) {
+      return RESULT_NOT_APPLICABLE;
+    }
+  }
+  return RESULT_OK;
 }
 
 ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {

@@ -2,6 +2,7 @@
 // patch items (cached), the values burned beside it and the raw bytes.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
   // Values.
   virtual bool isValidMacAddress(const uint8_t mac[6]);
   virtual ResultCode readMacAddress(uint8_t mac[6]);
+  // The MAC address and subsystem ID writes read the table afresh and are
+  // refused (RESULT_NOT_APPLICABLE, no write request) while a free item lies
+  // below the newest item of a register they write: the driver would put the
+  // new item there, under the one in force.
   virtual ResultCode writeMacAddress(const uint8_t mac[6]);
   virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId);
   virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId, uint32_t* revisionId);
@@ -108,6 +113,14 @@ public:
   ResultCode checkLedModeCustomBurn();
 
 private:
+  // The driver puts a MAC address or subsystem IDs into the lowest free items,
+  // and the newest item of a register is the one in force: while a free item
+  // lies below the newest item of one of `registers`, a new item could land
+  // there and never take effect (a MAC address would be half old, half new),
+  // so RESULT_NOT_APPLICABLE. Which of the MAC address's two registers the
+  // driver puts first is its own choice, so every one of them is checked
+  // against the lowest free item. Refreshes the cache first.
+  ResultCode checkNewItemsOverride(std::initializer_list<uint32_t> registers);
   // The cached items that are patch items in the LED mode last read or burned.
   std::span<const PatchItem> patchItems() const;
   void takeLedMode(ResultCode readStatus, uint8_t mode);

@@ -1,11 +1,18 @@
 #include "KoraLEDManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// The first burn covers bytes 0xD8..0xFF (items 33..38 and the spare bytes
-// 0xFC..0xFF); the second covers the tail of item 25 to item 31.
+// Where the write count looks for each burn. The first block lies on bytes
+// 0xD8..0xFF: items 33..38 and the spare bytes 0xFC..0xFF. The second lies on
+// bytes 0xAA..0xD1: the tail of item 25 and items 26..31. Item 32 (bytes
+// 0xD2..0xD7), item 24 and the head of item 25 lie outside both blocks and no
+// burn sets them (nor, while the mode is custom, anything else), so they change
+// no count; they are read because the driver counts the same items 32..38 and
+// 24..31, and the two must agree on which block is in force and where the next
+// one goes.
 constexpr uint32_t FIRST_BURN_SPARE_BYTES[] = {0xFF, 0xFE, 0xFD, 0xFC};
 constexpr uint8_t FIRST_BURN_LAST_ITEM = 38;
 constexpr uint8_t FIRST_BURN_FIRST_ITEM = 32;
@@ -117,6 +124,13 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
     if (value > 0xFFFF) {
       return RESULT_NOT_APPLICABLE; // a block holds 16-bit words
     }
+  }
+  // The write count finds a block by the bits it set, and it reads every byte
+  // of either block's place: a block sets a bit it can see exactly when one of
+  // its values is not 0. An all-zero block would burn LED mode 31 and nothing
+  // the count sees: no block in force, the defaults still on, items 24..38 lost.
+  if (std::ranges::all_of(config->values, [](uint32_t value) { return value == 0; })) {
+    return RESULT_NOT_APPLICABLE;
   }
   // The count reads items 24..38 from the cache, which another program's
   // burns may have left behind.

@@ -38,7 +38,8 @@ public:
   virtual ResultCode readLedConfig(LedConfig* config);
 
   // Whether `config` can be burned now, before anything is: every value fits
-  // 16 bits, the LED mode may become custom (no patch item in the LED area
+  // 16 bits, not every value is 0 (a block that sets no bit is never
+  // counted), the LED mode may become custom (no patch item in the LED area
   // while it is not), a block write is left and the bytes of the block it
   // would go to are blank (RESULT_NOT_APPLICABLE otherwise; a failed read
   // gives its status).

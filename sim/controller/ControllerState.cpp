@@ -10,7 +10,7 @@ constexpr uint32_t PROBLEM_DISABLED = 22;
 // Device links \\.\KoraGmac0 to 19, or none (-1).
 constexpr jsonf::Range LINK_INDEX_RANGE = {-1, 19};
 // The LED registers are 16 bits wide.
-constexpr jsonf::Range LED_VALUE_RANGE = {0, 0xFFFF};
+constexpr jsonf::Range LED_VALUE_RANGE = {0, EfuseModel::LED_VALUE_MAX};
 }
 
 const char* DriverState::linkNamesText(LinkNames names) {

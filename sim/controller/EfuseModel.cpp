@@ -7,6 +7,22 @@
 
 namespace qzsim {
 
+namespace {
+
+// The first block fills the eFuse to its end; the second ends before item 32.
+static_assert(EfuseModel::LED_BLOCK_FIRST + EfuseModel::LED_BLOCK_SIZE == EfuseModel::SIZE);
+static_assert(EfuseModel::SPARE_BYTES_FIRST + 4 == EfuseModel::SIZE);
+static_assert(EfuseModel::LED_BLOCK_SECOND + EfuseModel::LED_BLOCK_SIZE <=
+              EfuseModel::PATCH_BASE + EfuseModel::PATCH_ITEM_SIZE * EfuseModel::FIRST_BURN_FIRST_ITEM);
+
+// Words are stored Disable group first, S0 last; values run S0 first.
+size_t valueOfWord(int word) {
+  const int group = EfuseModel::LED_GROUPS - 1 - word / EfuseModel::LED_REGISTERS_PER_GROUP;
+  return static_cast<size_t>(group * EfuseModel::LED_REGISTERS_PER_GROUP + word % EfuseModel::LED_REGISTERS_PER_GROUP);
+}
+
+} // namespace
+
 EfuseModel EfuseModel::factory(const Mac& factoryMac, uint16_t subsystemVendor, uint16_t subsystemDevice) {
   EfuseModel model;
   std::copy(factoryMac.begin(), factoryMac.end(), model.m_bytes.begin() + FACTORY_MAC_OFFSET);
@@ -58,7 +74,7 @@ void EfuseModel::putItem(std::array<uint8_t, PATCH_ITEM_SIZE>& raw, uint32_t add
 int EfuseModel::patchItemCount() const { return ledModeCustom() ? LED_AREA_FIRST_ITEM : PATCH_ITEMS; }
 
 bool EfuseModel::burnItem(int index, uint32_t address, uint32_t value) {
-  if (index < 0 || index >= patchItemCount() || address > 0xFFFF || !item(index).isFree()) {
+  if (index < 0 || index >= patchItemCount() || address > ITEM_ADDRESS_MAX || !item(index).isFree()) {
     return false;
   }
   std::array<uint8_t, PATCH_ITEM_SIZE> raw{};
@@ -83,6 +99,11 @@ int EfuseModel::lowestFreeItem(int from) const {
     }
   }
   return -1;
+}
+
+bool EfuseModel::noFreeItemBelowNewest(uint32_t reg) const {
+  const int lowestFree = lowestFreeItem();
+  return lowestFree < 0 || lowestFree > newestItem(reg);
 }
 
 int EfuseModel::freeItemCount() const {
@@ -114,7 +135,7 @@ EfuseModel::Mac EfuseModel::macAddress() const {
 bool EfuseModel::burnMacAddress(const Mac& mac) {
   const int low = lowestFreeItem();
   const int high = low < 0 ? -1 : lowestFreeItem(low + 1);
-  if (high < 0) {
+  if (high < 0 || !noFreeItemBelowNewest(MAC_LOW_REG) || !noFreeItemBelowNewest(MAC_HIGH_REG)) {
     return false;
   }
   const uint32_t lowValue = static_cast<uint32_t>(mac[0]) | (static_cast<uint32_t>(mac[1]) << 8) |
@@ -135,7 +156,7 @@ uint16_t EfuseModel::subsystemDeviceId() const {
 
 bool EfuseModel::burnSubsystemIds(uint32_t deviceId, uint32_t vendorId) {
   const int at = lowestFreeItem();
-  if (deviceId > 0xFFFF || vendorId > 0xFFFF || at < 0) {
+  if (deviceId > SUBSYSTEM_ID_MAX || vendorId > SUBSYSTEM_ID_MAX || at < 0 || !noFreeItemBelowNewest(SUBSYSTEM_REG)) {
     return false;
   }
   return burnItem(at, SUBSYSTEM_REG, (deviceId << 16) | vendorId);
@@ -148,15 +169,15 @@ bool EfuseModel::ledAreaBlank() const {
 }
 
 bool EfuseModel::burnByte0(uint8_t value) {
-  if ((value & 0x1F) == LED_MODE_CUSTOM && !ledModeCustom() && !ledAreaBlank()) {
+  if ((value & LED_MODE_MASK) == LED_MODE_CUSTOM && !ledModeCustom() && !ledAreaBlank()) {
     return false;
   }
-  return burn(0, &value, 1);
+  return burn(LED_MODE_BYTE, &value, 1);
 }
 
 bool EfuseModel::enableWol() {
-  const uint8_t value = static_cast<uint8_t>(m_bytes[7] | 0x04);
-  return burn(7, &value, 1);
+  const uint8_t value = static_cast<uint8_t>(m_bytes[WOL_BYTE] | WOL_BIT);
+  return burn(WOL_BYTE, &value, 1);
 }
 
 int EfuseModel::ledBlockCount() const {
@@ -164,18 +185,18 @@ int EfuseModel::ledBlockCount() const {
     return 0; // the LED area holds patch items
   }
   int count = 0;
-  for (size_t offset = 0xFF; offset >= 0xFC; --offset) {
+  for (size_t offset = SIZE - 1; offset >= SPARE_BYTES_FIRST; --offset) {
     if (m_bytes[offset] != 0) {
       count = 1;
       break;
     }
   }
-  for (int i = 38; count == 0 && i >= 32; --i) {
+  for (int i = FIRST_BURN_LAST_ITEM; count == 0 && i >= FIRST_BURN_FIRST_ITEM; --i) {
     if (!item(i).isFree()) {
       count = 1;
     }
   }
-  for (int i = 31; i >= 24; --i) {
+  for (int i = SECOND_BURN_LAST_ITEM; i >= SECOND_BURN_FIRST_ITEM; --i) {
     if (!item(i).isFree()) {
       return count + 1;
     }
@@ -189,18 +210,16 @@ bool EfuseModel::ledBlock(std::array<uint32_t, LED_VALUES>& values) const {
     return false;
   }
   const size_t start = count == 1 ? LED_BLOCK_FIRST : LED_BLOCK_SECOND;
-  // Stored Disable group first, S0 last; values run S0 first.
   for (int word = 0; word < LED_VALUES; ++word) {
     const size_t at = start + 2 * static_cast<size_t>(word);
-    const int group = 3 - word / 5;
-    values[static_cast<size_t>(group * 5 + word % 5)] = static_cast<uint32_t>(m_bytes[at] | (m_bytes[at + 1] << 8));
+    values[valueOfWord(word)] = static_cast<uint32_t>(m_bytes[at] | (m_bytes[at + 1] << 8));
   }
   return true;
 }
 
 bool EfuseModel::burnLedBlock(const std::array<uint32_t, LED_VALUES>& values) {
   const int count = ledBlockCount();
-  if (!ledModeCustom() || count >= 2) {
+  if (!ledModeCustom() || count >= MAX_LED_BLOCKS) {
     return false;
   }
   const size_t start = count == 0 ? LED_BLOCK_FIRST : LED_BLOCK_SECOND;
@@ -213,15 +232,21 @@ bool EfuseModel::burnLedBlock(const std::array<uint32_t, LED_VALUES>& values) {
   }
   std::array<uint8_t, LED_BLOCK_SIZE> raw{};
   for (int word = 0; word < LED_VALUES; ++word) {
-    const int group = 3 - word / 5;
-    const uint32_t value = values[static_cast<size_t>(group * 5 + word % 5)];
-    if (value > 0xFFFF) {
+    const uint32_t value = values[valueOfWord(word)];
+    if (value > LED_VALUE_MAX) {
       return false;
     }
     raw[2 * static_cast<size_t>(word)] = static_cast<uint8_t>(value);
     raw[2 * static_cast<size_t>(word) + 1] = static_cast<uint8_t>(value >> 8);
   }
-  return burn(start, raw.data(), raw.size());
+  // The count finds a block by the bits it set: one it would not see leaves
+  // mode 31 in force with no block, so it is not burned at all.
+  EfuseModel burned = *this;
+  if (!burned.burn(start, raw.data(), raw.size()) || burned.ledBlockCount() != count + 1) {
+    return false;
+  }
+  *this = burned;
+  return true;
 }
 
 nlohmann::json EfuseModel::toJson() const {

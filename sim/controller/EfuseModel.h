@@ -12,21 +12,40 @@ namespace qzsim {
 
 class EfuseModel {
 public:
+  // The eFuse layout: every number the virtual controller gives a meaning to.
   static constexpr size_t SIZE = 256;
   static constexpr int PATCH_ITEMS = 39;
   static constexpr size_t PATCH_BASE = 0x12;
   static constexpr size_t PATCH_ITEM_SIZE = 6;
+  static constexpr uint32_t ITEM_ADDRESS_MAX = 0xFFFF;  // an item holds a 16-bit register address
   static constexpr uint32_t MAC_LOW_REG = 0x1520;   // mac[0..3], mac[0] in bits 7:0
   static constexpr uint32_t MAC_HIGH_REG = 0x1524;  // mac[4..5] in bits 15:0
   static constexpr uint32_t SUBSYSTEM_REG = 0x2C;   // device << 16 | vendor
+  static constexpr uint32_t SUBSYSTEM_ID_MAX = 0xFFFF;
   static constexpr size_t FACTORY_MAC_OFFSET = 1;   // bytes 1-6
+  static constexpr size_t LED_MODE_BYTE = 0;
+  static constexpr uint8_t LED_MODE_MASK = 0x1F;    // bits 4:0; the others are kept
+  static constexpr uint8_t LED_MODE_CUSTOM = 31;
+  static constexpr size_t WOL_BYTE = 7;
+  static constexpr uint8_t WOL_BIT = 0x04;
   static constexpr size_t LED_BLOCK_FIRST = 0xD8;
   static constexpr size_t LED_BLOCK_SECOND = 0xAA;
   static constexpr size_t LED_BLOCK_SIZE = 40;
-  static constexpr int LED_VALUES = 20;
-  static constexpr uint8_t LED_MODE_CUSTOM = 31;
+  static constexpr int LED_GROUPS = 4;              // S0, S3, S5, Disable; stored Disable first
+  static constexpr int LED_REGISTERS_PER_GROUP = 5; // 0xA00B..0xA00F
+  static constexpr int LED_VALUES = LED_GROUPS * LED_REGISTERS_PER_GROUP;
+  static constexpr uint32_t LED_VALUE_MAX = 0xFFFF; // a block holds 16-bit words
+  static constexpr int MAX_LED_BLOCKS = 2;
   // While the LED mode is custom, items from here on lie under the LED blocks.
   static constexpr int LED_AREA_FIRST_ITEM = 24;
+  // Where the block count looks, as the library counts: the bytes after the
+  // table (the first block's last four) and items 32..38 for the first burn,
+  // items 24..31 for the second.
+  static constexpr size_t SPARE_BYTES_FIRST = PATCH_BASE + PATCH_ITEM_SIZE * PATCH_ITEMS;  // 0xFC
+  static constexpr int FIRST_BURN_FIRST_ITEM = 32;
+  static constexpr int FIRST_BURN_LAST_ITEM = PATCH_ITEMS - 1;
+  static constexpr int SECOND_BURN_FIRST_ITEM = LED_AREA_FIRST_ITEM;
+  static constexpr int SECOND_BURN_LAST_ITEM = FIRST_BURN_FIRST_ITEM - 1;
 
   struct Item {
     uint32_t address = 0;
@@ -58,19 +77,23 @@ public:
   int freeItemCount() const;               // among the patch items
 
   Mac macAddress() const;
+  // The MAC address and the subsystem IDs go into the lowest free items, and
+  // the newest item of a register is the one in force: refused while a free
+  // item lies below the newest item of a register they write (the new item
+  // would never take effect), and when too few items are free.
   bool burnMacAddress(const Mac& mac);
   uint16_t subsystemVendorId() const;
   uint16_t subsystemDeviceId() const;
   bool burnSubsystemIds(uint32_t deviceId, uint32_t vendorId);
 
-  uint8_t ledMode() const { return m_bytes[0] & 0x1F; }
+  uint8_t ledMode() const { return m_bytes[LED_MODE_BYTE] & LED_MODE_MASK; }
   bool ledModeCustom() const { return ledMode() == LED_MODE_CUSTOM; }
   // Items 24..38 and the spare bytes after them all blank.
   bool ledAreaBlank() const;
   // Refused where it would clear a bit, and where it would make the LED mode
   // custom while the LED area holds patch items (they would read as blocks).
   bool burnByte0(uint8_t value);
-  bool wolEnabled() const { return (m_bytes[7] & 0x04) != 0; }
+  bool wolEnabled() const { return (m_bytes[WOL_BYTE] & WOL_BIT) != 0; }
   bool enableWol();
 
   // Blocks burned so far (0, 1 or 2), judged as the library judges them:
@@ -78,7 +101,9 @@ public:
   int ledBlockCount() const;
   // The block in force as 20 values (value 5g + r: register 0xA00B + r in power state g).
   bool ledBlock(std::array<uint32_t, LED_VALUES>& values) const;
-  // Refused while the LED mode is not custom: the block's bytes would read as patch items.
+  // Refused while the LED mode is not custom (the block's bytes would read as
+  // patch items), and when the block count would not see it afterwards (a
+  // block that sets no bit): mode 31 would be in force with no block.
   bool burnLedBlock(const std::array<uint32_t, LED_VALUES>& values);
 
   nlohmann::json toJson() const;
@@ -88,6 +113,8 @@ public:
   bool operator==(const EfuseModel&) const = default;
 
 private:
+  // No free item lies below the newest item of `reg` (true when it has none).
+  bool noFreeItemBelowNewest(uint32_t reg) const;
   void putItem(std::array<uint8_t, PATCH_ITEM_SIZE>& raw, uint32_t address, uint32_t value) const;
 
   std::array<uint8_t, SIZE> m_bytes{};

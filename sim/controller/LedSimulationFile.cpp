@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "EfuseModel.h"
 #include "ProfileFiles.h"
 
 namespace qzsim {
@@ -37,12 +38,13 @@ std::optional<LedValues> readLedSimulationFile(const std::filesystem::path& file
   }
   static const wchar_t* const groups[] = {L"S0", L"S3", L"S5", L"Disable"};
   static const wchar_t* const registers[] = {L"A00B", L"A00C", L"A00D", L"A00E", L"A00F"};
+  static_assert(std::size(groups) == EfuseModel::LED_GROUPS && std::size(registers) == EfuseModel::LED_REGISTERS_PER_GROUP);
   LedValues values;
-  for (size_t g = 0; g < 4; ++g) {
-    for (size_t r = 0; r < 5; ++r) {
+  for (size_t g = 0; g < std::size(groups); ++g) {
+    for (size_t r = 0; r < std::size(registers); ++r) {
       const std::optional<std::wstring> text = read.document->value(L"LED", std::wstring(groups[g]) + L"-" + registers[r]);
       if (const std::optional<uint32_t> value = text ? hexValue(*text) : std::nullopt) {
-        values[g * 5 + r] = *value & 0xFFFF;  // the registers are 16 bits wide
+        values[g * std::size(registers) + r] = *value & EfuseModel::LED_VALUE_MAX;  // the registers are 16 bits wide
       }
     }
   }

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "EfuseModel.h"
+
 namespace qzsim {
 
 constexpr const char* LED_SIMULATION_FILE_NAME = "qz6295.cfg";
 
 // Value 5 * g + r is register 0xA00B + r in power state g (S0, S3, S5, Disable).
-using LedValues = std::array<std::optional<uint32_t>, 20>;
+using LedValues = std::array<std::optional<uint32_t>, EfuseModel::LED_VALUES>;
 
 // The values the file gives, read through the profile functions as the
 // programs read them and kept to 16 bits; a missing or empty key gives none

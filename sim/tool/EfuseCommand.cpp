@@ -74,8 +74,8 @@ int burnAndSave(qzsim::StateStore::Session& session, qzsim::ControllerState& sta
   EfuseModel efuse = state.efuse;
   if (!burn(efuse)) {
     return failure("controller " + std::to_string(state.id) + ": " + request +
-                   " refused (an item that is not blank, too few free items, an item in the LED area or an address above"
-                   " 0xFFFF); nothing burned");
+                   " refused (an item that is not blank, too few free items, a free item below the one it would"
+                   " override, an item in the LED area or an address above 0xFFFF); nothing burned");
   }
   const bool changed = !(efuse == state.efuse);
   state.efuse = efuse;
@@ -105,7 +105,7 @@ int runEfuse(const Args& args) {
   if (action == "item") {
     uint64_t index = 0, address = 0, value = 0;
     if (values.size() != 3 || !parseUnsigned(values[0], EfuseModel::PATCH_ITEMS - 1, index) ||
-        !parseUnsigned(values[1], 0xFFFF, address) || !parseUnsigned(values[2], 0xFFFFFFFF, value)) {
+        !parseUnsigned(values[1], EfuseModel::ITEM_ADDRESS_MAX, address) || !parseUnsigned(values[2], 0xFFFFFFFF, value)) {
       return usageError("efuse N item takes INDEX (0-38) ADDRESS (0-0xFFFF) VALUE (32 bits)");
     }
     burn = [index, address, value](EfuseModel& efuse) {

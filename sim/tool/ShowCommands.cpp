@@ -139,7 +139,7 @@ void printEfuseValues(const qzsim::EfuseModel& efuse, std::ostream& out) {
       << (idsFromItems ? " (burned)" : " (factory)") << "\n"
       << "  LED mode:        " << static_cast<int>(efuse.ledMode()) << (efuse.ledModeCustom() ? " (custom)" : "") << "\n"
       << "  Wake-on-LAN:     " << (efuse.wolEnabled() ? "on" : "off") << "\n"
-      << "  LED blocks:      " << efuse.ledBlockCount() << " of 2 burned\n";
+      << "  LED blocks:      " << efuse.ledBlockCount() << " of " << qzsim::EfuseModel::MAX_LED_BLOCKS << " burned\n";
 }
 
 // What the items above the patch items hold: LED blocks in LED mode 31, else
@@ -211,10 +211,11 @@ void printDriver(const qzsim::ControllerState& s, std::ostream& out) {
 void printLedInForce(const qzsim::DriverState& driver, std::ostream& out) {
   out << "LED registers in force (0xA00B-0xA00F)\n";
   static const char* const groups[] = {"S0", "S3", "S5", "Disable"};
-  for (int g = 0; g < 4; ++g) {
+  constexpr int registers = qzsim::EfuseModel::LED_REGISTERS_PER_GROUP;
+  for (int g = 0; g < qzsim::EfuseModel::LED_GROUPS; ++g) {
     out << "  " << padded(std::string(groups[g]) + ":", 9);
-    for (int r = 0; r < 5; ++r) {
-      out << hex(driver.ledInForce[static_cast<size_t>(g * 5 + r)], 4) << (r < 4 ? " " : "\n");
+    for (int r = 0; r < registers; ++r) {
+      out << hex(driver.ledInForce[static_cast<size_t>(g * registers + r)], 4) << (r + 1 < registers ? " " : "\n");
     }
   }
 }

@@ -861,6 +861,114 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1}),
     [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
 
+// An LED section whose fifteen values are 0 but `key`, which is `value`.
+std::string ledSectionZeroBut(const std::string& key, unsigned value) {
+  std::string text = "[LED]\n";
+  for (const char* group : {"S0", "S3", "S5"}) {
+    for (const char* reg : {"A00B", "A00C", "A00D", "A00E", "A00F"}) {
+      const std::string name = std::string(group) + "-" + reg;
+      char number[16] = "0";
+      if (name == key) {
+        std::snprintf(number, sizeof number, "0x%04X", value);
+      }
+      text += name + "=" + number + "\n";
+    }
+  }
+  return text;
+}
+
+// The write count finds a block by the bits it set: a block that sets none
+// would burn LED mode 31 and leave the defaults in force with no block
+// counted. Refused before the mode; a block with a single bit set is counted.
+struct LedBlockBitsCase {
+  const char* name;
+  bool blockBefore;
+  std::string section;
+  std::string expected;
+  int status;
+  const char* blocksAfter;
+  friend void PrintTo(const LedBlockBitsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeLedBlockBits : public FuseforgeRun, public ::testing::WithParamInterface<LedBlockBitsCase> {};
+
+TEST_P(FuseforgeLedBlockBits, ABlockIsBurnedOnlyWhenTheCountWillSeeIt) {
+  const LedBlockBitsCase& c = GetParam();
+  qzsim("init");
+  if (c.blockBefore) {
+    ASSERT_EQ(fuseforge("-index 0 -ledapp -confirm -file " + quoted(file("first.cfg", ledSection(0x100)))).status, 0);
+  }
+  const std::string before = qzsim("show 0");
+  const Step steps[] = {{"-index 0 -ledapp -confirm -file " + quoted(file("z.cfg", c.section)), c.expected, c.status}};
+  runSteps(steps);
+  const std::string after = qzsim("show 0");
+  EXPECT_NE(after.find(std::string("LED blocks:      ") + c.blocksAfter + " of 2 burned\n"), std::string::npos) << after;
+  if (c.status != 0) {
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_NE(after.find(c.blockBefore || c.status == 0 ? "LED mode:        31" : "LED mode:        0\n"), std::string::npos)
+      << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeLedBlockBits,
+    ::testing::Values(
+        LedBlockBitsCase{"AllFifteenZero", false, ledSectionZeroBut("", 0), APPLY_REFUSED, 1, "0"},
+        LedBlockBitsCase{"AllFifteenZeroAsSecondBlock", true, ledSectionZeroBut("", 0), APPLY_REFUSED, 1, "1"},
+        LedBlockBitsCase{"OneHighBitInS5", false, ledSectionZeroBut("S5-A00F", 0x8000),
+                         LED_APPLIED + std::string(SUCCEEDED), 0, "1"},
+        LedBlockBitsCase{"OneLowBitInS3AsSecondBlock", true, ledSectionZeroBut("S3-A00B", 1),
+                         LED_APPLIED + std::string(SUCCEEDED), 0, "2"}),
+    [](const ::testing::TestParamInfo<LedBlockBitsCase>& info) { return info.param.name; });
+
+// A new MAC address or subsystem ID item never lands below the item in force:
+// while a free item lies below the newest item of a register the burn sets,
+// it is refused with the burn's failure line and nothing is burned.
+struct ItemBelowCase {
+  const char* name;
+  std::vector<std::string> items;  // qzsim efuse 0 item ...
+  std::string command;
+  std::string expected;
+  int status;
+  friend void PrintTo(const ItemBelowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeItemBelow : public FuseforgeRun, public ::testing::WithParamInterface<ItemBelowCase> {};
+
+TEST_P(FuseforgeItemBelow, NewMacAndIdItemsNeverGoBelowTheOnesInForce) {
+  const ItemBelowCase& c = GetParam();
+  qzsim("init");
+  for (const std::string& item : c.items) {
+    qzsim("efuse 0 item " + item);
+  }
+  const std::string before = qzsim("show 0");
+  const Step steps[] = {{"-index 0 " + c.command, c.expected, c.status}};
+  runSteps(steps);
+  if (c.status != 0) {
+    EXPECT_EQ(qzsim("show 0"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeItemBelow,
+    ::testing::Values(
+        ItemBelowCase{"MacOverItems1And2",
+                      {"1 0x1520 0x44332202", "2 0x1524 0x6655"},
+                      "-mac 0A:3E:51:7C:D2:94",
+                      "Error, Burn MAC address 0A:3E:51:7C:D2:94 failed=1!\nOperation failed=1!\n",
+                      1},
+        ItemBelowCase{"SubsystemIdOverItem3",
+                      {"3 0x2C 0x11112222"},
+                      "-ssid 0x98062066",
+                      "Error, Burn subsystem ID 0x98062066 failed=1!\nOperation failed=1!\n",
+                      1},
+        ItemBelowCase{"MacOverItems0And1",
+                      {"0 0x1520 0x44332202", "1 0x1524 0x6655"},
+                      "-mac 0A:3E:51:7C:D2:94",
+                      macBurned("0A:3E:51:7C:D2:94"),
+                      0}),
+    [](const ::testing::TestParamInfo<ItemBelowCase>& info) { return info.param.name; });
+
 TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
   qzsim("init");
   const std::string led = file("led1.cfg", ledSection(0x100));

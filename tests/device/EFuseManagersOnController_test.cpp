@@ -2,6 +2,8 @@
 // the real driver link: what they burn is what the eFuse holds afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "ControllerState.h"
@@ -224,6 +226,116 @@ TEST_F(ManagersOnController, LedConfigurationBurnsTwiceAndReadsBackTheNewest) {
   EXPECT_EQ(controller().efuse.bytes(), before);
   EXPECT_EQ(led.compareLedConfig(&second), 0);
 }
+
+// The write count finds a block by the bits it set. Every byte of either
+// block's place is one the count reads, so a block is counted exactly when it
+// sets a bit; one that sets none is refused before anything is burned, the
+// LED mode included.
+class LedBlockBits : public ManagersOnController, public ::testing::WithParamInterface<int> {
+protected:
+  // A factory-fresh controller with `blocks` blocks burned already.
+  void prepare(int blocks) {
+    editController([&](qzsim::ControllerState& s) {
+      s = qzsim::ControllerState::factory(0);
+      for (int n = 0; n < blocks; ++n) {
+        ASSERT_TRUE(s.efuse.burnByte0(qzsim::EfuseModel::LED_MODE_CUSTOM));
+        const LedConfig block = sampleConfig(0x0101);
+        std::array<uint32_t, qzsim::EfuseModel::LED_VALUES> values;
+        std::ranges::copy(block.values, values.begin());
+        ASSERT_TRUE(s.efuse.burnLedBlock(values));
+      }
+    });
+    start();
+  }
+};
+
+TEST_P(LedBlockBits, ABlockIsCountedExactlyWhenItSetsABit) {
+  const int before = GetParam();
+  for (size_t value = 0; value < 20; ++value) {
+    for (const uint32_t bit : {0x0001u, 0x8000u}) {
+      SCOPED_TRACE("value " + std::to_string(value) + " bit " + std::to_string(bit));
+      prepare(before);
+      LedConfig config{};
+      config.values[value] = bit;
+      ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
+      uint8_t count = 0;
+      ASSERT_EQ(led.getLedConfigWriteCount(&count), RESULT_OK);
+      EXPECT_EQ(count, before + 1);
+      EXPECT_EQ(led.compareLedConfig(&config), 0);
+    }
+  }
+  prepare(before);
+  const qzsim::ControllerState unburned = controller();
+  const LedConfig zero{};
+  EXPECT_EQ(led.checkLedConfigBurn(&zero), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(led.writeLedConfig(&zero), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(controller().efuse.bytes(), unburned.efuse.bytes());
+  EXPECT_EQ(controller().efuse.ledModeCustom(), before > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ManagersOnController, LedBlockBits, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0 ? std::string("FirstBlock") : std::string("SecondBlock");
+                         });
+
+// The newest item of a register is the one in force and the driver takes the
+// lowest free items: while a free item lies below the newest item of a
+// register a MAC address or subsystem ID write sets, the write is refused
+// before the driver is asked, and nothing is burned.
+struct ItemBelowCase {
+  const char* name;
+  std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>> items;  // index, address, value
+  bool macRefused;
+  bool idsRefused;
+  friend void PrintTo(const ItemBelowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NewItemsBelowTheOneInForce : public ManagersOnController, public ::testing::WithParamInterface<ItemBelowCase> {};
+
+TEST_P(NewItemsBelowTheOneInForce, AreRefusedBeforeTheDriverIsAsked) {
+  editController([&](qzsim::ControllerState& s) {
+    for (const auto& [index, item] : GetParam().items) {
+      ASSERT_TRUE(s.efuse.burnItem(index, item.first, item.second));
+    }
+  });
+  start();
+  const auto before = controller().efuse.bytes();
+  const uint8_t mac[6] = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
+  const uint32_t device = 0x9806, vendor = 0x2066;
+  if (GetParam().macRefused) {
+    EXPECT_EQ(efuse.writeMacAddress(mac), RESULT_NOT_APPLICABLE);
+    EXPECT_EQ(controller().efuse.bytes(), before);
+  } else {
+    EXPECT_EQ(efuse.writeMacAddress(mac), RESULT_OK);
+    uint8_t readBack[6] = {};
+    ASSERT_EQ(efuse.readMacAddress(readBack), RESULT_OK);
+    EXPECT_EQ(std::memcmp(readBack, mac, 6), 0);
+  }
+  const auto beforeIds = controller().efuse.bytes();
+  if (GetParam().idsRefused) {
+    EXPECT_EQ(efuse.writePciInfo(&device, &vendor), RESULT_NOT_APPLICABLE);
+    const uint32_t revision = 0;
+    EXPECT_EQ(efuse.writePciInfo(&device, &vendor, &revision), RESULT_NOT_APPLICABLE);
+    EXPECT_EQ(controller().efuse.bytes(), beforeIds);
+  } else {
+    EXPECT_EQ(efuse.writePciInfo(&device, &vendor), RESULT_OK);
+    uint32_t d = 0, v = 0;
+    ASSERT_EQ(efuse.readPciInfo(&d, &v), RESULT_OK);
+    EXPECT_EQ(d, device);
+    EXPECT_EQ(v, vendor);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ManagersOnController, NewItemsBelowTheOneInForce,
+    ::testing::Values(
+        ItemBelowCase{"MacPairAboveFreeItem0", {{1, {0x1520, 0x44332202}}, {2, {0x1524, 0x6655}}}, true, false},
+        ItemBelowCase{"MacSecondHalfAboveAFreeItem", {{0, {0x1520, 0x44332202}}, {2, {0x1524, 0x6655}}}, true, false},
+        ItemBelowCase{"SubsystemIdsAboveFreeItems", {{3, {0x2C, 0x11112222}}}, false, true},
+        ItemBelowCase{"OtherRegistersAboveFreeItems", {{5, {0x1188, 0x111}}}, false, false},
+        ItemBelowCase{"NoFreeItemBelow", {{0, {0x1520, 0x44332202}}, {1, {0x1524, 0x6655}}, {2, {0x2C, 0x11112222}}},
+                      false, false}),
+    [](const ::testing::TestParamInfo<ItemBelowCase>& info) { return info.param.name; });
 
 TEST_F(ManagersOnController, PatchConfigurationsApplyOnceAndStayInForce) {
   editController([](qzsim::ControllerState& s) { ASSERT_TRUE(s.efuse.burnItem(0, 0x1188, 0x10111)); });

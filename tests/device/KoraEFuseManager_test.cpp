@@ -2,6 +2,9 @@
 // edges, failure paths and the exact requests each value operation issues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "FakeEfuseDriver.h"
 #include "KoraEFuseManager.h"
 
@@ -418,8 +421,44 @@ TEST_F(EFuseManagerTest, PciInfoForms) {
   const uint32_t newDevice = 0x1234, newVendor = 0x5678, third = 9;
   ASSERT_EQ(manager.writePciInfo(&newDevice, &newVendor), RESULT_OK);
   ASSERT_EQ(manager.writePciInfo(&newDevice, &newVendor, &third), RESULT_OK);
-  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writePciInfo 4660 22136", "writePciInfo 4660 22136 9"}));
+  std::vector<std::string> writes;
+  std::ranges::copy_if(driver.calls, std::back_inserter(writes), [](const std::string& call) { return call.starts_with("write"); });
+  EXPECT_EQ(writes, (std::vector<std::string>{"writePciInfo 4660 22136", "writePciInfo 4660 22136 9"}));
   EXPECT_EQ(manager.notSupported(), RESULT_NOT_APPLICABLE);
+}
+
+// The driver takes the lowest free items for the MAC address and the
+// subsystem IDs: while one lies below the newest item of a register the write
+// sets, the new item would never be in force. The table is read afresh first,
+// so items another program burned since count too.
+TEST_F(EFuseManagerTest, MacAndIdWritesNeverGoBelowTheItemInForce) {
+  start();
+  driver.setItem(1, 0x1520, 0x44332202);
+  driver.setItem(2, 0x1524, 0x6655);
+  driver.setItem(5, 0x2C, 0x11112222);
+  const uint8_t mac[6] = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
+  const uint32_t device = 0x9806, vendor = 0x2066, third = 0;
+  EXPECT_EQ(manager.writeMacAddress(mac), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(manager.writePciInfo(&device, &vendor), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(manager.writePciInfo(&device, &vendor, &third), RESULT_NOT_APPLICABLE);
+  EXPECT_EQ(driver.count("write"), 0u);
+  EXPECT_EQ(driver.count("readEfusePatch"), 3 * 39u);
+
+  // With items 0 and 3..4 used, nothing free lies below: the writes go ahead.
+  driver.setItem(0, 0x1188, 0x111);
+  driver.setItem(3, 0x3000, 1);
+  driver.setItem(4, 0x3004, 1);
+  EXPECT_EQ(manager.writeMacAddress(mac), RESULT_OK);
+  EXPECT_EQ(manager.writePciInfo(&device, &vendor), RESULT_OK);
+  EXPECT_EQ(driver.count("writeMacAddress"), 1u);
+
+  // A table or LED mode that cannot be read chooses nothing.
+  driver.failPatchReadAt = 30;
+  EXPECT_EQ(manager.writeMacAddress(mac), RESULT_ERROR);
+  driver.failPatchReadAt.reset();
+  driver.failByteReadAt = 0;
+  EXPECT_EQ(manager.writePciInfo(&device, &vendor), RESULT_ERROR);
+  EXPECT_EQ(driver.count("write"), 2u);
 }
 
 } // namespace

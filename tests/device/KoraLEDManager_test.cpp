@@ -247,6 +247,16 @@ INSTANTIATE_TEST_SUITE_P(
                         d.useItems(0, 25);
                       },
                       RESULT_NOT_APPLICABLE},
+        // A block that sets no bit is never counted: mode 31 would stand alone.
+        BurnCheckCase{"AllZeroFirstBlock", [](FakeEfuseDriver&, LedConfig& c) { c = LedConfig{}; },
+                      RESULT_NOT_APPLICABLE},
+        BurnCheckCase{"AllZeroSecondBlock",
+                      [](FakeEfuseDriver& d, LedConfig& c) {
+                        d.efuse[0] = LED_MODE_CUSTOM;
+                        d.efuse[0xFD] = 1;
+                        c = LedConfig{};
+                      },
+                      RESULT_NOT_APPLICABLE},
         BurnCheckCase{"WriteCountUnreadable", [](FakeEfuseDriver& d, LedConfig&) { d.failByteReadAt = 0xFE; },
                       RESULT_ERROR},
         BurnCheckCase{"BlockPlaceUnreadable", [](FakeEfuseDriver& d, LedConfig&) { d.failByteReadAt = 0xE0; },

@@ -562,6 +562,32 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   EXPECT_EQ(efuse(), before);
 }
 
+// Twenty zeros set no bit: the block would never be counted, and LED mode 31
+// would stand alone with the defaults in force. Refused before the mode, as
+// the first block and as the second.
+TEST_F(LedControlPage, AnApplyOfABlockThatSetsNoBitBurnsNotEvenTheMode) {
+  const std::wstring failed = L"Error / Apply LED config failed!";
+  for (const bool blockBefore : {false, true}) {
+    SCOPED_TRACE(blockBefore ? "second block" : "first block");
+    freshController();
+    auto page = openPage();
+    if (blockBefore) {
+      typeValues(*page, numbered(0x0600));
+      page->button(Page::IDC_BUTTON_APPLY)->click();
+      ASSERT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
+    }
+    const std::vector<uint8_t> before = efuse();
+    const size_t boxesBefore = m_boxes.boxes().size();
+    typeValues(*page, LedConfig{});
+    page->button(Page::IDC_BUTTON_APPLY)->click();
+    ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 2) << "the question, then the failure";
+    EXPECT_EQ(m_boxes.boxTexts().back(), failed);
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+    EXPECT_EQ(efuse(), before);
+    EXPECT_EQ(ledMode(), blockBefore ? 31 : 0);
+  }
+}
+
 // Thirteen MAC addresses use items 0..25. Before LED mode 31 those are patch
 // items: neither Simulate nor Apply may make the mode 31 over them, which
 // would turn the newest MAC items into LED area.

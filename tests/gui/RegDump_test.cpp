@@ -509,6 +509,36 @@ TEST_F(RegDumpPage, MacReadAndWriteFailuresShowTheirBoxes) {
   EXPECT_EQ(itemLine(5), "");
 }
 
+// A new MAC or subsystem ID item would land in the lowest free item, below
+// the one in force, and never take effect: the write is refused with its
+// failure box and nothing is burned.
+TEST_F(RegDumpPage, MacAndPciWritesNeverGoBelowTheItemsInForce) {
+  qzsim("efuse 0 item 1 0x1520 0x44332202");
+  qzsim("efuse 0 item 2 0x1524 0x6655");
+  qzsim("efuse 0 item 4 0x2C 0x11112222");
+  const struct Case {
+    std::vector<std::pair<int, const char*>> edits;
+    int button;
+    const wchar_t* failure;
+  } cases[] = {
+      {{{Page::IDC_EDIT_MAC, "0A:3E:51:7C:D2:94"}}, Page::IDC_BUTTON_MAC_WRITE, L"Write MAC address failed!"},
+      {{{Page::IDC_EDIT_SUBSYS_DEVICE, "0x9806"}, {Page::IDC_EDIT_SUBSYS_VENDOR, "0x2066"}},
+       Page::IDC_BUTTON_PCI_WRITE,
+       L"Write PCI Information failed!"},
+  };
+  open();
+  const std::string before = show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    for (const auto& [id, text] : c.edits) {
+      control<QLineEdit>(id)->setText(text);
+    }
+    click(c.button);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, c.failure, 16}}));
+    EXPECT_EQ(show(), before);
+  }
+}
+
 TEST_F(RegDumpPage, WithoutAFreeItemTheMacAndPciWritesAreDisabled) {
   qzsim("efuse 0 preset full");
   open();

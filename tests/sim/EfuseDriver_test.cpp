@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "SimApi.h"
 #include "SimTestSupport.h"
@@ -288,7 +290,7 @@ TEST_P(PatchItemsInLedAreaTest, NoBlockIsCountedReadOrBurnedAndModeCustomIsRefus
   simtest::editController(0, [&](ControllerState& s) {
     s.efuse.forceByte(0, c.byte0);
     if (c.usedItem >= 0) {
-      ASSERT_TRUE(s.efuse.burnItem(c.usedItem, 0x1520, 0x00000002));
+      ASSERT_TRUE(s.efuse.burnItem(c.usedItem, 0x3000, 0x00000002));
     }
     if (c.spareByte != 0) {
       s.efuse.forceByte(c.spareByte, 0x01);
@@ -313,6 +315,71 @@ INSTANTIATE_TEST_SUITE_P(
                       PatchItemsInLedAreaCase{"Item38", 0x00, 38, 0},
                       PatchItemsInLedAreaCase{"SpareByte0xFC", 0x00, -1, 0xFC}),
     [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
+
+// The block count finds a block by the bits it set: one that sets none would
+// leave LED mode 31 in force with no block, and is refused. One set bit, in
+// the spare bytes or in an item, is counted.
+TEST_F(EfuseDriverTest, AnLedBlockTheCountWouldNotSeeIsRefused) {
+  ASSERT_TRUE(writeLedMode(0x1F));
+  const LedValues zero{};
+  expectRefusedUnchanged([&] { return writeLedBlock(zero); }, "all-zero first block");
+  LedValues first{};
+  first[4] = 0x0100;  // S0 0xA00F: the last spare byte
+  ASSERT_TRUE(writeLedBlock(first));
+  EXPECT_EQ(simtest::loadController(0).efuse.ledBlockCount(), 1);
+  expectRefusedUnchanged([&] { return writeLedBlock(zero); }, "all-zero second block");
+  LedValues second{};
+  second[15] = 0x0001;  // Disable 0xA00B: the tail of item 25
+  ASSERT_TRUE(writeLedBlock(second));
+  LedValues inForce{};
+  const ControllerState state = simtest::loadController(0);
+  EXPECT_EQ(state.efuse.ledBlockCount(), 2);
+  ASSERT_TRUE(state.efuse.ledBlock(inForce));
+  EXPECT_EQ(inForce, second);
+}
+
+// The newest item of a register is the one in force and the driver takes the
+// lowest free items: a MAC address or subsystem ID write is refused while a
+// free item lies below the newest item of a register it sets.
+struct ItemBelowCase {
+  const char* name;
+  std::vector<std::pair<int, uint32_t>> items;  // index, register (value 0x0101)
+  std::function<bool()> request;
+  bool refused;
+  friend void PrintTo(const ItemBelowCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ItemBelowTest : public EfuseDriverTest, public ::testing::WithParamInterface<ItemBelowCase> {};
+
+TEST_P(ItemBelowTest, ANewMacOrIdItemNeverGoesBelowTheOneInForce) {
+  simtest::editController(0, [](ControllerState& s) {
+    for (const auto& [index, reg] : GetParam().items) {
+      ASSERT_TRUE(s.efuse.burnItem(index, reg, 0x0101));
+    }
+  });
+  if (GetParam().refused) {
+    expectRefusedUnchanged(GetParam().request, GetParam().name);
+  } else {
+    EXPECT_TRUE(GetParam().request());
+  }
+}
+
+const std::array<uint8_t, 6> kMac{0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
+
+INSTANTIATE_TEST_SUITE_P(
+    EfuseDriver, ItemBelowTest,
+    ::testing::Values(
+        ItemBelowCase{"MacOverItems1And2", {{1, 0x1520}, {2, 0x1524}}, [] { return writeMac(kMac); }, true},
+        ItemBelowCase{"MacWithItem1FreeBelowItsSecondHalf", {{0, 0x1520}, {2, 0x1524}}, [] { return writeMac(kMac); },
+                      true},
+        ItemBelowCase{"MacOverItems0And1", {{0, 0x1520}, {1, 0x1524}, {3, 0x1188}}, [] { return writeMac(kMac); },
+                      false},
+        ItemBelowCase{"IdsOverItem3", {{3, 0x2C}}, [] { return writeIds(0x9806, 0x2066); }, true},
+        ItemBelowCase{"IdsOverItem3ExtendedForm", {{3, 0x2C}}, [] {
+                        return writeIds(0x9806, 0x2066, code::WRITE_PCI_INFO_EX);
+                      }, true},
+        ItemBelowCase{"IdsBelowAMacItem", {{3, 0x1520}}, [] { return writeIds(0x9806, 0x2066); }, false}),
+    [](const ::testing::TestParamInfo<ItemBelowCase>& info) { return info.param.name; });
 
 TEST_F(EfuseDriverTest, ABlankLedAreaTakesModeCustomAndOnlyThenABlock) {
   expectRefusedUnchanged([] { return writeLedBlock(ledValues(0x0100)); }, "block before the mode");
