@@ -103,6 +103,9 @@ void removeLeftovers(const std::filesystem::path& dir) {
   }
 }
 
+// Where `qzsim reset` and `init --force` build the new set of controllers.
+std::filesystem::path buildingFolder(const SimRoot& root) { return root.path() / "controllers.new"; }
+
 bool readDevices(const nlohmann::json& json, std::vector<DeviceEntry>& devices, std::string& problem) {
   const auto& list = jsonf::section(json, "devices");
   if (!list.is_array()) {
@@ -243,6 +246,10 @@ bool StateStore::Session::noteChange() {
   m_changeNoted = true;
   removeLeftovers(m_root.path());
   removeLeftovers(m_root.controllersDir());
+  // A reset killed before its swap leaves the set it was building there, one
+  // killed after the swap the old set: neither is ever read again.
+  std::error_code ec;
+  std::filesystem::remove_all(buildingFolder(m_root), ec);
   return true;
 }
 
@@ -268,7 +275,7 @@ bool StateStore::Session::initialize(int controllerCount) {
   m_clockLoaded = false;
   // The new set is built beside the old one and swapped in whole: a reset
   // that fails or is cut short leaves the old set where it was.
-  const std::filesystem::path building = m_root.path() / "controllers.new";
+  const std::filesystem::path building = buildingFolder(m_root);
   std::error_code ec;
   std::filesystem::remove_all(building, ec);
   std::filesystem::create_directories(building, ec);

@@ -287,4 +287,34 @@ TEST(StateRoot, TemporaryFilesOfAKilledWriterGoWithTheNextWrite) {
   }
 }
 
+// A reset or `init --force` killed before its swap leaves the set it was
+// building in controllers.new, one killed after it the old set: the next
+// writer removes the folder, and the live controllers stay as they were.
+TEST(StateRoot, TheFolderOfAKilledResetGoesWithTheNextWrite) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"the old set", {"0.json", "1.json", "2.json"}},
+      {"part of a new set", {"0.json", ".1.json.a1B2c3"}},
+      {"an empty folder", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::TempSimRoot root;
+    ASSERT_TRUE(qztest::runQzsim("init --controllers 2"));
+    const auto building = root.path() / "controllers.new";
+    std::filesystem::create_directories(building);
+    for (const std::string& name : c.files) {
+      qztest::writeBytes(building / name, "{\"id\": 0");
+    }
+    std::string out;
+    ASSERT_TRUE(qztest::runQzsim("set 1 link-delay 7", &out)) << out;
+    EXPECT_FALSE(std::filesystem::exists(building));
+    ASSERT_TRUE(qztest::runQzsim("list --json", &out));
+    EXPECT_EQ(nlohmann::json::parse(out).size(), 2u) << out;
+    EXPECT_EQ(simtest::loadController(1).phy.linkDelayMs(), 7u);
+  }
+}
+
 } // namespace
