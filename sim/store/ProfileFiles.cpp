@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
 #include "FileBytes.h"
+#include "FileLock.h"
 
 namespace qzsim {
 
@@ -45,14 +45,13 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Serialises writers in one directory (readers need no lock: they see the old
-// file or the new one), so two processes never lose each other's changes.
+// file or the new one), so two processes never lose each other's changes. A
+// write that cannot take it fails with the reason, as a Windows profile write
+// that cannot have the file to itself does; it is never made unlocked.
 class DirectoryLock {
 public:
   explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (m_fd >= 0) {
-      while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
+    m_error = m_fd < 0 ? errno : qz::posix::FileLock::lockExclusive(m_fd);
   }
   ~DirectoryLock() {
     if (m_fd >= 0) {
@@ -61,9 +60,12 @@ public:
   }
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
+  // 0 once the lock is held, else the errno that refused it.
+  int error() const { return m_error; }
 
 private:
   int m_fd;
+  int m_error = 0;
 };
 
 class FileDescriptor {
@@ -212,7 +214,10 @@ ProfileFiles::Read ProfileFiles::read(const std::string& path) {
 
 int ProfileFiles::write(const std::string& path, const std::function<Change(IniDocument&)>& change) {
   const std::string target = resolveTarget(path);
-  DirectoryLock lock(directoryOf(target));
+  const DirectoryLock lock(directoryOf(target));
+  if (lock.error() != 0) {
+    return lock.error();
+  }
   struct stat previous{};
   int error = 0;
   std::shared_ptr<IniDocument> document;

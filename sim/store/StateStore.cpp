@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "FileLock.h"
 #include "FileTextCache.h"
 #include "JsonFields.h"
+#include "SystemError.h"
 
 namespace qzsim {
 
@@ -22,8 +22,9 @@ using qz::posix::AtomicFile;
 
 namespace {
 
+// The reason of the call that just failed.
 std::string systemError(const std::string& what, const std::filesystem::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
+  return qz::posix::systemError(what, path, errno);
 }
 
 std::string serialise(const ControllerState& state) { return state.toJson().dump(2) + "\n"; }
@@ -138,12 +139,9 @@ StateStore::Session StateStore::open() const {
   if (fd < 0) {
     return Session(m_root, -1, systemError("cannot open", m_root.lockFile()));
   }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      const std::string error = systemError("cannot lock", m_root.lockFile());
-      ::close(fd);
-      return Session(m_root, -1, error);
-    }
+  if (const int refused = qz::posix::FileLock::lockExclusive(fd); refused != 0) {
+    ::close(fd);
+    return Session(m_root, -1, qz::posix::systemError("cannot lock", m_root.lockFile(), refused));
   }
   return Session(m_root, fd, "");
 }
