@@ -1,0 +1,164 @@
+#include "ChaosPlanner.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+#include "ChaosText.h"
+
+namespace fs = std::filesystem;
+
+namespace qzbench {
+
+const char* opName(Op op) {
+  static const char* const NAMES[] = {"MAC burn", "subsystem-ID burn", "LED burn", "LED simulation", "bad input"};
+  return NAMES[static_cast<int>(op)];
+}
+
+ChaosPlanner::ChaosPlanner(unsigned seed, fs::path files, double faultShare)
+    : m_random(seed), m_files(std::move(files)), m_faultShare(faultShare) {}
+
+unsigned ChaosPlanner::uniform(unsigned low, unsigned high) {
+  return std::uniform_int_distribution<unsigned>(low, high)(m_random);
+}
+
+bool ChaosPlanner::chance(double share) { return real(0, 1) < share; }
+
+double ChaosPlanner::real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(m_random); }
+
+std::string ChaosPlanner::randomMac() {
+  std::string mac = hex((uniform(0, 255) & 0xFC) | 0x02, 2);
+  for (int i = 0; i < 5; ++i) {
+    mac += ":" + hex(uniform(0, 255), 2);
+  }
+  return mac;
+}
+
+LedValues ChaosPlanner::randomLed() {
+  LedValues values{};
+  for (uint16_t& value : values) {
+    value = static_cast<uint16_t>(uniform(0, 0xFFFF));
+  }
+  return values;
+}
+
+fs::path ChaosPlanner::writeFile(const std::string& name, const std::string& bytes) {
+  // A folder of its own for each file: an LED simulation keeps the file's
+  // name, and the driver reads qz6295.cfg only.
+  const fs::path folder = m_files / std::to_string(m_fileNumber++);
+  fs::create_directories(folder);
+  const fs::path path = folder / name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+fs::path ChaosPlanner::ledFile(const LedValues& values, int corruptKey) {
+  static const char* const groups[4] = {"S0", "S3", "S5", "Disable"};
+  std::string text = "[LED]\n";
+  for (int g = 0; g < 4; ++g) {
+    for (int r = 0; r < 5; ++r) {
+      const int key = 5 * g + r;
+      text += std::string(groups[g]) + "-A00" + static_cast<char>('B' + r) + "=0x" +
+              hex(values[static_cast<size_t>(key)], 4);
+      if (key == corruptKey) {
+        text += std::string("\0", 1) + "01";
+      }
+      text += "\n";
+    }
+  }
+  return writeFile("qz6295.cfg", text);
+}
+
+Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBurn, bool ledHeld) {
+  Planned planned;
+  // While LED burns are held back, MAC addresses and subsystem IDs fill the
+  // patch items, the LED area's among them, before the first LED burn.
+  unsigned pick = uniform(0, 99);
+  if (ledHeld && pick >= 54 && pick < 70) {
+    pick = uniform(0, 53);
+  }
+  if (ledBurn) {
+    pick = 54;
+  }
+  const std::string index = std::to_string(target);
+  if (pick < 32) {
+    planned.op = Op::Mac;
+    planned.mac = chance(0.1) ? current.mac : randomMac();
+    planned.args = {"-index", index, "-mac", planned.mac};
+  } else if (pick < 54) {
+    planned.op = Op::Ssid;
+    const unsigned device = uniform(1, 0xFFFF);
+    const unsigned vendor = uniform(1, 0xFFFF);
+    planned.subsystem = "device 0x" + hex(device, 4) + ", vendor 0x" + hex(vendor, 4);
+    const std::string id = "0x" + hex(device, 4) + hex(vendor, 4);
+    if (chance(0.3)) {
+      planned.args = {"-index", index, "-ssid", "-file",
+                      writeFile("ssid.cfg", "[eFuse]\nSubsystemID=" + id + "\n").string()};
+    } else {
+      planned.args = {"-index", index, "-ssid", id};
+    }
+  } else if (pick < 70) {
+    planned.op = Op::LedApply;
+    planned.led = randomLed();
+    planned.args = {"-index", index, "-ledapp", "-confirm", "-file", ledFile(planned.led).string()};
+    // Fuseforge burns the file's S0, S3 and S5 groups, and S0's values for Disable.
+    std::copy_n(planned.led.begin(), 5, planned.led.begin() + 15);
+  } else if (pick < 88) {
+    planned.op = Op::LedSimulate;
+    planned.led = randomLed();
+    planned.args = {"-index", index, "-ledsim", "-file", ledFile(planned.led).string()};
+  } else {
+    planned.op = Op::BadInput;
+    planBadInput(target, planned, ledHeld);
+  }
+  return planned;
+}
+
+void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
+  const std::string index = std::to_string(target);
+  static const char* const BAD_INDEXES[] = {"-1", "", "abc", "0x1", "1abc", "1.9", "1e1", "-4294967295"};
+  switch (uniform(0, ledHeld ? 2 : 3)) {
+  case 0: {
+    const std::string bad = BAD_INDEXES[uniform(0, 7)];
+    planned.args = {"-index", bad, "-mac", randomMac()};
+    planned.note = "index text '" + bad + "'";
+    break;
+  }
+  case 1: {
+    const std::string mac = randomMac() + (chance(0.5) ? ":" + hex(uniform(0, 255), 2) : ":");
+    planned.args = {"-index", index, "-mac", mac};
+    planned.note = "MAC text with more than six fields";
+    break;
+  }
+  case 2:
+    planned.args = {"-index", index, "-ssid", "-file",
+                    writeFile("ssid-nul.cfg", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 30)).string()};
+    planned.note = "subsystem ID value holding a NUL byte";
+    break;
+  default:
+    planned.args = {"-index", index, "-ledapp", "-confirm", "-file",
+                    ledFile(randomLed(), static_cast<int>(uniform(0, 19))).string()};
+    planned.note = "LED value holding a NUL byte";
+    break;
+  }
+}
+
+std::optional<std::vector<std::string>> ChaosPlanner::fault(int target, Op op) {
+  static const std::map<Op, std::vector<std::string>> KINDS = {
+      {Op::Mac, {"READ_MAC_ADDRESS", "WRITE_MAC_ADDRESS", "READ_EFUSE_PATCH", "READ_EFUSE_PATCH_ALT", "READ_EFUSE_BYTE"}},
+      {Op::Ssid, {"READ_PCI_INFO", "WRITE_PCI_INFO", "WRITE_PCI_INFO_EX", "READ_EFUSE_PATCH_ALT", "READ_EFUSE_BYTE"}},
+      {Op::LedApply, {"WRITE_LED_MODE", "WRITE_LED_CONFIG", "READ_EFUSE_BYTE", "READ_EFUSE_PATCH", "READ_EFUSE_PATCH_ALT"}},
+      {Op::LedSimulate, {"disable", "enable"}},
+      {Op::BadInput, {"WRITE_MAC_ADDRESS", "WRITE_PCI_INFO", "WRITE_LED_CONFIG"}},
+  };
+  if (!chance(m_faultShare)) {
+    return std::nullopt;
+  }
+  const std::vector<std::string>& kinds = KINDS.at(op);
+  const std::string kind = kinds[uniform(0, static_cast<unsigned>(kinds.size() - 1))];
+  // A restart disables and enables once: only the first call can fail.
+  const unsigned nth = kind == "disable" || kind == "enable" ? 1 : uniform(1, 3);
+  return std::vector<std::string>{"fault", std::to_string(target), kind, "--nth", std::to_string(nth)};
+}
+
+} // namespace qzbench
