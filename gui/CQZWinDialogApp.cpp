@@ -4,6 +4,7 @@
 #include "CDialogDeviceList.h"
 #include "DeviceCatalog.h"
 #include "KoraDeviceCatalog.h"
+#include "PixelAlignedStyle.h"
 #include "QtTranslation.h"
 #include "qz/platform.h"
 
@@ -14,6 +15,7 @@
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
   QApplication app(argc, argv);
+  PixelAlignedStyle::install();
   std::jthread pictures = BuiltinPictures::decodeInBackground();
   QtTranslation::follow(GetThreadUILanguage());
   // The first text measured loads the font configuration, which takes a few

@@ -2,6 +2,8 @@
 // platform unless the caller chose another. The offscreen screen is the
 // 1920 x 1200 one Netvise is tried on (its own default is 800 x 600, smaller
 // than the main window's template).
+#include "PixelAlignedStyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", offscreenWithScreen().constData(), 1);
   }
   QApplication app(argc, argv);
+  PixelAlignedStyle::install(); // as Netvise draws
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   if (const QByteArray chosen = qgetenv("QT_QPA_PLATFORM"); chosen.startsWith("offscreen:configfile=")) {
