@@ -116,6 +116,8 @@ void CDialogBaseTab::OnWorkerEnded(uint64_t worker) {
 
 void CDialogBaseTab::ShowWaitingForWorkers() {}
 
+void CDialogBaseTab::StopWorkers() {}
+
 void CDialogBaseTab::WaitForWorkers() {
   while (HasRunningWorkers()) {
     QEventLoop loop;

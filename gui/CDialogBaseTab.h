@@ -75,6 +75,10 @@ public:
   // Tells the user that the window waits for the page's running work to end
   // before it closes; by default the wait cursor alone says so.
   virtual void ShowWaitingForWorkers();
+  // GUI thread, when the window or the page goes: the page's running work is
+  // asked to end as soon as it safely can, and the page shows nothing more of
+  // it. By default the work runs to its end. WaitForWorkers follows.
+  virtual void StopWorkers();
 
 signals:
   void workersFinished();

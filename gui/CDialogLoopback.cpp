@@ -102,7 +102,8 @@ void CDialogLoopback::BuildControls() {
 }
 
 CDialogLoopback::~CDialogLoopback() {
-  // A test still running uses the tester: it ends first, and its report still arrives.
+  // A test still running uses the tester: it stops and restores first.
+  StopWorkers();
   WaitForWorkers();
   DestroyLoopbackTester();
 }
@@ -161,6 +162,13 @@ void CDialogLoopback::CreateControls() {
 void CDialogLoopback::ShowWaitingForWorkers() {
   m_staticWaiting->setText(loadText(IDS_WAITING_FOR_TEST));
   m_staticWaiting->show();
+}
+
+void CDialogLoopback::StopWorkers() {
+  m_bStopping = true;
+  if (HasRunningWorkers() && m_pKoraLoopbackTester != nullptr) {
+    m_pKoraLoopbackTester->requestStop();
+  }
 }
 
 void CDialogLoopback::ConnectHandlers() {
@@ -369,6 +377,9 @@ bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {
   return StartWorker([this, cable, params]() {
     const uint32_t result = cable ? DoCableLoopbackTest(this, params) : DoPHYLoopbackTest(this, params);
     PostToPage([this, cable, result]() {
+      if (m_bStopping) {
+        return;
+      }
       if (cable) {
         ReportCableTestResult(result);
       } else {

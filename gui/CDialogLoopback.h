@@ -10,6 +10,9 @@
 // hands its result back to the page, which reports it and enables the
 // controls. The remote-loopback buttons run on the GUI thread; while a test or
 // a remote loopback is active, the controls that could start another are off.
+// When the window closes (or the page goes) during a test, the test stops at
+// its next frame, leaves the diagnostic state and puts auto-negotiation back
+// as after a failure, and reports nothing; then the page and its tester go.
 #pragma once
 #include "CDialogBaseTab.h"
 
@@ -79,6 +82,8 @@ public:
   BOOL InitData() override;
   // The window closes only after a running test ended: the page says so.
   void ShowWaitingForWorkers() override;
+  // A running test stops at its next frame and shows no report.
+  void StopWorkers() override;
 
 
   virtual int32_t ReadCableTestParams(LoopbackTestParams* params);
@@ -147,5 +152,7 @@ private:
   QPushButton* m_buttonRemoteEnable = nullptr;
   QPushButton* m_buttonRemoteDisable = nullptr;
   QLabel* m_staticWaiting = nullptr;
+  // The window or the page is going: a test's result is no longer shown.
+  bool m_bStopping = false;
 
 };

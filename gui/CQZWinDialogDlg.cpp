@@ -520,9 +520,10 @@ void CQZWinDialogDlg::ReleasePages() {
   }
 }
 
-// A test still running is waited for, so that the device is left in a known
-// state (a large count can take hours): the user sees the page that runs it,
-// its word that the window waits, and the wait cursor.
+// Work still running is asked to stop where a page can stop it (a loopback
+// test at its next frame, through its own restore), then waited for, so that
+// the device is left in a known state: meanwhile the user sees the page that
+// runs it, its word that the window waits, and the wait cursor.
 void CQZWinDialogDlg::WaitForPageWorkers() {
   const auto running = std::find_if(m_tabPages.begin(), m_tabPages.end(),
                                     [](const auto& entry) { return entry.second->HasRunningWorkers(); });
@@ -530,6 +531,9 @@ void CQZWinDialogDlg::WaitForPageWorkers() {
     m_tabBar->setCurrentIndex(static_cast<int>(running - m_tabPages.begin()));
     running->second->ShowWaitingForWorkers();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  for (const auto& [name, page] : m_tabPages) {
+    page->StopWorkers();
   }
   for (const auto& [name, page] : m_tabPages) {
     page->WaitForWorkers();

@@ -101,6 +101,9 @@ LoopbackResult EthernetLoopbackHelper::startLoopback(const char* adapterKey, uin
   getChecksumOffsets(ETHERTYPE_IPV4, IP_PROTOCOL_UDP, checksumOffsets);
 
   for (uint32_t round = 0; round < rounds; ++round) {
+    if (m_stopRequested) {
+      return LOOPBACK_STOPPED;
+    }
     pcap_t* capture = nullptr;
     const int32_t opened = m_pNpcapHelper->open_device(adapter, &capture, READ_TIMEOUT_MS);
     if (opened != 0) {
@@ -108,6 +111,10 @@ LoopbackResult EthernetLoopbackHelper::startLoopback(const char* adapterKey, uin
       return opened;
     }
     for (uint32_t packet = 0; packet < packetsPerRound; ++packet) {
+      if (m_stopRequested) {
+        m_pNpcapHelper->close_device(capture);
+        return LOOPBACK_STOPPED;
+      }
       const auto length =
           static_cast<uint16_t>(qz::crtRand() % LOOPBACK_FRAME_LENGTH_CHOICES + LOOPBACK_FRAME_MIN_LENGTH);
       uint8_t* frame = generateRandomIPPackage(length, ETHERTYPE_IPV4, IP_PROTOCOL_UDP);

@@ -2,6 +2,7 @@
 // IPv4/UDP test frames go out on the controller's capture adapter, and each
 // must be captured twice there, as sent and after the loopback.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
   virtual void toNetworkOrderUDPHeader(UDPHeader* header);
   virtual int32_t getChecksumOffsets(uint16_t etherType, uint8_t ipProtocol, std::vector<uint32_t>& offsets);
 
+  // Any thread: the running startLoopback sends no further frame, and neither
+  // does any later one; they give LOOPBACK_STOPPED. A program that is closing
+  // gets its test thread back at the next frame instead of after the test.
+  void requestStop() { m_stopRequested = true; }
+  bool stopRequested() const { return m_stopRequested; }
+
 protected:
   // The capture wrapper that initialize creates; tests hand in their own.
   virtual NpcapHelper* createNpcapHelper();
@@ -52,4 +59,6 @@ private:
   // One frame: send it, then wait for both copies. PASS, TIMEOUT, MISMATCH or a receive error.
   LoopbackResult exchangeFrame(pcap_t* capture, const uint8_t* frame, uint32_t length, uint32_t maxRetries,
                                const std::vector<uint32_t>& checksumOffsets);
+
+  std::atomic<bool> m_stopRequested{false};
 };

@@ -39,6 +39,7 @@ void waitForKey() { std::getchar(); }
 
 int32_t KoraLoopbackTester::initialize(KoraDriverInterface* driver, const char* adapterName) {
   release();
+  m_stopRequested = false;
   if (driver == nullptr) {
     return -1;
   }
@@ -83,6 +84,16 @@ void KoraLoopbackTester::release() {
     m_pEthernetLoopbackHelper->uninitialize();
     delete m_pEthernetLoopbackHelper;
     m_pEthernetLoopbackHelper = nullptr;
+  }
+}
+
+// The helper's pointer is read without a lock: its owner creates and frees it
+// (initialize, release) on the thread that asks for the stop, never while a
+// test runs.
+void KoraLoopbackTester::requestStop() {
+  m_stopRequested = true;
+  if (m_pEthernetLoopbackHelper != nullptr) {
+    m_pEthernetLoopbackHelper->requestStop();
   }
 }
 
@@ -189,6 +200,11 @@ int32_t KoraLoopbackTester::runFrames(uint32_t packets, uint32_t rounds, bool ve
 }
 
 int32_t KoraLoopbackTester::loopbackAtSpeed(bool external, uint32_t speed, uint32_t packets, bool verbose) {
+  // A stopped test does not force the PHY into yet another loopback only to
+  // put it back at once.
+  if (m_stopRequested) {
+    return LOOPBACK_STOPPED;
+  }
   int32_t result = external ? configExternalLoopback(speed, verbose) : configInternalLoopback(speed, verbose);
   if (result != 0) {
     return fail(verbose, external ? "configExternalLoopback failed=%d!\n" : "configInternalLoopback failed=%d!\n",

@@ -3,6 +3,7 @@
 // state around them, the PHY's remote loopback, an endless aging test and
 // register checks. Progress and failures go to standard output.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,11 @@ public:
   virtual int32_t checkPhyReg(uint32_t reg, uint32_t expected);
   virtual int32_t checkGMacLinkStatus(uint32_t speed);
   virtual int32_t checkGMacReg(uint32_t address, uint32_t expected);
+  // Any thread, while another runs a test: the test ends at its next frame
+  // (LOOPBACK_STOPPED), and no loopback is configured after the request. What
+  // puts the controller back (NotifyDriverLoopbackStatus(false),
+  // setAutoNegotiation, release) still runs. Holds until the next initialize.
+  virtual void requestStop();
 
 protected:
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
@@ -49,6 +55,7 @@ protected:
   OstrelManager* m_pOstrelManager = nullptr;
   EthernetLoopbackHelper* m_pEthernetLoopbackHelper = nullptr;
   std::string m_adapterName;
+  std::atomic<bool> m_stopRequested{false};
 
 private:
   // The configuration and frame test at one speed; the configuration's name for its failure line.

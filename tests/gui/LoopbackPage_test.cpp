@@ -8,6 +8,7 @@
 #include "GuiTestSupport.h"
 #include "KoraLoopbackTester.h"
 #include "KoraTypes.h"
+#include "LoopbackResult.h"
 #include "RecordingMessageBoxService.h"
 #include "ScopedEnv.h"
 #include "SpinButtonControl.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +70,10 @@ struct TesterScript {
   uint32_t remoteSpeed = SPEED_AUTO;
   int32_t setRemoteResult = 0;
 
-  std::atomic<bool> holdFrames{false};  // frame tests wait while set
+  std::atomic<bool> holdFrames{false};  // frame tests wait while set, unless stopped
+  std::atomic<bool> stopped{false};     // requestStop came: every later frame test stops at once
+  std::atomic<int> framesStarted{0};
+  std::atomic<bool> holdLeave{false};  // leaving the diagnostic state waits while set
 
   std::string adapterName;
   bool gotDriver = false;
@@ -102,6 +108,9 @@ public:
   }
   int32_t NotifyDriverLoopbackStatus(bool started) override {
     m_script->record(started ? "enter" : "leave");
+    while (!started && m_script->holdLeave) {
+      std::this_thread::yield();
+    }
     return started ? m_script->enterResult : m_script->leaveResult;
   }
   int32_t externalLoopbackAtSpeed(uint32_t speed, uint32_t packets, bool verbose) override {
@@ -123,13 +132,18 @@ public:
     m_script->record("remote " + std::to_string(enable) + " " + std::to_string(speed));
     return m_script->setRemoteResult;
   }
+  void requestStop() override { m_script->stopped = true; }
 
 private:
   int32_t frames(const char* kind, uint32_t speed, uint32_t packets, bool verbose) {
     m_script->record(std::string(kind) + " " + std::to_string(speed) + " " + std::to_string(packets) +
                      (verbose ? " verbose" : ""));
-    while (m_script->holdFrames) {
+    ++m_script->framesStarted;
+    while (m_script->holdFrames && !m_script->stopped) {
       std::this_thread::yield();
+    }
+    if (m_script->stopped) {
+      return LOOPBACK_STOPPED;
     }
     const int call = ++m_script->callsAtSpeed[speed];
     const auto failure = m_script->failOnCall.find(speed);
@@ -460,21 +474,24 @@ TEST_F(ScriptedLoopbackPage, PageFreedDuringATestReleasesTheTesterAfterTheTestEn
   EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "external 3 200", "leave", "autoneg", "release"}));
 }
 
-// Closing the main window while a test runs waits for the test, and shows it:
-// the window goes to the test's page, which says that it waits, under the wait cursor.
-TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
-  class Window : public TestMainWindow {
-  public:
-    Window(std::filesystem::path config, std::shared_ptr<TesterScript> script)
-        : TestMainWindow(0, TRUE, std::move(config)), m_script(std::move(script)) {}
-    CDialogBaseTab* CreatePage(const std::wstring& name) override {
-      return name == L"Loopback Test" ? new ScriptedPage(m_script, true, tabControl())
-                                      : TestMainWindow::CreatePage(name);
-    }
+// A main window whose Loopback Test page has a scripted tester.
+class Window : public TestMainWindow {
+public:
+  Window(std::filesystem::path config, std::shared_ptr<TesterScript> script)
+      : TestMainWindow(0, TRUE, std::move(config)), m_script(std::move(script)) {}
+  CDialogBaseTab* CreatePage(const std::wstring& name) override {
+    return name == L"Loopback Test" ? new ScriptedPage(m_script, true, tabControl())
+                                    : TestMainWindow::CreatePage(name);
+  }
 
-  private:
-    std::shared_ptr<TesterScript> m_script;
-  };
+private:
+  std::shared_ptr<TesterScript> m_script;
+};
+
+// Closing the main window while a test runs waits for the test to stop and
+// restore, and shows it: the window goes to the test's page, which says that
+// it waits, under the wait cursor.
+TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
   ThreadLanguageGuard language;
   SetThreadUILanguage(StringTable::kChineseTraditional);
   Window window(writeConfig(m_root.path(), "[TAB]\ntab1=eFUSE\ntab2=Loopback Test\n"), script);
@@ -483,6 +500,7 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
   window.tabBar()->setCurrentIndex(1);
   page = static_cast<Page*>(window.tabPages()[1].second);
   script->holdFrames = true;
+  script->holdLeave = true;
   tick({Page::IDC_CHECK_PHY_1000M});
   click(Page::IDC_BUTTON_PHY_START);
   window.tabBar()->setCurrentIndex(0);
@@ -500,7 +518,7 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
     const auto* text = qobject_cast<QLabel*>(page->GetDlgItem(Page::IDC_STATIC_WAITING));
     seen.textShown = text != nullptr && text->isVisible();
     seen.text = text != nullptr ? text->text() : QString();
-    script->holdFrames = false;
+    script->holdLeave = false;
   });
   window.close();
   EXPECT_TRUE(seen.waitCursor);
@@ -511,6 +529,32 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(window.tabPages().empty());  // the pages went after the test ended
   EXPECT_EQ(script->takeCalls().back(), "release");
+}
+
+// Closing the window during a long test stops the test at its next frame:
+// the diagnostic state is left and auto-negotiation put back as after a
+// failure, no box is shown, and the window goes without waiting out the test.
+TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringALongTestStopsItAndShowsNothing) {
+  Window window(writeConfig(m_root.path(), "[TAB]\ntab1=Loopback Test\n"), script);
+  window.OnInitDialog();
+  window.show();
+  page = static_cast<Page*>(window.tabPages()[0].second);
+  script->takeCalls();
+  script->holdFrames = true;
+  tick({Page::IDC_CHECK_PHY_1000M});
+  edit(Page::IDC_EDIT_PHY_COUNT)->setText(QStringLiteral("32767"));
+  click(Page::IDC_BUTTON_PHY_START);
+  ASSERT_TRUE(QTest::qWaitFor([this]() { return script->framesStarted == 1; }));
+  // Only a window that never stops the test gets here: the rounds then run
+  // out and their report is shown.
+  QTimer::singleShot(20000, &window, [this]() { script->holdFrames = false; });
+
+  window.close();
+  EXPECT_TRUE(script->stopped);
+  EXPECT_EQ(script->takeCalls(), (std::vector<std::string>{"enter", "internal 3 200", "leave", "autoneg", "release"}));
+  EXPECT_EQ(boxes(), std::vector<Box>{});
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.tabPages().empty());
 }
 
 TEST_F(ScriptedLoopbackPage, ReportComesOnTheGuiThreadOwnedByThePage) {
@@ -754,6 +798,56 @@ TEST_F(LoopbackPageOnWire, LostFramesFailAt1000AndTheSlowerSpeedsDoNotRun) {
       EXPECT_EQ(write.value & 0x2040, 0x0040) << std::hex << write.value;
     }
   }
+}
+
+// Closing the window during a test of 32767 rounds: the window goes long
+// before the test could have ended, shows nothing more, and leaves the
+// controller as a test that ran to its end does (the PHY auto-negotiating
+// again), with the driver out of its diagnostic state as before Netvise.
+TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheController) {
+  const auto controllerNow = [this]() {
+    qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    auto session = store.open();
+    qzsim::ControllerState state;
+    EXPECT_TRUE(session.load(0, state)) << session.error();
+    return std::make_pair(state.driver.diagnostic, state.phy.readMii(0, session.clock().nowMs()));
+  };
+  ASSERT_FALSE(controllerNow().first);
+  DeviceCatalog::current().initialize();
+  TestMainWindow window(0, FALSE, writeConfig(root.path(), "[TAB]\ntab1=Loopback Test\n"), false);
+  window.OnInitDialog();
+  window.show();
+  page = static_cast<Page*>(window.tabPages()[0].second);
+  tick({Page::IDC_CHECK_PHY_1000M});
+  runTest(Page::IDC_BUTTON_PHY_START);
+  ASSERT_EQ(boxes(), std::vector<Box>{kPassBox});
+  const uint16_t restoredControl = controllerNow().second;
+  ASSERT_EQ(restoredControl & 0x9000, 0x1000) << std::hex << restoredControl;
+
+  edit(Page::IDC_EDIT_PHY_COUNT)->setText(QStringLiteral("32767"));
+  click(Page::IDC_BUTTON_PHY_START);
+  const uint64_t reflected = wireStatus().framesReflected;
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return wireStatus().framesReflected >= reflected + 400; }, 60000))
+      << "two rounds went through";
+  // Only a window that never stops the test gets here: with the wire open the
+  // test fails and ends, and its report is shown.
+  QTimer::singleShot(60000, &window, [this]() {
+    std::string out;
+    qztest::runCommand(qzsim("wire open"), out, true);
+  });
+
+  const auto closed = std::chrono::steady_clock::now();
+  window.close();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  std::cout << "closed during the test in " << took.count() << " ms\n";
+  EXPECT_LT(took, std::chrono::seconds(30)) << "32767 rounds take hours";
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.tabPages().empty());
+  EXPECT_EQ(boxes(), std::vector<Box>{});
+  DeviceCatalog::current().release();
+  const auto [diagnostic, control] = controllerNow();
+  EXPECT_FALSE(diagnostic) << "the driver left its diagnostic state";
+  EXPECT_EQ(control, restoredControl) << std::hex << "PHY control register";
 }
 
 // A controller without a friendly name gives no adapter key: the test reports

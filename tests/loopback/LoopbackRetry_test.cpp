@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ public:
   std::vector<Step> script;
   int openResult = 0;
   int sendFailuresPerFrame = 0;
+  std::function<void()> afterSend;  // runs after each frame that went out
 
   std::vector<std::string> openedAdapters;
   int closes = 0;
@@ -61,6 +63,9 @@ public:
     m_sent.assign(frame, frame + length);
     sentFrames.push_back(m_sent);
     m_position = 0;
+    if (afterSend) {
+      afterSend();
+    }
     return 0;
   }
   int32_t recv_data(pcap_t*, const uint8_t** data, uint32_t* length) override {
@@ -310,6 +315,25 @@ TEST_F(LoopbackRetryTest, SendIsTriedTenTimesThenTheFrameWaitsAllTheSame) {
   EXPECT_NE(std::string::npos, out.find(failed + "Send retry failed, sendRetryCount=10\n"));
   EXPECT_EQ(1, capture().receives);  // the unsent frame waits out its budget
   EXPECT_EQ(std::vector<uint32_t>(10, 10), helper.pauses);
+}
+
+// A stop asked for while a frame is out lets that frame finish and sends no
+// other, in this round or a later one, and neither does a later test.
+TEST_F(LoopbackRetryTest, AStopEndsTheTestBeforeTheNextFrame) {
+  capture().afterSend = [this]() {
+    if (capture().sentFrames.size() == 3) {
+      helper.requestStop();
+    }
+  };
+  EXPECT_EQ(LOOPBACK_STOPPED, run({OUT, ECHO}, 0, 5, 2));
+  EXPECT_EQ(3u, capture().sentFrames.size());
+  EXPECT_EQ(1u, capture().openedAdapters.size());
+  EXPECT_EQ(1, capture().closes);
+  EXPECT_TRUE(helper.pauses.empty());
+
+  EXPECT_EQ(LOOPBACK_STOPPED, run({OUT, ECHO}, 0, 5, 2));
+  EXPECT_EQ(3u, capture().sentFrames.size());
+  EXPECT_EQ(1u, capture().openedAdapters.size());
 }
 
 } // namespace

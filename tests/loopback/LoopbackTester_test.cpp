@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
@@ -214,6 +216,38 @@ TEST_F(TesterWireTest, AControllerWithoutANameTestsNoAdapter) {
   EXPECT_EQ(LOOPBACK_ADAPTER_NOT_FOUND, run([&] { return tester.externalLoopbackAtSpeed(SPEED_1000M, 20, true); }));
   EXPECT_EQ("ethernetLoopbackHelper.startLoopback failed=-1!\n", output);
   EXPECT_EQ(0u, wireStatus().framesIn) << "nothing was sent anywhere";
+}
+
+// A stop from another thread ends a running frame test at its next frame;
+// after it no loopback is configured, while the steps that put the
+// controller back still work.
+TEST_F(TesterWireTest, AStopEndsTheRunningTestAndLeavesTheRestoreWorking) {
+  setCable(PhyModel::Cable::None);
+  constexpr uint32_t kFrames = 1000000;
+  int32_t result = 0;
+  testing::internal::CaptureStdout();
+  std::thread test([&] { result = tester.internalLoopbackAtSpeed(SPEED_1000M, kFrames, false); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  uint64_t before = 0;
+  while ((before = wireStatus().framesReflected) < 10 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  tester.requestStop();
+  test.join();
+  testing::internal::GetCapturedStdout();
+  ASSERT_GE(before, 10u) << "the test was under way when it was stopped";
+  EXPECT_EQ(LOOPBACK_STOPPED, result);
+  EXPECT_LT(wireStatus().framesReflected, kFrames);
+
+  sim("set 0 phy-log clear");
+  EXPECT_EQ(LOOPBACK_STOPPED, run([&] { return tester.internalLoopbackAtSpeed(SPEED_100M, 200, true); }));
+  EXPECT_EQ(LOOPBACK_STOPPED, run([&] { return tester.externalLoopbackAtSpeed(SPEED_10M, 200, true); }));
+  EXPECT_TRUE(controller().phy.writeLog().writes().empty()) << "no loopback configured after the stop";
+
+  EXPECT_EQ(0, tester.NotifyDriverLoopbackStatus(false));
+  EXPECT_FALSE(controller().driver.diagnostic);
+  EXPECT_EQ(0, run([&] { return tester.setAutoNegotiation(false); }));
+  EXPECT_EQ(0x1000, controlRegister() & 0x9000) << "auto-negotiation again, the reset done";
 }
 
 TEST(TesterWithoutDriverTest, EveryCallNeedingACollaboratorGivesMinusOne) {
