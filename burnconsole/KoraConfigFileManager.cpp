@@ -2,29 +2,18 @@
 
 #include <cwchar>
 
+#include "HexText.h"
 #include "IniHelper_Win.h"
 #include "KoraUtility.h"
-#include "ValueText.h"
+#include "LedConfigSection.h"
 #include "qz/win32.h"
 
 namespace {
 
 constexpr const wchar_t* DEFAULT_FILE_NAME = L"qz6295.cfg";
 constexpr int PER_CONTROLLER_FILES = 16;
-constexpr uint32_t LED_VALUE_MAXIMUM = 0xFFFF;
-
-// Group prefixes of the LED keys, in LedPowerState order.
-constexpr const wchar_t* LED_GROUP_PREFIX[LED_GROUP_COUNT] = {L"S0", L"S3", L"S5", L"Disable"};
-// Fuseforge reads and writes the S0, S3 and S5 groups only.
-constexpr int LED_FILE_VALUES = 3 * LED_REGISTERS_PER_GROUP;
-
-std::wstring ledKey(int valueNumber) {
-  const int group = valueNumber / LED_REGISTERS_PER_GROUP;
-  const int reg = valueNumber % LED_REGISTERS_PER_GROUP;
-  wchar_t key[32] = {};
-  std::swprintf(key, 32, L"%ls-%04X", LED_GROUP_PREFIX[group], LED_FIRST_REGISTER + static_cast<uint32_t>(reg));
-  return key;
-}
+constexpr const wchar_t* SUBSYSTEM_SECTION = L"eFuse";
+constexpr const wchar_t* SUBSYSTEM_KEY = L"SubsystemID";
 
 // The location keys are read the way the C library reads base 16, keeping 8 bits.
 uint8_t lowByteOfHex(const std::wstring& text) {
@@ -162,7 +151,17 @@ ResultCode KoraConfigFileManager::readSubsystemIdText(std::wstring& text) {
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  const ResultCode status = readValue(L"eFuse", L"SubsystemID", text);
+  // Of a key given twice the profile functions give the first, which need not
+  // be the one the user meant to burn.
+  switch (m_pIniHelper->findRepeatedName(SUBSYSTEM_SECTION, {SUBSYSTEM_KEY}, m_repeatedName)) {
+  case 0:
+    break;
+  case 1:
+    return CONFIG_NAME_REPEATED;
+  default:
+    return RESULT_ERROR;
+  }
+  const ResultCode status = readValue(SUBSYSTEM_SECTION, SUBSYSTEM_KEY, text);
   if (status != RESULT_OK) {
     return status;
   }
@@ -175,23 +174,26 @@ ResultCode KoraConfigFileManager::readSubsystemId(uint32_t* id) {
   if (status != RESULT_OK) {
     return status;
   }
-  return fuseforge::parseHexText(text, 0xFFFFFFFFu, id) ? RESULT_OK : CONFIG_VALUE_INVALID;
+  return parseHexText(text, 0xFFFFFFFFu, id) ? RESULT_OK : CONFIG_VALUE_INVALID;
 }
 
 ResultCode KoraConfigFileManager::readLedConfig(LedConfig* config) {
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  for (int i = 0; i < LED_FILE_VALUES; ++i) {
-    std::wstring text;
-    const ResultCode status = readValue(L"LED", ledKey(i).c_str(), text);
-    if (status != RESULT_OK) {
-      return status;
-    }
+  const LedConfigSection::Outcome read = LedConfigSection::read(
+      *m_pIniHelper, LedConfigSection::POWER_STATE_KEYS, LedConfigSection::EmptyKey::Refused, *config);
+  switch (read.status) {
+  case LedConfigSection::Status::Read:
+    break;
+  case LedConfigSection::Status::Unreadable:
+    return RESULT_ERROR;
+  case LedConfigSection::Status::NameRepeated:
+    m_repeatedName = read.name;
+    return CONFIG_NAME_REPEATED;
+  default:
     // A value the 16-bit register cannot hold is as unusable as a missing one.
-    if (text.empty() || !fuseforge::parseHexText(text, LED_VALUE_MAXIMUM, &config->values[i])) {
-      return RESULT_NOT_APPLICABLE;
-    }
+    return RESULT_NOT_APPLICABLE;
   }
   for (int r = 0; r < LED_REGISTERS_PER_GROUP; ++r) {
     config->at(LED_POWER_DISABLE, r) = config->at(LED_POWER_S0, r);
@@ -203,15 +205,8 @@ ResultCode KoraConfigFileManager::writeLedConfig(const LedConfig* config) {
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  for (int i = 0; i < LED_FILE_VALUES; ++i) {
-    wchar_t text[16] = {};
-    std::swprintf(text, 16, L"0x%04X", static_cast<unsigned>(config->values[i]));
-    const ResultCode status = m_pIniHelper->writeString(L"LED", ledKey(i).c_str(), text);
-    if (status != RESULT_OK) {
-      return status;
-    }
-  }
-  return m_pIniHelper->flush();
+  const ResultCode status = LedConfigSection::write(*m_pIniHelper, LedConfigSection::POWER_STATE_KEYS, *config);
+  return status != RESULT_OK ? status : m_pIniHelper->flush();
 }
 
 ResultCode KoraConfigFileManager::copyToDirectory(const std::wstring& directory, bool appendFileName) {

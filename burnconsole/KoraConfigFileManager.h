@@ -13,6 +13,9 @@ class IniHelper_Win;
 
 // A value in the file that is not a number of the expected size.
 constexpr ResultCode CONFIG_VALUE_INVALID = -2;
+// A section or key to be read is given twice in the file (repeatedName()):
+// which of its values the user meant cannot be told.
+constexpr ResultCode CONFIG_NAME_REPEATED = -3;
 
 class KoraConfigFileManager {
 public:
@@ -35,19 +38,25 @@ public:
   virtual bool matchesLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
   // 0, 1 for an empty or missing key, -1 when not open or the file holds a NUL
   // character (its text cannot be read whole), CONFIG_VALUE_INVALID for a text
-  // that is not a 32-bit hexadecimal number.
+  // that is not a 32-bit hexadecimal number, CONFIG_NAME_REPEATED.
   virtual ResultCode readSubsystemId(uint32_t* id);
-  // The "SubsystemID" text as the file holds it: 0, 1 when empty or missing, -1 when not open.
+  // The "SubsystemID" text as the file holds it: 0, 1 when empty or missing,
+  // -1 when not open or unreadable, CONFIG_NAME_REPEATED.
   virtual ResultCode readSubsystemIdText(std::wstring& text);
   // The S0, S3 and S5 groups; the Disable group becomes a copy of S0. A key
   // that is missing, empty, not hexadecimal or above 0xFFFF gives 1 and ends
-  // the reading; a file that holds a NUL character gives -1.
+  // the reading; a file that holds a NUL character gives -1; a file that
+  // gives the section or one of the 15 keys twice, CONFIG_NAME_REPEATED.
   virtual ResultCode readLedConfig(LedConfig* config);
   virtual ResultCode writeLedConfig(const LedConfig* config);
   // Copies the open file into `directory` (under its own name when
   // appendFileName), replacing a file of that name. A name that could lead
   // out of the directory is refused with -1.
   virtual ResultCode copyToDirectory(const std::wstring& directory, bool appendFileName);
+
+  // The name given twice that made the last read CONFIG_NAME_REPEATED: a key,
+  // or a section as "[eFuse]".
+  const std::wstring& repeatedName() const { return m_repeatedName; }
 
   // The file in use by default: "qz6295.cfg" in the program's own folder;
   // empty when that folder cannot be found (its path does not fit).
@@ -59,6 +68,7 @@ private:
   std::wstring perControllerPath(int number) const;
 
   IniHelper_Win* m_pIniHelper = nullptr;
+  std::wstring m_repeatedName;
 };
 
 // The text after the last backslash (else the last slash) when that is not the

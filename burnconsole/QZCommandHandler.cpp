@@ -7,6 +7,7 @@
 
 #include "BurnCommandLine.h"
 #include "ConsoleColors.h"
+#include "HexText.h"
 #include "KoraConfigFileManager.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDeviceManager_Win.h"
@@ -332,6 +333,11 @@ int QZCommandHandler::refuseSubsystemText(const std::wstring& text) {
   return RESULT_ERROR;
 }
 
+int QZCommandHandler::refuseRepeatedName() {
+  wprint(L"Error, %ls is given more than once in the config file!\n", m_pConfigFileManager->repeatedName().c_str());
+  return RESULT_ERROR;
+}
+
 int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser& parser) {
   KoraEFuseManager* efuse = device->getEFuseManager();
   uint32_t currentDevice = 0;
@@ -348,6 +354,9 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
       return status;
     }
     status = m_pConfigFileManager->readSubsystemId(&id);
+    if (status == CONFIG_NAME_REPEATED) {
+      return refuseRepeatedName();
+    }
     if (status == CONFIG_VALUE_INVALID) {
       std::wstring text;
       m_pConfigFileManager->readSubsystemIdText(text);
@@ -363,7 +372,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
       print("Current subsystem ID=0x%04X%04X\n", currentDevice, currentVendor);
       return RESULT_OK;
     }
-    if (!fuseforge::parseHexText(text, 0xFFFFFFFFu, &id)) {
+    if (!parseHexText(text, 0xFFFFFFFFu, &id)) {
       return refuseSubsystemText(text);
     }
   }
@@ -488,6 +497,9 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
   }
   LedConfig config{};
   status = m_pConfigFileManager->readLedConfig(&config);
+  if (status == CONFIG_NAME_REPEATED) {
+    return refuseRepeatedName();
+  }
   if (status != RESULT_OK) {
     print("Error, get LED configuration from file failed=%d!\n", status);
     return status;

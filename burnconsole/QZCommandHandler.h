@@ -65,6 +65,9 @@ private:
   // restart's failure line, and -1.
   int refuseIndexText(const std::wstring& text, const Parser& parser);
   int refuseSubsystemText(const std::wstring& text);
+  // A file that gives a name twice (the configuration file manager's
+  // repeatedName): the line that names it, and -1.
+  int refuseRepeatedName();
 
   KoraDeviceManager_Win* m_pDeviceManager = nullptr;
   KoraConfigFileManager* m_pConfigFileManager = nullptr;

@@ -1,5 +1,5 @@
 // Reading the values a user types for Fuseforge (on the command line or in the
-// controller configuration file). Each reader takes the whole value or nothing:
+// controller configuration file; hexadecimal numbers: HexText.h). Each reader takes the whole value or nothing:
 // what ends up burned into the one-time-programmable eFuse is exactly what was
 // typed, never a prefix of it, a saturated or a wrapped number.
 #pragma once
@@ -7,12 +7,6 @@
 #include <string>
 
 namespace fuseforge {
-
-// A hexadecimal number: blanks, an optional '+', an optional "0x" or "0X",
-// one or more hexadecimal digits, blanks; nothing else. False when the text
-// has any other shape or its value is above `maximum`; `value` is written only
-// on success.
-bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value);
 
 // A controller index: blanks, one or more decimal digits, blanks; nothing
 // else, not even a sign. False for any other text (an empty one included) and

@@ -4,6 +4,7 @@
 #include "qz/win32.h"
 
 #include <string>
+#include <vector>
 
 template <typename CharT>
 class IniHelper {
@@ -26,4 +27,10 @@ public:
   virtual int writeString(const CharT* section, const CharT* key, const CharT* value) = 0;
   // Every write already reached the file; kept for writers that end a series with it.
   virtual int flush() = 0;
+  // The names of the file's sections in file order, a name given twice listed
+  // twice; the keys of the first section of that name (the one every read
+  // answers from), likewise. 0, or -1 when the file holds a NUL character or
+  // the list is too long to read whole: a name may be missing or cut.
+  virtual int readSectionNames(std::vector<std::basic_string<CharT>>& names) = 0;
+  virtual int readKeyNames(const CharT* section, std::vector<std::basic_string<CharT>>& names) = 0;
 };

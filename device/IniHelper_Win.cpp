@@ -1,11 +1,30 @@
 #include "IniHelper_Win.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <string>
 #include <vector>
 
 namespace {
 constexpr DWORD kFirstReadSize = 256;
+// A value or a list of names longer than this is no configuration's: it is
+// refused rather than read in part.
+constexpr DWORD kLargestReadSize = 1u << 24;
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+
+std::wstring trimmed(const std::wstring& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isBlank(text[begin])) {
+    ++begin;
+  }
+  while (end > begin && isBlank(text[end - 1])) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
 
 // Whether the file's text holds a NUL character: a zero byte in an 8-bit file,
 // a zero code unit in a UTF-16 file (one with a byte-order mark). A file that
@@ -81,23 +100,102 @@ int IniHelper_Win::readInt(const wchar_t* section, const wchar_t* key, UINT* val
   return 0;
 }
 
-int IniHelper_Win::readString(const wchar_t* section, const wchar_t* key, std::wstring& value) {
+int IniHelper_Win::readWhole(const wchar_t* section, const wchar_t* key, std::vector<wchar_t>& buffer,
+                             DWORD& length) {
   // A result of size - 1 (size - 2 for a list of names) means the text may
   // have been cut: read again with twice the room.
   const bool list = section == nullptr || key == nullptr;
   for (DWORD size = kFirstReadSize;; size *= 2) {
-    std::vector<wchar_t> buffer(size, L'\0');
-    const DWORD length = GetPrivateProfileStringW(section, key, L"", buffer.data(), size, m_filePath.c_str());
+    buffer.assign(size, L'\0');
+    length = GetPrivateProfileStringW(section, key, L"", buffer.data(), size, m_filePath.c_str());
     const DWORD cutLength = list ? size - 2 : size - 1;
-    if (length != cutLength || size > (1u << 30)) {
-      value.assign(buffer.data());
+    if (length != cutLength) {
       // The profile functions end a value (and a name) at a NUL character and
       // read on after it as if nothing were lost, so that what they give is
       // only a part of what the file holds: no text from such a file can be
       // trusted whole.
       return holdsNul(m_filePath) ? -1 : 0;
     }
+    if (size >= kLargestReadSize) {
+      return -1;
+    }
   }
+}
+
+int IniHelper_Win::readString(const wchar_t* section, const wchar_t* key, std::wstring& value) {
+  std::vector<wchar_t> buffer;
+  DWORD length = 0;
+  const int status = readWhole(section, key, buffer, length);
+  value.assign(buffer.data());
+  return status;
+}
+
+int IniHelper_Win::readList(const wchar_t* section, std::vector<std::wstring>& names) {
+  std::vector<wchar_t> buffer;
+  DWORD length = 0;
+  const int status = readWhole(section, nullptr, buffer, length);
+  // Each name ends with a NUL. The list is walked to the length the call
+  // gives, and an empty name in it is skipped, so that a service that listed
+  // one (Windows leaves a "[]" header out) would neither end the walk early
+  // nor give an unnamed section.
+  names.clear();
+  for (size_t start = 0; start < length;) {
+    const std::wstring name(buffer.data() + start);
+    if (!name.empty()) {
+      names.push_back(name);
+    }
+    start += name.size() + 1;
+  }
+  return status;
+}
+
+int IniHelper_Win::readSectionNames(std::vector<std::wstring>& names) { return readList(nullptr, names); }
+
+int IniHelper_Win::readKeyNames(const wchar_t* section, std::vector<std::wstring>& names) {
+  if (section == nullptr) {
+    names.clear();
+    return -1;
+  }
+  return readList(section, names);
+}
+
+int IniHelper_Win::findRepeatedName(const wchar_t* section, const std::vector<std::wstring>& keys,
+                                    std::wstring& repeated) {
+  const auto given = [](const std::vector<std::wstring>& names, const std::wstring& wanted) {
+    return std::count_if(names.begin(), names.end(), [&](const std::wstring& name) { return sameName(name, wanted); });
+  };
+  std::vector<std::wstring> names;
+  if (readSectionNames(names) != 0) {
+    return -1;
+  }
+  if (given(names, section) > 1) {
+    repeated = L"[" + std::wstring(section) + L"]";
+    return 1;
+  }
+  if (readKeyNames(section, names) != 0) {
+    return -1;
+  }
+  for (const std::wstring& key : keys) {
+    if (given(names, key) > 1) {
+      repeated = key;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool IniHelper_Win::sameName(const std::wstring& a, const std::wstring& b) {
+  const std::wstring left = trimmed(a);
+  const std::wstring right = trimmed(b);
+  if (left.size() != right.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (std::towlower(static_cast<wint_t>(left[i])) != std::towlower(static_cast<wint_t>(right[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int IniHelper_Win::writeString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {

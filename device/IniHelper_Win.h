@@ -3,6 +3,9 @@
 #pragma once
 #include "IniHelper.h"
 
+#include <string>
+#include <vector>
+
 class IniHelper_Win : public IniHelper<wchar_t> {
 public:
   IniHelper_Win() = default;
@@ -16,7 +19,25 @@ public:
   int readString(const wchar_t* section, const wchar_t* key, std::wstring& value) override;
   int writeString(const wchar_t* section, const wchar_t* key, const wchar_t* value) override;
   int flush() override;
+  int readSectionNames(std::vector<std::wstring>& names) override;
+  int readKeyNames(const wchar_t* section, std::vector<std::wstring>& names) override;
+
+  // Which of the names a reader is about to take a value of the file gives
+  // more than once, so that the value read (the first) may not be the one
+  // meant: the section itself (named "[section]"), else the first of `keys`
+  // found twice in it. 0 when none is, 1 with the name, -1 when the lists
+  // cannot be read whole.
+  int findRepeatedName(const wchar_t* section, const std::vector<std::wstring>& keys, std::wstring& repeated);
+
+  // Whether two section or key names are one to the profile functions: equal
+  // without regard to case or to blanks around them.
+  static bool sameName(const std::wstring& a, const std::wstring& b);
 
 private:
+  // One profile read through a buffer that grows until the text is whole;
+  // -1 when it is still cut at the largest buffer or the file holds a NUL.
+  int readWhole(const wchar_t* section, const wchar_t* key, std::vector<wchar_t>& buffer, DWORD& length);
+  int readList(const wchar_t* section, std::vector<std::wstring>& names);
+
   std::wstring m_filePath;
 };

@@ -1,5 +1,7 @@
 #include "MacAddressText.h"
 
+#include "HexText.h"
+
 #include <cstddef>
 
 namespace {
@@ -9,19 +11,6 @@ constexpr size_t FIELD_COUNT = 6;
 // The blanks that the C library's scanning functions skip.
 bool isBlank(wchar_t c) {
   return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-int hexDigitValue(wchar_t c) {
-  if (c >= L'0' && c <= L'9') {
-    return c - L'0';
-  }
-  if (c >= L'a' && c <= L'f') {
-    return c - L'a' + 10;
-  }
-  if (c >= L'A' && c <= L'F') {
-    return c - L'A' + 10;
-  }
-  return -1;
 }
 
 std::wstring_view withoutOuterBlanks(std::wstring_view text) {

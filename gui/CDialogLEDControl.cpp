@@ -5,6 +5,7 @@
 #include "KoraDeviceInterface.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
+#include "LedConfigSection.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
 #include "qz/crtnumbers.h"
@@ -70,7 +71,15 @@ constexpr const char* kDisableLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "0xA
 // what Import reads back, never a cut, wrapped or empty value.
 bool fieldValue(const QLineEdit* edit, uint32_t& value) {
   const std::wstring text = edit->text().toStdWString();
-  return text.find_first_not_of(L" \t") != std::wstring::npos && LedConfigFile::parseValue(text, value);
+  return LedConfigSection::parseValue(text, value);
+}
+
+// The name of a section or key that a file gives twice, in its text.
+std::wstring nameGivenTwiceText(const std::wstring& name) {
+  const std::wstring format = StringTable::load(IDS_NAME_GIVEN_TWICE);
+  std::vector<wchar_t> text(format.size() + name.size() + 1, L'\0');
+  std::swprintf(text.data(), text.size(), format.c_str(), name.c_str());
+  return text.data();
 }
 
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
@@ -172,7 +181,8 @@ BOOL CDialogLEDControl::InitData() {
   m_strSimulateCfgPath = getSystemDirectoryPath() + L"\\drivers\\" + kSimulationFileName;
   UpdateCancelSimulateButton();
   InitLedValues();
-  if (LoadConfigFile(nullptr) == LedConfigFile::ReadResult::Invalid) {
+  if (const LedConfigFile::ReadResult read = LoadConfigFile(nullptr);
+      read == LedConfigFile::ReadResult::Invalid || read == LedConfigFile::ReadResult::Repeated) {
     ShowValues();  // an unusable simulation file leaves the defaults
   }
   HideDisableColumn();
@@ -205,8 +215,8 @@ BOOL CDialogLEDControl::CanExit() {
 void CDialogLEDControl::InitLedValues() {
   m_bindings.clear();
   m_values = defaultValues();
-  for (int i = 0; i < LedConfigFile::kValueCount; ++i) {
-    m_bindings.push_back({LedConfigFile::keyName(i), &m_values.values[i], m_edits[static_cast<size_t>(i)]});
+  for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
+    m_bindings.push_back({LedConfigSection::keyName(i), &m_values.values[i], m_edits[static_cast<size_t>(i)]});
   }
 }
 
@@ -223,7 +233,7 @@ void CDialogLEDControl::HideDisableColumn() {
 
 LedConfigFile::ReadResult CDialogLEDControl::LoadConfigFile(const std::wstring* path) {
   const LedConfigFile::ReadResult result = ReadConfigFile(path != nullptr ? *path : m_strSimulateCfgPath);
-  if (result == LedConfigFile::ReadResult::Invalid) {
+  if (result == LedConfigFile::ReadResult::Invalid || result == LedConfigFile::ReadResult::Repeated) {
     return result;
   }
   // A missing file leaves the values as they were and still refreshes the fields.
@@ -234,7 +244,7 @@ LedConfigFile::ReadResult CDialogLEDControl::LoadConfigFile(const std::wstring* 
 
 LedConfigFile::ReadResult CDialogLEDControl::ReadConfigFile(const std::wstring& path) {
   LedConfig read = m_values;
-  const LedConfigFile::ReadResult result = LedConfigFile::read(path, read);
+  const LedConfigFile::ReadResult result = LedConfigFile::read(path, read, &m_repeatedName);
   if (result == LedConfigFile::ReadResult::Read) {
     for (size_t i = 0; i < m_bindings.size(); ++i) {
       *m_bindings[i].value = read.values[i];
@@ -245,7 +255,7 @@ LedConfigFile::ReadResult CDialogLEDControl::ReadConfigFile(const std::wstring& 
 
 void CDialogLEDControl::ShowValues() {
   for (const LedRegisterBinding& binding : m_bindings) {
-    binding.edit->setText(QString::fromStdWString(LedConfigFile::valueText(*binding.value)));
+    binding.edit->setText(QString::fromStdWString(LedConfigSection::valueText(*binding.value)));
   }
 }
 
@@ -479,8 +489,18 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
 
 void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
-  if (path && LoadConfigFile(&*path) == LedConfigFile::ReadResult::Invalid) {
+  if (!path) {
+    return;
+  }
+  switch (LoadConfigFile(&*path)) {
+  case LedConfigFile::ReadResult::Invalid:
     showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
+    break;
+  case LedConfigFile::ReadResult::Repeated:
+    showMessageWithCaptionId(this, IDS_ERROR, nameGivenTwiceText(m_repeatedName), MB_ICONERROR);
+    break;
+  default:
+    break;
   }
 }
 

@@ -130,7 +130,8 @@ public:
   virtual void UpdateCancelSimulateButton();
   virtual void HideDisableColumn();
   // Reads path (the simulation file when null) and shows the values; a file
-  // that is not usable changes nothing.
+  // that is not usable changes nothing (a Repeated one names what it repeats
+  // in m_repeatedName).
   virtual LedConfigFile::ReadResult LoadConfigFile(const std::wstring* path);
   virtual LedConfigFile::ReadResult ReadConfigFile(const std::wstring& path);
   // Every field read as a 16-bit value; FALSE, with the values unchanged, when one is not.
@@ -184,6 +185,7 @@ private:
   QLabel* m_staticStatus = nullptr;
 
   std::wstring m_strSimulateCfgPath;
+  std::wstring m_repeatedName;  // of the last file read that gave a name twice
   LedConfig m_values;
   std::vector<LedRegisterBinding> m_bindings;
   bool m_bDirty = false;

@@ -143,6 +143,9 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     // Netvise's own addition: shown while closing waits for a running test.
     {IDS_WAITING_FOR_TEST, L"Waiting for the running test to end...", L"正在等待运行中的测试结束...",
      L"正在等待執行中的測試結束..."},
+    // Netvise's own addition: a file that gives a value twice, with the key (or section) named.
+    {IDS_NAME_GIVEN_TWICE, L"%ls is given more than once in the file!", L"%ls 在文件中出现了不止一次！",
+     L"%ls 在檔案中出現了不止一次！"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

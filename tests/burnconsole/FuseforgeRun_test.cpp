@@ -327,6 +327,49 @@ TEST_F(FuseforgeRun, AValueHoldingANulCharacterBurnsNothing) {
   EXPECT_NE(show.find("LED mode:        0\n"), std::string::npos) << show;
 }
 
+// The profile functions give the first of two equal keys, so a user who added
+// a corrected line would burn the old value: a file that gives a value to be
+// burned twice is refused, naming it, before anything is burned.
+struct RepeatedNameCase {
+  const char* name;
+  const char* command;
+  std::string content;
+  std::string named;
+  friend void PrintTo(const RepeatedNameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeRepeatedNames : public FuseforgeRun, public ::testing::WithParamInterface<RepeatedNameCase> {};
+
+TEST_P(FuseforgeRepeatedNames, AFileThatGivesABurnedValueTwiceBurnsNothing) {
+  const RepeatedNameCase& c = GetParam();
+  qzsim("init");
+  const std::string before = qzsim("show 0");
+  const Step steps[] = {
+      {std::string("-index 0 ") + c.command + " -file " + quoted(file("twice.cfg", c.content)),
+       "Error, " + c.named + " is given more than once in the config file!\nOperation failed=-1!\n", 255},
+  };
+  runSteps(steps);
+  EXPECT_EQ(qzsim("show 0"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeRepeatedNames,
+    ::testing::Values(
+        RepeatedNameCase{"SubsystemIdCorrectedBelow", "-ssid",
+                         "[eFuse]\nSubsystemID=0x11112222\nSubsystemID=0x98062066\n", "SubsystemID"},
+        RepeatedNameCase{"SubsystemIdInAnotherCase", "-ssid",
+                         "[eFuse]\nSubsystemID=0x11112222\n subsystemid = 0x98062066\n", "SubsystemID"},
+        RepeatedNameCase{"SubsystemIdInASecondSection", "-ssid",
+                         "[eFuse]\nSubsystemID=0x11112222\n[Device]\nBus=0x03\n[EFUSE]\nSubsystemID=0x98062066\n",
+                         "[eFuse]"},
+        RepeatedNameCase{"LedValueCorrectedBelow", "-ledapp -confirm", ledSection(0x100) + "S0-A00B=0x0BBB\n",
+                         "S0-A00B"},
+        RepeatedNameCase{"LedValueCorrectedAbove", "-ledapp -confirm", "[LED]\ns5-a00f=0x0BBB\n" + ledSection(0x100).substr(6),
+                         "S5-A00F"},
+        RepeatedNameCase{"LedSectionGivenTwice", "-ledapp -confirm", ledSection(0x100) + "[LED]\nS0-A00B=0x0BBB\n",
+                         "[LED]"}),
+    [](const ::testing::TestParamInfo<RepeatedNameCase>& info) { return info.param.name; });
+
 TEST_F(FuseforgeRun, WithoutItsOwnFolderTheDefaultFileIsNotOpened) {
   qzsim("init");
   // A program path of 260 characters or more does not fit the buffer the

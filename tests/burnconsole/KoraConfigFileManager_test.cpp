@@ -146,6 +146,42 @@ TEST_F(ConfigFile, SubsystemIdIsTheWholeNumberOrRefused) {
   EXPECT_EQ(text, L"0x1234567Z8");
 }
 
+// The profile functions give the first of two equal keys; the user who added
+// a corrected line meant the second. Neither is read.
+TEST_F(ConfigFile, AValueGivenTwiceIsRefusedNamingIt) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool led;  // readLedConfig, else readSubsystemId
+    int status;
+    const wchar_t* repeated;
+  } cases[] = {
+      {"subsystem ID twice", "[eFuse]\nSubsystemID=0x11112222\nSubsystemID=0x98062066\n", false,
+       CONFIG_NAME_REPEATED, L"SubsystemID"},
+      {"subsystem ID in its section twice", "[eFuse]\nSubsystemID=0x11112222\n[eFuse]\nSubsystemID=0x98062066\n",
+       false, CONFIG_NAME_REPEATED, L"[eFuse]"},
+      {"subsystem ID twice in another section", "[eFuse]\nSubsystemID=0x98062066\n[x]\nSubsystemID=1\nSubsystemID=2\n",
+       false, 0, L""},
+      {"an LED key twice", std::string(FULL_LED_SECTION) + "s0-a00b=0x0BBB\n", true, CONFIG_NAME_REPEATED, L"S0-A00B"},
+      {"a Disable key twice", std::string(FULL_LED_SECTION) + "Disable-A00B=1\nDisable-A00B=2\n", true, 0, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KoraConfigFileManager file;
+    ASSERT_EQ(file.open(write("twice.cfg", c.content), false), 0);
+    if (c.led) {
+      LedConfig config{};
+      EXPECT_EQ(file.readLedConfig(&config), c.status);
+      EXPECT_EQ(config.values[0], c.status == 0 ? 0xE000u : 0u);
+    } else {
+      uint32_t id = 0x55;
+      EXPECT_EQ(file.readSubsystemId(&id), c.status);
+      EXPECT_EQ(id, c.status == 0 ? 0x98062066u : 0x55u);
+    }
+    EXPECT_EQ(file.repeatedName(), c.repeated);
+  }
+}
+
 TEST_F(ConfigFile, LocationRoundTripAndMatch) {
   ASSERT_EQ(manager.open(dir.file("loc.cfg"), true), 0);
   const uint8_t bus = 3, device = 0x1F, function = 7;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -146,6 +147,58 @@ TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
     EXPECT_EQ(m_ini.readString(section, L"SubsystemID", value), c.expected) << c.name;
     EXPECT_EQ(value, c.value) << c.name;
   }
+}
+
+// Names as the profile functions list them: every section in file order, a
+// name given twice listed twice, the keys of the first section of a name.
+TEST_F(IniHelperFile, ListsEverySectionAndTheKeysOfTheFirstOfAName) {
+  const std::string longName(300, 'n');
+  use("[eFuse]\nSubsystemID=1\n subsystemid = 2\n[" + longName + "]\n[ efuse ]\nLater=4\n");
+  std::vector<std::wstring> names = {L"stale"};
+  EXPECT_EQ(m_ini.readSectionNames(names), 0);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"eFuse", std::wstring(300, L'n'), L"efuse"}));
+  EXPECT_EQ(m_ini.readKeyNames(L"EFUSE", names), 0);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"SubsystemID", L"subsystemid"}));
+  EXPECT_EQ(m_ini.readKeyNames(L"missing", names), 0);
+  EXPECT_TRUE(names.empty());
+
+  use(std::string("[a]\nk=1\n[b]\nx=\0\n", 16));
+  EXPECT_EQ(m_ini.readSectionNames(names), -1);
+  EXPECT_EQ(m_ini.readKeyNames(L"a", names), -1);
+}
+
+TEST_F(IniHelperFile, FindsTheNameThatAFileGivesTwice) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int status;
+    const wchar_t* repeated;
+  } cases[] = {
+      {"each once", "[eFuse]\nSubsystemID=1\nOther=2\n[LED]\nSubsystemID=3\n", 0, L""},
+      {"no such section", "[LED]\nS0-A00B=1\n", 0, L""},
+      {"a key twice", "[eFuse]\nSubsystemID=0x11112222\nSubsystemID=0x98062066\n", 1, L"SubsystemID"},
+      {"in another case", "[eFuse]\nSubsystemID=0x11112222\nSUBSYSTEMID=0x98062066\n", 1, L"SubsystemID"},
+      {"with blanks around it", "[eFuse]\nSubsystemID=1\n\tSubsystemID =2\n", 1, L"SubsystemID"},
+      {"an empty second", "[eFuse]\nSubsystemID=1\nSubsystemID=\n", 1, L"SubsystemID"},
+      {"the section twice", "[eFuse]\nSubsystemID=1\n[LED]\n[EFUSE]\nSubsystemID=2\n", 1, L"[eFuse]"},
+      {"another key twice", "[eFuse]\nSubsystemID=1\nOther=2\nOther=3\n", 0, L""},
+      {"a comment is no key", "[eFuse]\nSubsystemID=1\n;SubsystemID=2\n", 0, L""},
+      {"a NUL in the file", std::string("[eFuse]\nSubsystemID=1\0\n", 23), -1, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use(c.content);
+    std::wstring repeated;
+    EXPECT_EQ(m_ini.findRepeatedName(L"eFuse", {L"Other0", L"SubsystemID"}, repeated), c.status);
+    EXPECT_EQ(repeated, c.repeated);
+  }
+}
+
+TEST(IniHelperNames, MatchWithoutRegardToCaseOrBlanksAround) {
+  EXPECT_TRUE(IniHelper_Win::sameName(L"SubsystemID", L"subsystemid"));
+  EXPECT_TRUE(IniHelper_Win::sameName(L" LED\t", L"led"));
+  EXPECT_FALSE(IniHelper_Win::sameName(L"S0-A00B", L"S0-A00C"));
+  EXPECT_FALSE(IniHelper_Win::sameName(L"S0 -A00B", L"S0-A00B"));
 }
 
 TEST_F(IniHelperFile, ReadsOfAFileRemovedAfterOpenAreEmpty) {

@@ -722,6 +722,51 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
   }
 }
 
+// Of a key given twice the profile functions give the first, so a user who
+// added a corrected line would see, and burn, the old value: such a file is
+// refused, naming what it gives twice, in the user's language.
+TEST_F(LedControlPage, ImportRefusesAFileThatGivesAValueTwice) {
+  ThreadLanguageGuard language;
+  const std::string section = ledSection(numbered(0x0100));
+  struct Case {
+    const char* name;
+    std::string text;
+    LANGID language;
+    std::wstring box;
+  } cases[] = {
+      {"a corrected line below", section + "S0-A00B=0x0BBB\n", StringTable::kEnglish,
+       L"Error / S0-A00B is given more than once in the file!"},
+      {"a Disable key in another case", "[LED]\ndisable-a00f = 0x0BBB\n" + section.substr(6), StringTable::kEnglish,
+       L"Error / Disable-A00F is given more than once in the file!"},
+      {"the section given again", section + "[Device]\nBus=0x03\n[led]\nS3-A00C=0x0BBB\n", StringTable::kEnglish,
+       L"Error / [LED] is given more than once in the file!"},
+      {"in Simplified Chinese", section + "S5-A00D=0x0BBB\n", StringTable::kChineseSimplified,
+       L"错误 / S5-A00D 在文件中出现了不止一次！"},
+      {"in Traditional Chinese", section + "S5-A00D=0x0BBB\n", StringTable::kChineseTraditional,
+       L"錯誤 / S5-A00D 在檔案中出現了不止一次！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetThreadUILanguage(c.language);
+    const fs::path file = m_root.path() / "twice.cfg";
+    writeFile(file, c.text);
+    auto page = openPage();
+    page->valueEdit(9)->setText("0x0042");  // unsaved: kept by the refused import
+    const size_t boxesBefore = m_boxes.boxes().size();
+    m_files.answerNext(file.wstring());
+    page->button(Page::IDC_BUTTON_IMPORT)->click();
+    ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_EQ(page->values().values[i], Page::defaultValues().values[i]) << i;
+    }
+    EXPECT_EQ(page->valueEdit(0)->text(), "0xE000");
+    EXPECT_EQ(page->valueEdit(9)->text(), "0x0042");
+    EXPECT_TRUE(page->dirty());
+  }
+}
+
 TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextApplyBurns) {
   auto page = openPage();
   const LedConfig first = numbered(0x0C00);  // Disable values non-zero
@@ -809,29 +854,6 @@ TEST_F(LedControlPage, TheMainWindowAsksBeforeLosingValuesAndWaitsForASimulation
   ASSERT_EQ(m_boxes.boxes().size(), 3u);
   EXPECT_EQ(m_boxes.boxTexts()[1], m_boxes.boxTexts()[0]);
   EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Operation successfully!");
-}
-
-TEST(LedConfigFileValues, OnlySixteenBitHexadecimalNumbersAreRead) {
-  struct Case {
-    const wchar_t* text;
-    bool accepted;
-    uint32_t value;
-  } cases[] = {
-      {L"", true, 0},          {L"  ", true, 0},        {L"0xFFFF", true, 0xFFFF}, {L" 0X1f\t", true, 0x1F},
-      {L"e000", true, 0xE000}, {L"0x0", true, 0},       {L"0x", false, 0},         {L"0x10000", false, 0},
-      {L"FFFF0", false, 0},    {L"-1", false, 0},       {L"+1", false, 0},         {L"1 2", false, 0},
-      {L"0x12G4", false, 0},   {L"0x00000001", true, 1}, {L"0x0x1", false, 0},       {L"\uFF11", false, 0},
-  };
-  for (const Case& c : cases) {
-    uint32_t value = 0xDEAD;
-    EXPECT_EQ(LedConfigFile::parseValue(c.text, value), c.accepted) << QString::fromWCharArray(c.text).toStdString();
-    EXPECT_EQ(value, c.accepted ? c.value : 0xDEADu) << QString::fromWCharArray(c.text).toStdString();
-  }
-  EXPECT_EQ(LedConfigFile::keyName(0), L"S0-A00B");
-  EXPECT_EQ(LedConfigFile::keyName(7), L"S3-A00D");
-  EXPECT_EQ(LedConfigFile::keyName(19), L"Disable-A00F");
-  EXPECT_EQ(LedConfigFile::valueText(6), L"0x0006");
-  EXPECT_EQ(LedConfigFile::valueText(0x12345), L"0x12345");
 }
 
 TEST_F(LedControlPage, RestartsAndDeletionsWriteTheirDebugLines) {

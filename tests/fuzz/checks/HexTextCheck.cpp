@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "FuzzInput.h"
+#include "HexText.h"
 #include "HexWord.h"
-#include "ValueText.h"
 #include "qz/crtnumbers.h"
 
 namespace qzfuzz {
@@ -62,7 +62,7 @@ std::string describe(const std::string& reader, const std::wstring& text, std::o
 
 std::string checkFuseforgeHex(const std::wstring& text, uint32_t maximum) {
   uint32_t value = kUntouched;
-  const bool accepted = fuseforge::parseHexText(text, maximum, &value);
+  const bool accepted = parseHexText(text, maximum, &value);
   const std::optional<uint32_t> expected = expectedHexText(text, maximum);
   if (accepted != expected.has_value() || (accepted && value != *expected) || (!accepted && value != kUntouched)) {
     return describe("parseHexText (maximum " + hexNumber(maximum) + ")", text, expected, accepted, value);
@@ -79,7 +79,7 @@ std::string checkNetviseWord(const std::wstring& text) {
   }
   // Its shape is a part of Fuseforge's: the two programs read one number.
   uint32_t fuseforgeValue = 0;
-  if (accepted && (!fuseforge::parseHexText(text, 0xFFFF, &fuseforgeValue) || fuseforgeValue != value)) {
+  if (accepted && (!parseHexText(text, 0xFFFF, &fuseforgeValue) || fuseforgeValue != value)) {
     return "parseHexWord accepts '" + narrow(text) + "' as " + hexNumber(value) + ", parseHexText does not";
   }
   return {};
@@ -88,7 +88,7 @@ std::string checkNetviseWord(const std::wstring& text) {
 // Every text Fuseforge accepts is one wcstoul reads whole, to the same number.
 std::string checkCrtReading(const std::wstring& text) {
   uint32_t value = 0;
-  if (!fuseforge::parseHexText(text, 0xFFFFFFFFu, &value)) {
+  if (!parseHexText(text, 0xFFFFFFFFu, &value)) {
     return {};
   }
   const uint32_t crt = qz::crtWcstoul(text, 16);
