@@ -41,13 +41,20 @@ bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::wstring decodeUtf16Le(std::string_view bytes) {
+// The UTF-16 code unit at byte offset i, in the file's byte order.
+uint32_t unitAt(std::string_view bytes, size_t i, bool bigEndian) {
+  const auto first = static_cast<unsigned char>(bytes[i]);
+  const auto second = static_cast<unsigned char>(bytes[i + 1]);
+  return bigEndian ? (first << 8 | second) : (second << 8 | first);
+}
+
+std::wstring decodeUtf16(std::string_view bytes, bool bigEndian) {
   std::wstring out;
   out.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    uint32_t unit = unitAt(bytes, i, bigEndian);
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t low = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+      const uint32_t low = unitAt(bytes, i + 2, bigEndian);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         i += 2;
@@ -58,23 +65,25 @@ std::wstring decodeUtf16Le(std::string_view bytes) {
   return out;
 }
 
-std::string encodeUtf16Le(const std::wstring& text) {
+std::string encodeUtf16(const std::wstring& text, bool bigEndian) {
   std::string out;
   for (const char16_t unit : toUtf16(text)) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
   }
   return out;
 }
 
 // Where the next line end starts (npos when none), for units of 1 or 2 bytes.
-size_t findLineEnd(const std::string& bytes, size_t pos, size_t unit) {
+size_t findLineEnd(const std::string& bytes, size_t pos, size_t unit, bool bigEndian) {
   if (unit == 1) {
     const void* hit = std::memchr(bytes.data() + pos, '\n', bytes.size() - pos);
     return hit == nullptr ? npos : static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
   }
   for (size_t at = pos; at + 1 < bytes.size(); at += 2) {
-    if (bytes[at] == '\n' && bytes[at + 1] == '\0') {
+    if (unitAt(bytes, at, bigEndian) == L'\n') {
       return at;
     }
   }
@@ -95,8 +104,7 @@ IniDocument::Line IniDocument::classify(size_t begin, size_t length, bool added)
   const std::string_view bytes = lineBytes(line);
   const size_t unit = unitSize();
   auto at = [&](size_t i) -> uint32_t {
-    return unit == 1 ? static_cast<unsigned char>(bytes[i])
-                     : static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    return unit == 1 ? static_cast<unsigned char>(bytes[i]) : unitAt(bytes, 2 * i, bigEndian());
   };
   auto trimmed = [&](size_t& first, size_t& last) {
     while (first < last && isBlank(at(first))) {
@@ -167,6 +175,9 @@ IniDocument IniDocument::parse(std::string bytes) {
   if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xFE) {
     doc.m_encoding = Encoding::Utf16LeBom;
     pos = 2;
+  } else if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == 0xFE && static_cast<unsigned char>(data[1]) == 0xFF) {
+    doc.m_encoding = Encoding::Utf16BeBom;
+    pos = 2;
   } else if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     doc.m_encoding = Encoding::Utf8Bom;
     pos = 3;
@@ -179,11 +190,12 @@ IniDocument IniDocument::parse(std::string bytes) {
   }
   doc.m_lines.reserve(static_cast<size_t>(std::count(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), '\n')) + 1);
   while (pos < dataEnd) {
-    const size_t lineEnd = findLineEnd(data, pos, unit);
+    const size_t lineEnd = findLineEnd(data, pos, unit, doc.bigEndian());
     // The last line may have no line end.
     const size_t end = lineEnd == npos ? dataEnd : lineEnd;
     size_t length = end - pos;
-    if (length >= unit && data[end - unit] == '\r' && (unit == 1 || data[end - 1] == '\0')) {
+    const bool cr = length >= unit && (unit == 1 ? data[end - 1] == '\r' : unitAt(data, end - 2, doc.bigEndian()) == L'\r');
+    if (cr) {
       doc.m_crlf = true;
       length -= unit;
     }
@@ -195,11 +207,11 @@ IniDocument IniDocument::parse(std::string bytes) {
 }
 
 std::wstring IniDocument::decode(std::string_view bytes) const {
-  return unitSize() == 2 ? decodeUtf16Le(bytes) : fromUtf8(std::string(bytes));
+  return unitSize() == 2 ? decodeUtf16(bytes, bigEndian()) : fromUtf8(std::string(bytes));
 }
 
 std::string IniDocument::encode(const std::wstring& text) const {
-  return unitSize() == 2 ? encodeUtf16Le(text) : toUtf8(text);
+  return unitSize() == 2 ? encodeUtf16(text, bigEndian()) : toUtf8(text);
 }
 
 std::wstring IniDocument::name(const Line& line) const {
@@ -235,6 +247,8 @@ std::string IniDocument::serialize() const {
   std::string out;
   if (m_encoding == Encoding::Utf16LeBom) {
     out = "\xFF\xFE";
+  } else if (m_encoding == Encoding::Utf16BeBom) {
+    out = "\xFE\xFF";
   } else if (m_encoding == Encoding::Utf8Bom) {
     out = "\xEF\xBB\xBF";
   }
@@ -254,7 +268,7 @@ void IniDocument::adopt(std::string serialized) {
   m_bytes = std::move(serialized);
   m_added.clear();
   const size_t eol = (m_crlf ? 2 : 1) * unitSize();
-  size_t pos = m_encoding == Encoding::Utf16LeBom ? 2 : m_encoding == Encoding::Utf8Bom ? 3 : 0;
+  size_t pos = unitSize() == 2 ? 2 : m_encoding == Encoding::Utf8Bom ? 3 : 0;
   for (Line& line : m_lines) {
     line.begin = pos;
     line.added = false;

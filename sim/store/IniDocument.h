@@ -15,9 +15,10 @@ namespace qzsim {
 
 class IniDocument {
 public:
-  enum class Encoding { Utf8, Utf8Bom, Utf16LeBom };
+  enum class Encoding { Utf8, Utf8Bom, Utf16LeBom, Utf16BeBom };
 
-  // Parses the bytes of a file (UTF-8, or UTF-16LE / UTF-8 with a byte-order mark).
+  // Parses the bytes of a file (UTF-8, or UTF-16 of either byte order / UTF-8
+  // with a byte-order mark).
   static IniDocument parse(std::string bytes);
   // The file's bytes; new and changed lines in the file's encoding and line ends.
   std::string serialize() const;
@@ -59,7 +60,8 @@ private:
     bool added = false;
   };
 
-  size_t unitSize() const { return m_encoding == Encoding::Utf16LeBom ? 2 : 1; }
+  size_t unitSize() const { return m_encoding == Encoding::Utf16LeBom || m_encoding == Encoding::Utf16BeBom ? 2 : 1; }
+  bool bigEndian() const { return m_encoding == Encoding::Utf16BeBom; }
   std::string_view lineBytes(const Line& line) const;
   Line classify(size_t begin, size_t length, bool added) const;
   std::wstring decode(std::string_view bytes) const;

@@ -65,7 +65,8 @@ std::string readAll(const std::wstring& file, DWORD size, bool holdsNul, Values&
 }
 
 bool holdsNul(const std::string& bytes) {
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+  // UTF-16 of either byte order: a NUL is a unit of two zero bytes.
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
     for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
       if (bytes[at] == '\0' && bytes[at + 1] == '\0') {
         return true;
