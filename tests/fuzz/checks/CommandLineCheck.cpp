@@ -1,5 +1,10 @@
 #include "CommandLineCheck.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "BurnCommandLine.h"
 #include "CmdHelper.h"
 #include "FuzzInput.h"
 
@@ -9,7 +14,17 @@ namespace {
 
 using Parser = CmdHelper<wchar_t>;
 
-// The names Fuseforge asks for.
+// Fuseforge's options, as its help lists them, and whether each takes a value.
+struct Known {
+  const wchar_t* name;
+  bool takesValue;
+};
+constexpr Known kKnownOptions[] = {
+    {L"-h", false},     {L"-?", false},     {L"-listdev", false}, {L"-index", true},   {L"-restart", false},
+    {L"-mac", true},    {L"-ssid", true},   {L"-ledapp", false},  {L"-ledexp", false}, {L"-ledsim", false},
+    {L"-efuse", false}, {L"-tag", true},    {L"-confirm", false}, {L"-file", true},
+};
+// Names the lookups are asked for, known or not.
 constexpr const wchar_t* kOptionNames[] = {L"-index", L"-mac", L"-ssid", L"-file", L"-tag", L"-ledapp",
                                            L"-ledsim", L"-confirm", L"-wol", L"-help"};
 
@@ -74,6 +89,62 @@ std::string checkLookup(const Parsed& parsed, const std::wstring& name) {
   return {};
 }
 
+const Known* known(const std::wstring& arg) {
+  for (const Known& option : kKnownOptions) {
+    if (arg.size() > 1 && arg[0] == L'-' && folded(arg) == option.name) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+// Read as a user means it: each argument an option Fuseforge knows, a value
+// right after one that takes it; the values typed for each option. Nothing
+// when some argument is neither.
+std::optional<std::map<std::wstring, std::vector<std::wstring>>> meant(const std::vector<std::wstring>& args) {
+  std::map<std::wstring, std::vector<std::wstring>> values;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const Known* option = known(args[i]);
+    if (option == nullptr) {
+      return std::nullopt;
+    }
+    const bool valueFollows = i + 1 < args.size() && !(args[i + 1].size() > 1 && args[i + 1][0] == L'-');
+    values[option->name].push_back(option->takesValue && valueFollows ? args[i + 1] : L"");
+    if (option->takesValue && valueFollows) {
+      ++i;
+    }
+  }
+  return values;
+}
+
+// A line that burns runs only when it means one thing: every argument is
+// known (or a value), and each option's lookup gives the one value typed
+// after every one of its names.
+std::string checkBurningLine(const Parsed& parsed) {
+  if (!BurnCommandLine::namesABurn(parsed.parser)) {
+    return {};
+  }
+  const bool passes = !BurnCommandLine::firstFault(parsed.parser).has_value();
+  const auto values = meant(parsed.args);
+  if (!values) {
+    return passes ? "a burning line with an argument Fuseforge does not know passes its check" : std::string();
+  }
+  for (const auto& entry : *values) {
+    const std::wstring& name = entry.first;
+    const std::vector<std::wstring>& typed = entry.second;
+    const bool oneValue = std::all_of(typed.begin(), typed.end(), [&](const std::wstring& v) { return v == typed[0]; });
+    if (!oneValue) {
+      return passes ? "a burning line that gives " + narrow(name) + " two values passes its check" : std::string();
+    }
+    std::wstring value;
+    if (passes && (parsed.parser.getOptionValue(name, value) != 0 || value != typed[0])) {
+      return "a burning line passes its check, yet " + narrow(name) + " reads '" + narrow(value) + "', typed '" +
+             narrow(typed[0]) + "'";
+    }
+  }
+  return passes ? std::string() : "a burning line of known options with one value each fails its check";
+}
+
 } // namespace
 
 std::string checkCommandLine(std::string_view input) {
@@ -95,7 +166,7 @@ std::string checkCommandLine(std::string_view input) {
       return problem;
     }
   }
-  return {};
+  return checkBurningLine(first);
 }
 
 } // namespace qzfuzz
