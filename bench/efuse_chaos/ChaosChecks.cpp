@@ -34,6 +34,9 @@ void ChaosChecks::command(const Outcome& outcome) {
                   difference(outcome.before[other].text, outcome.after[other].text));
   }
   for (size_t i = found; i < m_violations.size(); ++i) {
+    if (!outcome.planned.draw.empty()) {
+      m_violations[i].detail += "\ninput drawn: " + outcome.planned.draw;
+    }
     m_violations[i].detail += "\nFuseforge said (exit " + std::to_string(outcome.result.exitCode) +
                               (outcome.result.killed ? ", killed" : "") + "):\n" + tail(outcome.result.output);
   }
@@ -59,6 +62,7 @@ void ChaosChecks::check(const Outcome& outcome) {
     checkBadInput(outcome);
     return;
   }
+  checkFailedAlone(outcome);
   const ChildResult& result = outcome.result;
   const ControllerView& was = outcome.before[outcome.target];
   const ControllerView& now = outcome.after[outcome.target];
@@ -167,6 +171,24 @@ void ChaosChecks::checkBadInput(const Outcome& outcome) {
       violation(outcome, "bad input burned",
                 outcome.planned.note + ": controller " + std::to_string(id) + " changed:\n" +
                     difference(outcome.before[id].text, outcome.after[id].text));
+    }
+  }
+}
+
+// What a command refuses it refuses before its first burn, and a burn that
+// went as asked reads back: without a fault or a kill, a failure leaves the
+// eFuse as it was (a burn that then fails its check wastes the eFuse or
+// leaves a value nobody asked for).
+void ChaosChecks::checkFailedAlone(const Outcome& outcome) {
+  const ChildResult& result = outcome.result;
+  if (outcome.faulted || result.killed || result.hung || result.exitCode == 0) {
+    return;
+  }
+  for (int id = 0; id < 2; ++id) {
+    if (outcome.before[id].efuse != outcome.after[id].efuse) {
+      violation(outcome, "failed command burned",
+                std::string(opName(outcome.planned.op)) + " failed without a fault, controller " + std::to_string(id) +
+                    " changed:\n" + difference(outcome.before[id].text, outcome.after[id].text));
     }
   }
 }

@@ -25,6 +25,7 @@ struct Outcome {
   const Planned& planned;
   const ChildResult& result;
   int target = 0;
+  bool faulted = false;          // a driver fault was injected for it
   const ControllerView* before;  // both controllers
   const ControllerView* after;
   const std::string& script;     // the commands since a fresh root
@@ -45,6 +46,8 @@ public:
 private:
   void check(const Outcome& outcome);
   void checkBadInput(const Outcome& outcome);
+  // A command that failed by itself (no fault, no kill) burned nothing.
+  void checkFailedAlone(const Outcome& outcome);
   void valueKept(const Outcome& outcome, const std::string& what, const std::string& was, const std::string& now,
                  const std::string& asked);
   // A burn of one value changes no other.

@@ -52,24 +52,70 @@ fs::path ChaosPlanner::writeFile(const std::string& name, const std::string& byt
   return path;
 }
 
-fs::path ChaosPlanner::ledFile(const LedValues& values, int corruptKey) {
+fs::path ChaosPlanner::ledFile(const LedValues& values, int corruptKey, int repeatedKey) {
   static const char* const groups[4] = {"S0", "S3", "S5", "Disable"};
+  const auto keyName = [](int key) {
+    return std::string(groups[key / 5]) + "-A00" + static_cast<char>('B' + key % 5);
+  };
   std::string text = "[LED]\n";
-  for (int g = 0; g < 4; ++g) {
-    for (int r = 0; r < 5; ++r) {
-      const int key = 5 * g + r;
-      text += std::string(groups[g]) + "-A00" + static_cast<char>('B' + r) + "=0x" +
-              hex(values[static_cast<size_t>(key)], 4);
-      if (key == corruptKey) {
-        text += std::string("\0", 1) + "01";
-      }
-      text += "\n";
+  for (int key = 0; key < 20; ++key) {
+    text += keyName(key) + "=0x" + hex(values[static_cast<size_t>(key)], 4);
+    if (key == corruptKey) {
+      text += std::string("\0", 1) + "01";
     }
+    text += "\n";
+  }
+  if (repeatedKey >= 0) {
+    text += keyName(repeatedKey) + "=0x" + hex(values[static_cast<size_t>(repeatedKey)] ^ 0x0BBB, 4) + "\n";
   }
   return writeFile("qz6295.cfg", text);
 }
 
-Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBurn, bool ledHeld) {
+LedValues ChaosPlanner::nearZeroLed() {
+  LedValues values{};
+  // A burned group is S0, S3 or S5; Disable takes S0's values.
+  const auto key = static_cast<size_t>(uniform(0, 14));
+  values[key] = static_cast<uint16_t>(1u << uniform(0, 15));
+  return values;
+}
+
+std::optional<std::pair<std::vector<std::string>, Op>> ChaosPlanner::freeItemBelowUsed(int target,
+                                                                                     const ControllerView& current) {
+  if (!chance(0.04)) {
+    return std::nullopt;
+  }
+  int lowestFree = 0;
+  while (lowestFree < 24 && current.itemUsed(lowestFree)) {
+    ++lowestFree;
+  }
+  const int item = lowestFree + static_cast<int>(uniform(1, 3));
+  if (item >= 24 || current.itemUsed(item)) {
+    return std::nullopt;
+  }
+  std::string address;
+  std::string value;
+  Op burn = Op::Mac;
+  switch (uniform(0, 2)) {
+  case 0:
+    address = "0x1520";
+    value = "0x" + hex(uniform(0, 0xFFFFFF), 6) + hex((uniform(0, 255) & 0xFC) | 0x02, 2);
+    break;
+  case 1:
+    address = "0x1524";
+    value = "0x" + hex(uniform(1, 0xFFFF), 4);
+    break;
+  default:
+    address = "0x2C";
+    value = "0x" + hex(uniform(1, 0xFFFF), 4) + hex(uniform(1, 0xFFFF), 4);
+    burn = Op::Ssid;
+    break;
+  }
+  return std::make_pair(std::vector<std::string>{"efuse", std::to_string(target), "item", std::to_string(item), address, value},
+                        burn);
+}
+
+Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBurn, bool ledHeld,
+                           std::optional<Op> only) {
   Planned planned;
   // While LED burns are held back, MAC addresses and subsystem IDs fill the
   // patch items, the LED area's among them, before the first LED burn.
@@ -80,11 +126,19 @@ Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBu
   if (ledBurn) {
     pick = 54;
   }
+  if (only) {
+    pick = *only == Op::Mac ? 0 : 32;
+  }
   const std::string index = std::to_string(target);
   if (pick < 32) {
     planned.op = Op::Mac;
     planned.mac = chance(0.1) ? current.mac : randomMac();
     planned.args = {"-index", index, "-mac", planned.mac};
+    // An option given twice with one value names one controller and one address.
+    if (chance(0.1)) {
+      planned.args = {"-index", index, "-mac", planned.mac, chance(0.5) ? "-INDEX" : "-Index", index};
+      planned.draw = "option repeated with the same value";
+    }
   } else if (pick < 54) {
     planned.op = Op::Ssid;
     const unsigned device = uniform(1, 0xFFFF);
@@ -100,6 +154,10 @@ Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBu
   } else if (pick < 70) {
     planned.op = Op::LedApply;
     planned.led = randomLed();
+    if (chance(0.15)) {
+      planned.led = nearZeroLed();
+      planned.draw = "near-zero LED block";
+    }
     planned.args = {"-index", index, "-ledapp", "-confirm", "-file", ledFile(planned.led).string()};
     // Fuseforge burns the file's S0, S3 and S5 groups, and S0's values for Disable.
     std::copy_n(planned.led.begin(), 5, planned.led.begin() + 15);
@@ -116,8 +174,14 @@ Planned ChaosPlanner::plan(int target, const ControllerView& current, bool ledBu
 
 void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
   const std::string index = std::to_string(target);
+  const std::string other = std::to_string(1 - target);
   static const char* const BAD_INDEXES[] = {"-1", "", "abc", "0x1", "1abc", "1.9", "1e1", "-4294967295"};
-  switch (uniform(0, ledHeld ? 2 : 3)) {
+  // What a MAC text may have after its sixth field: a seventh field or
+  // another address after a blank, a comma, a full-width digit.
+  static const char* const MAC_TAILS[] = {"-66", " 66", ",02:11:22:33:44:66", "\xEF\xBC\x96"};
+  static const char* const MISSPELT_INDEXES[] = {"--index", "-indx", "/index"};
+  // The LED inputs last: while LED burns are held back they are not drawn.
+  switch (uniform(0, ledHeld ? 6 : 9)) {
   case 0: {
     const std::string bad = BAD_INDEXES[uniform(0, 7)];
     planned.args = {"-index", bad, "-mac", randomMac()};
@@ -135,11 +199,74 @@ void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
                     writeFile("ssid-nul.cfg", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 30)).string()};
     planned.note = "subsystem ID value holding a NUL byte";
     break;
-  default:
+  case 3: {
+    const std::string tail = MAC_TAILS[uniform(0, 3)];
+    planned.args = {"-index", index, "-mac", randomMac() + tail};
+    planned.note = "MAC text followed by '" + tail + "'";
+    planned.draw = "MAC text with trailing text";
+    break;
+  }
+  case 4: {
+    // The index the user meant is the other controller's: a burn of
+    // controller 0 (taken when no index is given) is the wrong one too.
+    const unsigned form = uniform(0, 4);
+    planned.args = {"-mac", randomMac()};
+    if (form < 3) {
+      planned.args.push_back(MISSPELT_INDEXES[form]);
+      planned.args.push_back(other);
+    } else {
+      planned.args.push_back((form == 3 ? "-index=" : "-index:") + other);
+    }
+    planned.note = "misspelt index option '" + planned.args[2] + "'";
+    planned.draw = "misspelt option";
+    break;
+  }
+  case 5:
+    if (chance(0.5)) {
+      planned.args = {"-index", index, "-INDEX", other, "-mac", randomMac()};
+      planned.note = "-index given twice with different values";
+    } else {
+      planned.args = {"-index", index, "-mac", randomMac(), "-MAC", randomMac()};
+      planned.note = "-mac given twice with different values";
+    }
+    planned.draw = "option repeated with another value";
+    break;
+  case 6: {
+    const std::string first = "0x" + hex(uniform(1, 0xFFFF), 4) + hex(uniform(1, 0xFFFF), 4);
+    const std::string second = "0x" + hex(uniform(1, 0xFFFF), 4) + hex(uniform(1, 0xFFFF), 4);
+    planned.args = {"-index", index, "-ssid", "-file",
+                    writeFile("ssid-twice.cfg", "[eFuse]\nSubsystemID=" + first + "\nSubsystemID=" + second + "\n")
+                        .string()};
+    planned.note = "SubsystemID given twice in the file";
+    planned.draw = "key repeated in a file";
+    break;
+  }
+  case 7:
     planned.args = {"-index", index, "-ledapp", "-confirm", "-file",
                     ledFile(randomLed(), static_cast<int>(uniform(0, 19))).string()};
     planned.note = "LED value holding a NUL byte";
     break;
+  case 8: {
+    const int key = static_cast<int>(uniform(0, 14));
+    planned.args = {"-index", index, "-ledapp", "-confirm", "-file", ledFile(randomLed(), -1, key).string()};
+    planned.note = "LED key " + std::to_string(key) + " given twice in the file";
+    planned.draw = "key repeated in a file";
+    break;
+  }
+  default: {
+    // Disable's values are not burned (S0's are): a file with only those set
+    // burns a block of zeros too.
+    LedValues values{};
+    if (chance(0.3)) {
+      for (size_t key = 15; key < 20; ++key) {
+        values[key] = static_cast<uint16_t>(uniform(1, 0xFFFF));
+      }
+    }
+    planned.args = {"-index", index, "-ledapp", "-confirm", "-file", ledFile(values).string()};
+    planned.note = "LED block of zeros";
+    planned.draw = "all-zero LED block";
+    break;
+  }
   }
 }
 

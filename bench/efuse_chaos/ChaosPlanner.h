@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControllerView.h"
@@ -28,6 +29,7 @@ struct Planned {
   std::string subsystem;          // Op::Ssid: "device 0x...., vendor 0x...."
   LedValues led{};                // Op::LedApply, Op::LedSimulate
   std::string note;               // bad input: what is bad
+  std::string draw;               // the kind of input drawn, when it is one of the rarer ones
 };
 
 class ChaosPlanner {
@@ -39,8 +41,13 @@ public:
   double real(double low, double high);
 
   // The next command for controller target, whose state is current. While
-  // LED burns are held back none is planned; ledBurn asks for one.
-  Planned plan(int target, const ControllerView& current, bool ledBurn, bool ledHeld);
+  // LED burns are held back none is planned; ledBurn asks for one, only for
+  // a command of that kind (a MAC or subsystem-ID burn).
+  Planned plan(int target, const ControllerView& current, bool ledBurn, bool ledHeld,
+               std::optional<Op> only = std::nullopt);
+  // Now and then, `qzsim efuse` arguments that burn a MAC or subsystem-ID
+  // item above a free one on the controller, and the burn to try next.
+  std::optional<std::pair<std::vector<std::string>, Op>> freeItemBelowUsed(int target, const ControllerView& current);
   // A fault on a request the planned command may make, on its Kth such call.
   std::optional<std::vector<std::string>> fault(int target, Op op);
 
@@ -48,7 +55,11 @@ private:
   std::string randomMac();
   LedValues randomLed();
   std::filesystem::path writeFile(const std::string& name, const std::string& bytes);
-  std::filesystem::path ledFile(const LedValues& values, int corruptKey = -1);
+  // corruptKey: that value holds a NUL byte; repeatedKey: that key is given
+  // again further down, with another value.
+  std::filesystem::path ledFile(const LedValues& values, int corruptKey = -1, int repeatedKey = -1);
+  // All zero but one value, which has a single bit set.
+  LedValues nearZeroLed();
   // Input that names no controller or no value: nothing may be burned anywhere.
   void planBadInput(int target, Planned& planned, bool ledHeld);
 

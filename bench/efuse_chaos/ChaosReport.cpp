@@ -23,6 +23,11 @@ void ChaosReport::printFigures() const {
     std::printf("  %-22s %d attempted\n", (std::string(opName(static_cast<Op>(op))) + ":").c_str(), f.attempted[op]);
   }
   std::printf("  commands attempted:    %d\n", attempted);
+  for (const auto& [draw, count] : f.draws) {
+    std::printf("    %-34s %d\n", (draw + ":").c_str(), count);
+  }
+  std::printf("  free item below a used one: %d (an item burned above a free one before a MAC or subsystem-ID burn)\n",
+              f.freeItemsBelowUsed);
   std::printf("  reported done:         %d (exit status 0, not killed; bad input not counted)\n",
               m_checks.reportedDone());
   std::printf("  verified:              %d (reported done and read back)\n", m_checks.verified());

@@ -1,6 +1,9 @@
 // The eFuse chaos run's closing report: its figures, the violations by kind,
 // and every violation with the command that met it.
 #pragma once
+#include <map>
+#include <string>
+
 #include "ChaosChecks.h"
 #include "ChaosPlanner.h"
 
@@ -15,6 +18,8 @@ struct ChaosFigures {
   int faults = 0;
   int kills = 0;
   int strayFiles = 0;
+  int freeItemsBelowUsed = 0;        // controllers given a used item above a free one
+  std::map<std::string, int> draws;  // the rarer inputs, by kind
 };
 
 class ChaosReport {

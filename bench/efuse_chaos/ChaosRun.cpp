@@ -140,7 +140,22 @@ void ChaosRun::step(int iteration) {
     target = 1 - target;
   }
   const bool ledHeld = m_sinceFresh < m_ledHeldFor;
-  const Planned planned = m_planner.plan(target, before[target], edge && m_planner.chance(0.5), ledHeld);
+  const bool ledBurn = edge && m_planner.chance(0.5);
+  std::optional<Op> only;
+  if (const auto setup = ledBurn ? std::nullopt : m_planner.freeItemBelowUsed(target, before[target])) {
+    // The burn must go above the used item or not at all; the root is
+    // renewed soon, as every later burn of that register is refused.
+    qzsim(setup->first, true);
+    ++m_figures.freeItemsBelowUsed;
+    only = setup->second;
+    m_sinceFresh = std::max(m_sinceFresh, 90);
+    before[0] = show(0);
+    before[1] = show(1);
+  }
+  const Planned planned = m_planner.plan(target, before[target], ledBurn, ledHeld, only);
+  if (!planned.draw.empty()) {
+    ++m_figures.draws[planned.draw];
+  }
   if (planned.op == Op::LedApply && atLedAreaEdge(before[target])) {
     ++m_figures.edgeLedBurns;
   }
@@ -157,7 +172,7 @@ void ChaosRun::step(int iteration) {
   if (!after[0].valid || !after[1].valid) {
     m_checks.unusableRoot(iteration, "after", after[0].text + after[1].text, m_script);
   } else {
-    m_checks.command({iteration, planned, result, target, before, after, m_script});
+    m_checks.command({iteration, planned, result, target, fault.has_value(), before, after, m_script});
   }
   countStrayFiles();
   recover(target, fault.has_value(), after[target]);

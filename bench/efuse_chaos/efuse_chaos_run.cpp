@@ -1,10 +1,17 @@
 // A long randomised run of Fuseforge burns on two virtual controllers: MAC
 // addresses, subsystem IDs, LED configurations and LED simulations, with bad
 // input now and then, driver faults injected (`qzsim fault`) and Fuseforge
-// killed (SIGKILL) at random moments of its run. After every command it reads
-// both controllers back (`qzsim show`) and checks that
+// killed (SIGKILL) at random moments of its run. The bad input is what users
+// mistype: index texts that name no controller, MAC texts with more after
+// the address, misspelt options and options given twice with different
+// values, files that give a key twice or hold a NUL byte, LED blocks of
+// zeros. Near-zero LED blocks, options given twice with one value and
+// controllers with a free patch item below a used one are drawn as well.
+// After every command it reads both controllers back (`qzsim show`) and
+// checks that
 // - no eFuse bit was cleared,
 // - a burn reported done (exit status 0) reads back,
+// - a command that failed by itself (no fault, no kill) burned nothing,
 // - a burn changed no other value (MAC address, subsystem IDs, the LED block
 //   in force, the LED registers in force, the used patch items), and left its
 //   own value either as it was or as asked, never a third value,
