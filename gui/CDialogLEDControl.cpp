@@ -22,6 +22,8 @@ constexpr int kTemplateWidth = 798;
 constexpr int kTemplateHeight = 484;
 constexpr DWORD kRebindPauseMs = 1000;
 constexpr const wchar_t* kSimulationFileName = L"qz6295.cfg";
+// Beside the simulation file: the file a Simulate found, until it is done.
+constexpr const wchar_t* kEarlierFileSuffix = L".previous";
 constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 // One power state's column of the template: its group box, then per register
@@ -369,10 +371,30 @@ void CDialogLEDControl::OnBnClickedButtonLedControlCancelSimulate() {
   StartPageWorker([this]() { return CancelSimulate(); }, &CDialogLEDControl::OnCancelSimulateDone);
 }
 
+// The new file takes effect at the controller's next start, whoever restarts
+// it: a Simulate that fails before its own restart puts back the file it
+// found (or none), so that nothing of it takes effect. A failed restart leaves
+// the file and the LED mode as they are: the controller may have started with it.
 uint32_t CDialogLEDControl::Simulate(const LedConfig& values) {
   if (m_pKoraDeviceInterface == nullptr) {
     return SIMULATE_NO_DEVICE;
   }
+  const std::wstring earlier = m_strSimulateCfgPath + kEarlierFileSuffix;
+  const bool hadFile = PathFileExistsW(m_strSimulateCfgPath.c_str()) != FALSE;
+  if (hadFile && !CopyFileW(m_strSimulateCfgPath.c_str(), earlier.c_str(), FALSE)) {
+    return SIMULATE_FILE_NOT_WRITTEN;  // what could not be kept is not overwritten
+  }
+  const uint32_t result = WriteFileAndRestart(values);
+  if (result != SIMULATE_DONE && result != SIMULATE_RESTART_FAILED) {
+    PutBackSimulationFile(hadFile ? &earlier : nullptr);
+  }
+  if (hadFile) {
+    DeleteFileW(earlier.c_str());
+  }
+  return result;
+}
+
+uint32_t CDialogLEDControl::WriteFileAndRestart(const LedConfig& values) {
   if (!WriteConfigFile(m_strSimulateCfgPath, values)) {
     return SIMULATE_FILE_NOT_WRITTEN;
   }
@@ -383,13 +405,22 @@ uint32_t CDialogLEDControl::Simulate(const LedConfig& values) {
   if (led->setLedModeCustom() != RESULT_OK) {
     return SIMULATE_MODE_NOT_SET;
   }
-  // A failed restart leaves the simulation file and the LED mode as they are.
   return RestartDevice() ? SIMULATE_DONE : SIMULATE_RESTART_FAILED;
 }
 
+void CDialogLEDControl::PutBackSimulationFile(const std::wstring* earlier) const {
+  const bool putBack = earlier != nullptr
+                           ? CopyFileW(earlier->c_str(), m_strSimulateCfgPath.c_str(), FALSE) != FALSE
+                           : !PathFileExistsW(m_strSimulateCfgPath.c_str()) || DeleteSimulationFile();
+  if (!putBack) {
+    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [Simulate] Restore of the simulation file failed!");
+  }
+}
+
 void CDialogLEDControl::OnSimulateDone(uint32_t result) {
-  // The values are saved once the simulation file holds them, whatever came after.
-  if (result != SIMULATE_NO_DEVICE && result != SIMULATE_FILE_NOT_WRITTEN) {
+  // The values are saved when the simulation file kept them: a Simulate that
+  // failed before its restart took the file back.
+  if (result == SIMULATE_DONE || result == SIMULATE_RESTART_FAILED) {
     m_bDirty = false;
   }
   EnableControls(TRUE);
@@ -519,6 +550,11 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
     showMessageById(this, IDS_ERROR, IDS_EFUSE_SPACE_INSUFFICIENT, MB_ICONERROR);
     return FALSE;
   }
+  // A burn that would be refused is refused before the user is asked for it.
+  if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
+    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
+    return FALSE;
+  }
   return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),
                                   MB_ICONWARNING | MB_OKCANCEL) != IDCANCEL
              ? TRUE
@@ -534,7 +570,8 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
-  // Everything that could refuse the block is checked before the LED mode is burned.
+  // Everything that could refuse the block is checked again before the LED
+  // mode is burned: another program may have burned while the question was open.
   if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
     showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
     return;

@@ -177,6 +177,10 @@ private:
   void OnCancelSimulateDone(uint32_t result);
   // Deletes the simulation file; true when it is gone (also when it was not there).
   bool DeleteSimulationFile() const;
+  // Simulate's steps from the file write on; the result as Simulate gives it.
+  uint32_t WriteFileAndRestart(const LedConfig& values);
+  // The simulation file back as a Simulate found it: a copy of earlier, or none.
+  void PutBackSimulationFile(const std::wstring* earlier) const;
 
   std::vector<QLineEdit*> m_edits;  // in LedConfig order
   QGroupBox* m_groupDisable = nullptr;

@@ -397,43 +397,60 @@ TEST_F(LedControlPage, ABurnThatLeavesTheSimulationFileOffersCancelSimulate) {
   EXPECT_TRUE(cancelShown(*page));
 }
 
+// A Simulate that fails before its restart leaves the simulation file as it
+// found it (none, or the earlier file to the byte), so nothing of it takes
+// effect and the values stay unsaved; after a failed restart the file stays.
 TEST_F(LedControlPage, FailedSimulationsReportTheStepAndGoNoFurther) {
+  const std::string earlier = "[Device]\nBus=0x03\n[LED]\nS0-A00B=0x1\nS3-A00C=0x0042\n";
   struct Case {
     const char* name;
     std::function<void()> setUp;
+    bool earlierFile;
     std::wstring box;
-    bool fileWritten;
+    bool fileKept;  // the simulation file holds the new values afterwards
     int mode;
     bool restarted;
   } cases[] = {
-      {"file not written", [this]() { blockSimulationFile(); }, L"Error / Write to config file failed!",
+      {"file not written", [this]() { blockSimulationFile(); }, false, L"Error / Write to config file failed!",
        false, 0, false},
-      {"LED mode not set", [this]() { qzsim("fault 0 WRITE_LED_MODE"); },
-       L"Error / Write LED mode failed!", true, 0, false},
-      {"restart failed", [this]() { qzsim("fault 0 enable"); }, L"Error / Restart device failed!", true,
+      {"LED mode not set", [this]() { qzsim("fault 0 WRITE_LED_MODE"); }, false,
+       L"Error / Write LED mode failed!", false, 0, false},
+      {"LED mode not set over an earlier file", [this]() { qzsim("fault 0 WRITE_LED_MODE"); }, true,
+       L"Error / Write LED mode failed!", false, 0, false},
+      {"restart failed", [this]() { qzsim("fault 0 enable"); }, false, L"Error / Restart device failed!", true,
        31, false},
-      {"controller never disabled", [this]() { qzsim("fault 0 disable"); }, L"Error / Restart device failed!", true,
-       31, false},
+      {"controller never disabled", [this]() { qzsim("fault 0 disable"); }, true, L"Error / Restart device failed!",
+       true, 31, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshController();
     fs::remove_all(simulationFile());
+    if (c.earlierFile) {
+      writeFile(simulationFile(), earlier);
+    }
     c.setUp();
     const size_t boxesBefore = m_boxes.boxes().size();
     auto page = openPage();
-    page->valueEdit(0)->setText("0x0001");
+    page->valueEdit(0)->setText("0x0007");
     const int starts = driverStarts();
 
     runWorker(*page, Page::IDC_BUTTON_SIMULATE);
     ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
     EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
-    EXPECT_EQ(fs::is_regular_file(simulationFile()), c.fileWritten);
+    if (c.fileKept) {
+      EXPECT_NE(readFile(simulationFile()).find("S0-A00B=0x0007"), std::string::npos);
+    } else if (c.earlierFile) {
+      EXPECT_EQ(readFile(simulationFile()), earlier);
+    } else if (!fs::is_directory(simulationFile())) {
+      EXPECT_FALSE(fs::exists(simulationFile()));
+    }
+    EXPECT_FALSE(fs::exists(simulationFile().string() + ".previous"));
     EXPECT_EQ(ledMode(), c.mode);
     EXPECT_EQ(driverStarts() > starts, c.restarted);
-    // Unsaved until the simulation file holds the values.
-    EXPECT_EQ(page->dirty(), !c.fileWritten);
+    // Unsaved unless the simulation file kept the values.
+    EXPECT_EQ(page->dirty(), !c.fileKept);
     EXPECT_TRUE(allEnabled(*page, true));
     EXPECT_EQ(status(*page), L"");
     EXPECT_FALSE(cancelShown(*page));
@@ -556,8 +573,7 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   auto page = openPage();
   const std::vector<uint8_t> before = efuse();
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  ASSERT_EQ(m_boxes.boxes().size(), 2u) << "the question, then the failure";
-  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Apply LED config failed!"}) << "refused before the question";
   EXPECT_EQ(ledMode(), 0);
   EXPECT_EQ(efuse(), before);
 }
@@ -580,7 +596,7 @@ TEST_F(LedControlPage, AnApplyOfABlockThatSetsNoBitBurnsNotEvenTheMode) {
     const size_t boxesBefore = m_boxes.boxes().size();
     typeValues(*page, LedConfig{});
     page->button(Page::IDC_BUTTON_APPLY)->click();
-    ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 2) << "the question, then the failure";
+    ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1) << "refused before the question";
     EXPECT_EQ(m_boxes.boxTexts().back(), failed);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
     EXPECT_EQ(efuse(), before);
@@ -588,30 +604,32 @@ TEST_F(LedControlPage, AnApplyOfABlockThatSetsNoBitBurnsNotEvenTheMode) {
   }
 }
 
-// Thirteen MAC addresses use items 0..25. Before LED mode 31 those are patch
-// items: neither Simulate nor Apply may make the mode 31 over them, which
-// would turn the newest MAC items into LED area.
+// Thirteen MAC addresses (burned by Fuseforge) use items 0..25. Before LED
+// mode 31 those are patch items: neither Simulate nor Apply may make the mode
+// 31 over them, which would turn the newest MAC items into LED area. Simulate
+// fails after writing its file and takes the file back, so that no later
+// restart brings its values into force; Apply refuses before it asks.
 TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode) {
-  KoraEFuseManager* manager = DeviceCatalog::current().getDeviceInterface(0)->getEFuseManager();
-  for (uint8_t n = 1; n <= 13; ++n) {
-    const uint8_t mac[6] = {0x02, 0, 0, 0, 0, n};
-    ASSERT_EQ(manager->writeMacAddress(mac), RESULT_OK) << int(n);
+  for (int n = 1; n <= 13; ++n) {
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
+    std::string out;
+    ASSERT_EQ(qztest::runCommand(QZ_BIN_DIR "/fuseforge -index 0 -mac " + std::string(mac), out, true), 0) << out;
   }
-  const std::wstring question =
-      L"Warning / This operation will consume a lot of eFuse space (Remaining writable 2 times), "
-      L"Are you sure you want to continue?";
+  const LedConfig inForceBefore = inForce();
   const struct Case {
     const char* name;
     int button;
     std::vector<std::wstring> boxes;
   } cases[] = {
       {"Simulate", Page::IDC_BUTTON_SIMULATE, {L"Error / Write LED mode failed!"}},
-      {"Apply", Page::IDC_BUTTON_APPLY, {question, L"Error / Apply LED config failed!"}},
+      {"Apply", Page::IDC_BUTTON_APPLY, {L"Error / Apply LED config failed!"}},
   };
   const std::vector<uint8_t> before = efuse();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto page = openPage();
+    page->valueEdit(0)->setText("0x1234");
     const size_t boxesBefore = m_boxes.boxes().size();
     page->button(c.button)->click();
     page->WaitForWorkers();
@@ -620,7 +638,16 @@ TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode)
     EXPECT_EQ(ledMode(), 0);
     EXPECT_EQ(efuse(), before);
     EXPECT_NE(qzsim("show 0").find("MAC address:     02:00:00:00:00:0D (burned)"), std::string::npos);
+    EXPECT_FALSE(fs::exists(simulationFile()));
+    EXPECT_TRUE(page->dirty()) << "closing still asks";
+    EXPECT_FALSE(cancelShown(*page));
   }
+  qzsim("set 0 enabled off");
+  qzsim("set 0 enabled on");
+  const LedConfig inForceAfter = inForce();
+  EXPECT_TRUE(std::equal(std::begin(inForceAfter.values), std::end(inForceAfter.values),
+                         std::begin(inForceBefore.values)))
+      << "S0 0xA00B in force: " << hex4(inForceAfter.values[0]);
 }
 
 TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
