@@ -38,18 +38,20 @@ public:
   // The last pair's time of the first arm, for a manual-time iteration.
   double lastFirst() const { return m_first.empty() ? 0.0 : m_first.back(); }
 
-  // Counters of the medians (milliseconds) and of the median ratio first / second.
-  void report(benchmark::State& state, const std::string& firstName, const std::string& secondName) const {
+  // Counters of the medians (milliseconds) and of the median ratio first / second;
+  // prefix names the ratio and pair counters when one benchmark reports two series.
+  void report(benchmark::State& state, const std::string& firstName, const std::string& secondName,
+              const std::string& prefix = "") const {
     std::vector<double> ratios;
     for (size_t i = 0; i < m_first.size(); ++i) {
       ratios.push_back(m_second[i] > 0 ? m_first[i] / m_second[i] : 0.0);
     }
     state.counters[firstName + "_ms"] = median(m_first) * 1e3;
     state.counters[secondName + "_ms"] = median(m_second) * 1e3;
-    state.counters["pairs"] = static_cast<double>(ratios.size());
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters[prefix + "pairs"] = static_cast<double>(ratios.size());
+    state.counters[prefix + "ratio_median"] = median(ratios);
+    state.counters[prefix + "ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters[prefix + "ratio_max"] = ratios.empty() ? 0.0 : *std::max_element(ratios.begin(), ratios.end());
   }
 
   static double median(std::vector<double> values) {

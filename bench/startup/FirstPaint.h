@@ -1,10 +1,13 @@
-// Writes one byte to standard output at the first paint of the watched window,
-// then closes it: the start-up benchmark's stop watch ends at that byte.
+// Reports the first paint of the watched window on standard output: one byte
+// ('s') when its paint begins, another ('e') when it is done, the window's
+// children and the copy to the screen included, and the program is free
+// again; then closes the window. The start-up benchmark's stop watches end
+// at those bytes.
 #pragma once
 #include <QDialog>
 #include <QEvent>
+#include <QMetaObject>
 #include <QObject>
-#include <QTimer>
 #include <unistd.h>
 
 class FirstPaint : public QObject {
@@ -13,14 +16,23 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
       m_seen = true;
-      const char byte = 'x';
-      (void)!::write(STDOUT_FILENO, &byte, 1);
-      QTimer::singleShot(0, m_window, [window = m_window]() { window->close(); });
+      report('s');
+      // Children are painted, and the whole flushed, before the loop takes
+      // the next posted call.
+      QMetaObject::invokeMethod(
+          m_window,
+          [window = m_window]() {
+            report('e');
+            window->close();
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }
 
 private:
+  static void report(char byte) { (void)!::write(STDOUT_FILENO, &byte, 1); }
+
   QDialog* m_window;
   bool m_seen = false;
 };
