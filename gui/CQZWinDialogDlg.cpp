@@ -1,7 +1,6 @@
 #include "CQZWinDialogDlg.h"
 
 #include "AppConfigManager.h"
-#include "BackingStoreWarmer.h"
 #include "BuiltinPictures.h"
 #include "CAboutDlg.h"
 #include "CDialogBaseTab.h"
@@ -239,7 +238,6 @@ BOOL CQZWinDialogDlg::OnInitDialog() {
     return TRUE;
   }
   m_bInitialised = true;
-  const BackingStoreWarmer pixels(this);
   // No system menu under Qt: the About item goes into the Setting menu, after
   // the Language item, so that the language switch (which renames items by
   // position) never touches it; its text is loaded once, as for a system menu.
