@@ -216,7 +216,12 @@ private:
   int ShowBox(UINT captionId, UINT textId, UINT type);
   void SetWolRadios(bool enableChecked, bool disableChecked);
   void FitButtonTexts();
-  BOOL SelectPatchRows(const std::vector<int32_t>& rows);
+  // Selects the rows that show the given patch items.
+  BOOL SelectPatchItems(const std::vector<int32_t>& items);
+  // The patch item a row of the list shows, or -1.
+  int32_t PatchIndexOfRow(int32_t row) const;
+  // A number as the page shows it: a C format with one number.
+  static QString NumberText(const wchar_t* pattern, unsigned long value);
 
   DialogLayoutResizer m_layoutResizer;
   std::map<const QWidget*, int> m_templateWidths;
