@@ -1,25 +1,32 @@
 #include "HexWord.h"
 
-#include <cwchar>
+#include "HexText.h"
+
+#include <string_view>
 
 namespace {
 
-// The ASCII digits only, whatever a locale may count as one.
-constexpr const wchar_t* kHexDigits = L"0123456789abcdefABCDEF";
-constexpr size_t kMostSignificantDigits = 4;
+constexpr uint32_t kMaximum = 0xFFFF;
 
 } // namespace
 
 bool parseHexWord(const std::wstring& text, uint32_t& value) {
   const bool prefixed = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
-  const std::wstring digits = prefixed ? text.substr(2) : text;
-  if (digits.empty() || digits.find_first_not_of(kHexDigits) != std::wstring::npos) {
+  const std::wstring_view digits = std::wstring_view(text).substr(prefixed ? 2 : 0);
+  if (digits.empty()) {
     return false;
   }
-  const size_t significant = digits.find_first_not_of(L'0');
-  if (significant != std::wstring::npos && digits.size() - significant > kMostSignificantDigits) {
-    return false;
+  uint32_t number = 0;
+  for (const wchar_t c : digits) {
+    const int digit = hexDigitValue(c);
+    if (digit < 0) {
+      return false;
+    }
+    number = number * 16 + static_cast<uint32_t>(digit);
+    if (number > kMaximum) {
+      return false;  // any more digits would be burned as some other value
+    }
   }
-  value = static_cast<uint32_t>(std::wcstoul(digits.c_str(), nullptr, 16));
+  value = number;
   return true;
 }

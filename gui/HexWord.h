@@ -1,5 +1,5 @@
-// A 16-bit value typed or stored as hexadecimal text: the rule the eFuse
-// page's subsystem IDs and the LED values (file and fields) share.
+// A 16-bit value typed as hexadecimal text: the rule the eFuse page's
+// subsystem IDs and the PHY Template page's register value share.
 #pragma once
 #include <cstdint>
 #include <string>
