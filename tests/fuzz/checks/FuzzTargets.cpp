@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "CommandLineCheck.h"
+#include "ConfigFileCheck.h"
 #include "HexTextCheck.h"
 #include "IndexTextCheck.h"
 #include "IniDocumentCheck.h"
@@ -15,7 +16,7 @@ const std::vector<Target>& targets() {
       {"mac_text", checkMacText},         {"hex_text", checkHexText},
       {"index_text", checkIndexText},     {"command_line", checkCommandLine},
       {"ini_document", checkIniDocument}, {"profile", checkProfile},
-      {"state_file", checkStateFile},
+      {"state_file", checkStateFile},     {"config_file", checkConfigFile},
   };
   return all;
 }

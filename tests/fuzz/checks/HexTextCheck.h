@@ -1,6 +1,7 @@
-// The hexadecimal readers: Fuseforge's (command line and configuration file),
-// Netvise's 16-bit word (eFUSE page, LED values) and the C runtime's wcstoul
-// as Windows gives it. The input is the text.
+// The hexadecimal readers: the library's whole-text reader (Fuseforge's
+// command line, the configuration and LED files), Netvise's 16-bit word
+// (eFUSE page, LED fields) and the C runtime's wcstoul as Windows gives it.
+// The input is the text.
 #pragma once
 #include <string>
 #include <string_view>

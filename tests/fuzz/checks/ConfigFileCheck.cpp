@@ -1,0 +1,203 @@
+#include "ConfigFileCheck.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "FuzzFolder.h"
+#include "FuzzInput.h"
+#include "IniHelper_Win.h"
+#include "KoraConfigFileManager.h"
+#include "LedConfigSection.h"
+#include "ReferenceText.h"
+#include "qz/win32.h"
+
+namespace qzfuzz {
+
+namespace {
+
+constexpr uint32_t kUntouched = 0xA5A5A5A5u;
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A list of names as the profile functions give it (duplicates included).
+std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file) {
+  std::vector<wchar_t> buffer(1 << 16, L'\0');
+  const DWORD length =
+      GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+  // An empty name (a key line "=value") ends no list: the walk goes to the
+  // length given.
+  std::vector<std::wstring> list;
+  for (const wchar_t* at = buffer.data(); at < buffer.data() + length; at += std::wcslen(at) + 1) {
+    if (*at != L'\0') {
+      list.emplace_back(at);
+    }
+  }
+  return list;
+}
+
+std::wstring text(const wchar_t* section, const std::wstring& key, const std::wstring& file) {
+  std::vector<wchar_t> buffer(1 << 16, L'\0');
+  GetPrivateProfileStringW(section, key.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+  return buffer.data();
+}
+
+std::wstring lowered(const std::wstring& name) {
+  const wchar_t* blanks = L" \t\r\v\f";
+  const size_t begin = name.find_first_not_of(blanks);
+  std::wstring out = begin == std::wstring::npos ? L"" : name.substr(begin, name.find_last_not_of(blanks) + 1 - begin);
+  for (wchar_t& c : out) {
+    c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  }
+  return out;
+}
+
+size_t count(const std::vector<std::wstring>& list, const std::wstring& name) {
+  return static_cast<size_t>(
+      std::count_if(list.begin(), list.end(), [&](const std::wstring& n) { return lowered(n) == lowered(name); }));
+}
+
+// Whether the file gives the section, or one of its keys, twice.
+bool repeats(const std::wstring& file, const wchar_t* section, const std::vector<std::wstring>& keys) {
+  if (count(names(nullptr, file), section) > 1) {
+    return true;
+  }
+  const std::vector<std::wstring> inSection = names(section, file);
+  return std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return count(inSection, key) > 1; });
+}
+
+// Whether name (a key, or "[section]") is one the file gives twice.
+bool givenTwice(const std::wstring& file, const wchar_t* section, const std::wstring& name) {
+  if (name == L"[" + std::wstring(section) + L"]") {
+    return count(names(nullptr, file), section) > 1;
+  }
+  return !name.empty() && count(names(section, file), name) > 1 && count(names(nullptr, file), section) <= 1;
+}
+
+std::vector<std::wstring> ledKeys(int keys) {
+  std::vector<std::wstring> list;
+  for (int i = 0; i < keys; ++i) {
+    list.push_back(LedConfigSection::keyName(i));
+  }
+  return list;
+}
+
+std::string checkSubsystemId(const std::wstring& file) {
+  KoraConfigFileManager config;
+  if (config.open(file, false) != 0) {
+    return "the configuration file does not open";
+  }
+  uint32_t id = kUntouched;
+  const ResultCode status = config.readSubsystemId(&id);
+  const bool repeated = repeats(file, L"eFuse", {L"SubsystemID"});
+  if (status == CONFIG_NAME_REPEATED && !givenTwice(file, L"eFuse", config.repeatedName())) {
+    return "the subsystem ID is refused as given twice, naming '" + narrow(config.repeatedName()) +
+           "', which the file does not give twice";
+  }
+  if (status != 0) {
+    return {};
+  }
+  if (repeated) {
+    return "the subsystem ID is read from a file that gives it twice";
+  }
+  const std::wstring said = text(L"eFuse", L"SubsystemID", file);
+  if (referenceHex(said, 0xFFFFFFFFu) != std::optional<uint32_t>(id)) {
+    return "the subsystem ID '" + narrow(said) + "' is read as " + hexNumber(id);
+  }
+  return {};
+}
+
+std::string checkFuseforgeLed(const std::wstring& file) {
+  KoraConfigFileManager config;
+  config.open(file, false);
+  LedConfig led;
+  const ResultCode status = config.readLedConfig(&led);
+  const bool repeated = repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::POWER_STATE_KEYS));
+  if (status == CONFIG_NAME_REPEATED && !givenTwice(file, LedConfigSection::NAME, config.repeatedName())) {
+    return "the LED configuration is refused as given twice, naming '" + narrow(config.repeatedName()) +
+           "', which the file does not give twice";
+  }
+  if (status != 0) {
+    return {};
+  }
+  if (repeated) {
+    return "the LED configuration is read from a file that gives a key twice";
+  }
+  for (int i = 0; i < LedConfigSection::POWER_STATE_KEYS; ++i) {
+    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    if (referenceHex(said, 0xFFFF) != std::optional<uint32_t>(led.values[i])) {
+      return "LED value " + narrow(LedConfigSection::keyName(i)) + " '" + narrow(said) + "' is read as " +
+             hexNumber(led.values[i]);
+    }
+  }
+  for (int i = LedConfigSection::POWER_STATE_KEYS; i < LedConfigSection::ALL_KEYS; ++i) {
+    if (led.values[i] != led.values[i - LedConfigSection::POWER_STATE_KEYS]) {
+      return "the Disable group read is not a copy of S0";
+    }
+  }
+  return {};
+}
+
+// Netvise's reading: a missing or empty key is 0. What it reads, written to
+// a new file, reads back the same.
+std::string checkLedSection(const std::wstring& file) {
+  IniHelper_Win ini;
+  ini.open(file.c_str(), false);
+  LedConfig led;
+  const LedConfigSection::Outcome outcome =
+      LedConfigSection::read(ini, LedConfigSection::ALL_KEYS, LedConfigSection::EmptyKey::ReadsAsZero, led);
+  if (outcome.status != LedConfigSection::Status::Read) {
+    return {};
+  }
+  for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
+    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    const std::optional<uint32_t> expected = lowered(said).empty() ? std::optional<uint32_t>(0) : referenceHex(said, 0xFFFF);
+    if (expected != std::optional<uint32_t>(led.values[i])) {
+      return "the LED section's " + narrow(LedConfigSection::keyName(i)) + " '" + narrow(said) + "' is read as " +
+             hexNumber(led.values[i]);
+    }
+  }
+  const std::wstring copy = file + L".written";
+  IniHelper_Win written;
+  written.open(copy.c_str(), true);
+  LedConfig reread;
+  if (LedConfigSection::write(written, LedConfigSection::ALL_KEYS, led) != 0 ||
+      LedConfigSection::read(written, LedConfigSection::ALL_KEYS, LedConfigSection::EmptyKey::Refused, reread).status !=
+          LedConfigSection::Status::Read ||
+      !std::equal(led.values, led.values + LedConfigSection::ALL_KEYS, reread.values)) {
+    return "the LED values read, written to a new file, do not read back the same";
+  }
+  std::filesystem::remove(std::filesystem::path(copy));
+  return {};
+}
+
+} // namespace
+
+std::string checkConfigFile(std::string_view input) {
+  static unsigned fileNumber = 0;
+  const std::filesystem::path path = FuzzFolder::path() / ("config-" + std::to_string(fileNumber++) + ".cfg");
+  std::ofstream(path, std::ios::binary) << input;
+  const std::wstring file = path.wstring();
+  std::string problem = checkSubsystemId(file);
+  if (problem.empty()) {
+    problem = checkFuseforgeLed(file);
+  }
+  if (problem.empty()) {
+    problem = checkLedSection(file);
+  }
+  if (problem.empty() && fileBytes(path) != input) {
+    problem = "reading the configuration file changed it";
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return problem;
+}
+
+} // namespace qzfuzz

@@ -1,0 +1,50 @@
+#include "ReferenceText.h"
+
+#include <cwchar>
+
+namespace qzfuzz {
+
+namespace {
+
+constexpr const wchar_t* kBlanks = L" \t\n\v\f\r";
+constexpr const wchar_t* kHexDigits = L"0123456789abcdefABCDEF";
+
+bool startsWithHexPrefix(const std::wstring& text) {
+  return text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+}
+
+// The number of a run of hexadecimal digits, or nothing above maximum.
+std::optional<uint32_t> digitsValue(const std::wstring& digits, uint32_t maximum) {
+  if (digits.empty() || digits.find_first_not_of(kHexDigits) != std::wstring::npos) {
+    return std::nullopt;
+  }
+  const size_t significant = digits.find_first_not_of(L'0');
+  if (significant == std::wstring::npos) {
+    return 0u;
+  }
+  if (digits.size() - significant > 8) {
+    return std::nullopt;
+  }
+  const unsigned long long value = std::wcstoull(digits.c_str() + significant, nullptr, 16);
+  return value <= maximum ? std::optional<uint32_t>(static_cast<uint32_t>(value)) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum) {
+  const size_t begin = text.find_first_not_of(kBlanks);
+  if (begin == std::wstring::npos) {
+    return std::nullopt;
+  }
+  std::wstring core = text.substr(begin, text.find_last_not_of(kBlanks) + 1 - begin);
+  if (core[0] == L'+') {
+    core.erase(0, 1);
+  }
+  return referenceBareHex(core, maximum);
+}
+
+std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum) {
+  return digitsValue(startsWithHexPrefix(text) ? text.substr(2) : text, maximum);
+}
+
+} // namespace qzfuzz

@@ -1,0 +1,17 @@
+// Plain reference readings of the texts the checks compare readers against:
+// written for clarity, not speed, and apart from the readers they check.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qzfuzz {
+
+// Blanks, an optional '+', an optional "0x" or "0X", hexadecimal digits,
+// blanks: that number when it is at most maximum.
+std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum);
+// An optional "0x" or "0X" and hexadecimal digits, nothing else: that number
+// when it is at most maximum.
+std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum);
+
+} // namespace qzfuzz
