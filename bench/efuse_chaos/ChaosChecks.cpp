@@ -42,6 +42,14 @@ void ChaosChecks::command(const Outcome& outcome) {
   }
 }
 
+int ChaosChecks::reportedDone() const {
+  int done = 0;
+  for (const int count : m_reportedDone) {
+    done += count;
+  }
+  return done;
+}
+
 void ChaosChecks::unusableRoot(int iteration, const std::string& when, const std::string& text,
                                const std::string& script) {
   m_violations.push_back({iteration, "state root unusable", "qzsim show failed " + when + " the command:\n" + text, script});
@@ -71,7 +79,7 @@ void ChaosChecks::check(const Outcome& outcome) {
     violation(outcome, "Fuseforge hung", "ran past the time limit");
   }
   if (done) {
-    ++m_reportedDone;
+    ++m_reportedDone[static_cast<int>(planned.op)];
   }
   // What the command asked for, and whether it reads back.
   bool readsBack = true;

@@ -40,7 +40,8 @@ public:
   void unusableRoot(int iteration, const std::string& when, const std::string& text, const std::string& script);
 
   const std::vector<Violation>& violations() const { return m_violations; }
-  int reportedDone() const { return m_reportedDone; }
+  int reportedDone() const;
+  int reportedDone(Op op) const { return m_reportedDone[static_cast<int>(op)]; }
   int verified() const { return m_verified; }
 
 private:
@@ -55,7 +56,7 @@ private:
   void violation(const Outcome& outcome, const std::string& kind, const std::string& detail);
 
   std::vector<Violation> m_violations;
-  int m_reportedDone = 0;
+  int m_reportedDone[OP_COUNT] = {};
   int m_verified = 0;
 };
 

@@ -30,6 +30,9 @@ void ChaosReport::printFigures() const {
               f.freeItemsBelowUsed);
   std::printf("  reported done:         %d (exit status 0, not killed; bad input not counted)\n",
               m_checks.reportedDone());
+  for (const Op op : {Op::Mac, Op::Ssid, Op::LedApply, Op::LedSimulate}) {
+    std::printf("    %-34s %d\n", (std::string(opName(op)) + ":").c_str(), m_checks.reportedDone(op));
+  }
   std::printf("  verified:              %d (reported done and read back)\n", m_checks.verified());
   std::printf("  LED burns at the edge: %d (LED mode not 31, patch item 24 used, 25 blank)\n", f.edgeLedBurns);
   std::printf("  faults injected:       %d\n", f.faults);
