@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "IniHelper_Win.h"
+#include "PhyTemplateSection.h"
 #include "PollWait.h"
 
 namespace {
@@ -12,39 +12,7 @@ namespace {
 constexpr uint32_t RESTART_TIMEOUT_MS = 100;
 constexpr uint32_t RESTART_POLL_MS = 10;
 
-constexpr const wchar_t* TEMPLATE_SECTION = L"PHY Template";
-
 uint32_t withBits(uint32_t value, uint32_t bits, bool on) { return on ? (value | bits) : (value & ~bits); }
-
-std::wstring templateKey(uint32_t reg) {
-  wchar_t key[16];
-  std::swprintf(key, 16, L"PHYExt%02X", reg);
-  return key;
-}
-
-// Hexadecimal digits after an optional "0x"; stops at the first other character.
-uint32_t parseHex(const std::wstring& text) {
-  size_t i = 0;
-  if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
-    i = 2;
-  }
-  uint32_t value = 0;
-  for (; i < text.size(); ++i) {
-    const wchar_t c = text[i];
-    uint32_t digit = 0;
-    if (c >= L'0' && c <= L'9') {
-      digit = c - L'0';
-    } else if (c >= L'a' && c <= L'f') {
-      digit = c - L'a' + 10;
-    } else if (c >= L'A' && c <= L'F') {
-      digit = c - L'A' + 10;
-    } else {
-      break;
-    }
-    value = value << 4 | digit;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -541,28 +509,15 @@ ResultCode OstrelManager::exportPhyTemplate(const wchar_t* path) {
   if (status != RESULT_OK) {
     return status;
   }
-  IniHelper_Win ini;
-  if (ini.open(path, true) != 0) {
-    return -2;
-  }
-  for (const auto& [reg, value] : map) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%04X", value);
-    ini.writeString(TEMPLATE_SECTION, templateKey(reg).c_str(), text);  // a failed write leaves that key out
-  }
-  return RESULT_OK;
+  // A key that cannot be written is left out of the file, the export goes on.
+  const int written = PhyTemplateSection::exportTo(path, map, PhyTemplateSection::KeyWriteFailure::Ignored);
+  return written == -2 ? -2 : RESULT_OK;
 }
 
 ResultCode OstrelManager::importPhyTemplate(const wchar_t* path) {
-  IniHelper_Win ini;
-  if (ini.open(path, false) != 0) {
-    return RESULT_ERROR;
-  }
   PhyRegisterMap map;
-  for (const uint32_t reg : phy_template::READ_ORDER) {
-    std::wstring text;
-    ini.readString(TEMPLATE_SECTION, templateKey(reg).c_str(), text);
-    map[reg] = parseHex(text);
+  if (!PhyTemplateSection::importFrom(path, map)) {
+    return RESULT_ERROR;
   }
   return setPhyTemplate(map);
 }

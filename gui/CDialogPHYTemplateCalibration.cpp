@@ -2,9 +2,9 @@
 
 #include "qz/crtnumbers.h"
 #include "FileDialogService.h"
-#include "IniHelper_Win.h"
 #include "KoraDeviceInterface.h"
 #include "OstrelManager.h"
+#include "PhyTemplateSection.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
 #include "SpinButtonControl.h"
@@ -21,20 +21,10 @@ namespace {
 
 constexpr int kTemplateWidth = 775;
 constexpr int kTemplateHeight = 465;
-constexpr const wchar_t* kSection = L"PHY Template";
 constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 constexpr int kStepTop = 118;     // step 8's row
 constexpr int kStepPitch = 22;
-
-// Registers in the order Import reads their keys.
-constexpr uint32_t kImportOrder[] = {0x51, 0x57, 0x4A, 0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47};
-
-std::wstring registerKey(uint32_t reg) {
-  wchar_t key[16];
-  std::swprintf(key, 16, L"PHYExt%02X", reg);
-  return key;
-}
 
 } // namespace
 
@@ -437,20 +427,9 @@ BOOL CDialogPHYTemplateCalibration::ExportTemplate(const std::wstring& path) {
   if (phy->templateToRegisterMap(&m_phyTemplate, map) != RESULT_OK) {
     return FALSE;
   }
-  IniHelper_Win file;
-  if (file.open(path.c_str(), true) != 0) {
-    return FALSE;
-  }
-  for (const auto& [reg, value] : map) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%04X", value);
-    // A key that did not reach the file makes the export a failure: the file
-    // would otherwise hold a template other than the one shown.
-    if (file.writeString(kSection, registerKey(reg).c_str(), text) != 0) {
-      return FALSE;
-    }
-  }
-  return TRUE;
+  // A key that did not reach the file makes the export a failure: the file
+  // would otherwise hold a template other than the one shown.
+  return PhyTemplateSection::exportTo(path, map, PhyTemplateSection::KeyWriteFailure::Fails) == 0 ? TRUE : FALSE;
 }
 
 BOOL CDialogPHYTemplateCalibration::ImportTemplate(const std::wstring& path) {
@@ -458,17 +437,8 @@ BOOL CDialogPHYTemplateCalibration::ImportTemplate(const std::wstring& path) {
   if (phy == nullptr) {
     return FALSE;
   }
-  IniHelper_Win file;
-  if (file.open(path.c_str(), false) != 0) {
-    return FALSE;
-  }
   PhyRegisterMap map;
-  for (const uint32_t reg : kImportOrder) {
-    std::wstring text;
-    file.readString(kSection, registerKey(reg).c_str(), text);
-    map[reg] = qz::crtWcstoul(text, 16);
-  }
-  if (phy->registerMapToTemplate(map, &m_phyTemplate) != RESULT_OK) {
+  if (!PhyTemplateSection::importFrom(path, map) || phy->registerMapToTemplate(map, &m_phyTemplate) != RESULT_OK) {
     return FALSE;
   }
   ShowTemplate(m_phyTemplate);

@@ -86,10 +86,12 @@ TEST_F(PhyTemplateFile, ExportThenImportWritesTheSameElevenValuesBack) {
   EXPECT_EQ(driver.ext, before);
 }
 
+// Values are read as every reader of the file reads them, as the C runtime's
+// wcstoul reads base 16: blanks before the number (kept by quotes), a sign.
 TEST_F(PhyTemplateFile, ImportReadsHexTextLeniently) {
   qztest::writeBytes(dir.path() / "lenient.cfg",
                      "[phy template]\n"
-                     "PHYExt40=0x1g\nPHYExt41=ab\nPHYExt42=\nPHYExt43=-5\nPHYExt44=0XC0DE\n"
+                     "PHYExt40=0x1g\nPHYExt41=ab\nPHYExt42=\nPHYExt43=-5\nPHYExt44=0XC0DE\nPHYExt45=\" 0x1234\"\n"
                      "phyext51=0x0010 trailing\n");
   const auto path = dir.file("lenient.cfg");
   ASSERT_EQ(phy.importPhyTemplate(path.c_str()), RESULT_OK);
@@ -99,8 +101,9 @@ TEST_F(PhyTemplateFile, ImportReadsHexTextLeniently) {
   EXPECT_EQ(got.at(0x40), 0x1u);
   EXPECT_EQ(got.at(0x41), 0xABu);
   EXPECT_EQ(got.at(0x42), 0u);
-  EXPECT_EQ(got.at(0x43), 0u);
+  EXPECT_EQ(got.at(0x43), 0xFFFFFFFBu);
   EXPECT_EQ(got.at(0x44), 0xC0DEu);
+  EXPECT_EQ(got.at(0x45), 0x1234u);
   EXPECT_EQ(got.at(0x51), 0x10u);
   EXPECT_EQ(got.at(0x57), 0u) << "a missing key is written as 0";
 }
