@@ -6,6 +6,7 @@
 #include "IniHelper_Win.h"
 #include "KoraUtility.h"
 #include "LedConfigSection.h"
+#include "qz/crtnumbers.h"
 #include "qz/win32.h"
 
 namespace {
@@ -15,10 +16,8 @@ constexpr int PER_CONTROLLER_FILES = 16;
 constexpr const wchar_t* SUBSYSTEM_SECTION = L"eFuse";
 constexpr const wchar_t* SUBSYSTEM_KEY = L"SubsystemID";
 
-// The location keys are read the way the C library reads base 16, keeping 8 bits.
-uint8_t lowByteOfHex(const std::wstring& text) {
-  return static_cast<uint8_t>(std::wcstoul(text.c_str(), nullptr, 16) & 0xFF);
-}
+// The location keys are read the way Windows' C runtime reads base 16, keeping 8 bits.
+uint8_t lowByteOfHex(const std::wstring& text) { return static_cast<uint8_t>(qz::crtWcstoul(text, 16) & 0xFF); }
 
 // A file name taken from a path must name a file inside the destination folder.
 bool staysInDirectory(const std::wstring& name) {
@@ -223,16 +222,4 @@ ResultCode KoraConfigFileManager::copyToDirectory(const std::wstring& directory,
     destination += name;
   }
   return CopyFileW(source.c_str(), destination.c_str(), FALSE) ? RESULT_OK : RESULT_ERROR;
-}
-
-std::wstring getFileNameOfPath(const std::wstring& path) {
-  const size_t backslash = path.rfind(L'\\');
-  if (backslash != std::wstring::npos && backslash + 1 < path.size()) {
-    return path.substr(backslash + 1);
-  }
-  const size_t slash = path.rfind(L'/');
-  if (slash != std::wstring::npos && slash + 1 < path.size()) {
-    return path.substr(slash + 1);
-  }
-  return path;
 }

@@ -70,7 +70,3 @@ private:
   IniHelper_Win* m_pIniHelper = nullptr;
   std::wstring m_repeatedName;
 };
-
-// The text after the last backslash (else the last slash) when that is not the
-// last character; otherwise the whole text.
-std::wstring getFileNameOfPath(const std::wstring& path);

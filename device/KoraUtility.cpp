@@ -8,6 +8,18 @@
 namespace {
 constexpr size_t kTraceCapacity = 1024;
 constexpr size_t kPathCapacity = MAX_PATH;
+
+// Where a path splits into folder and name: its last backslash, else its last
+// slash (Windows takes both); with nameAfter, only one that has text after it.
+size_t lastSeparator(const std::wstring& path, bool nameAfter) {
+  for (const wchar_t separator : {L'\\', L'/'}) {
+    const size_t at = path.rfind(separator);
+    if (at != std::wstring::npos && (!nameAfter || at + 1 < path.size())) {
+      return at;
+    }
+  }
+  return std::wstring::npos;
+}
 } // namespace
 
 void debugTrace(const wchar_t* format, ...) {
@@ -78,9 +90,11 @@ std::wstring getModuleFilePath() {
 }
 
 std::wstring getDirectoryOfPath(const std::wstring& path) {
-  size_t last = path.rfind(L'\\');
-  if (last == std::wstring::npos) {
-    last = path.rfind(L'/');
-  }
-  return last == std::wstring::npos ? path : path.substr(0, last + 1);
+  const size_t at = lastSeparator(path, false);
+  return at == std::wstring::npos ? path : path.substr(0, at + 1);
+}
+
+std::wstring getFileNameOfPath(const std::wstring& path) {
+  const size_t at = lastSeparator(path, true);
+  return at == std::wstring::npos ? path : path.substr(at + 1);
 }

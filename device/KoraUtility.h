@@ -1,5 +1,5 @@
 // Small shared helpers: the debug trace, the program's own version, and the
-// paths of the system directory, the program and a path's folder.
+// paths of the system directory, the program, a path's folder and file name.
 #pragma once
 #include <string>
 
@@ -20,3 +20,7 @@ std::wstring getModuleFilePath();
 
 // path up to and including its last backslash, else its last slash, else path itself.
 std::wstring getDirectoryOfPath(const std::wstring& path);
+
+// The text after the last backslash (else the last slash) when that is not the
+// last character; otherwise the whole text.
+std::wstring getFileNameOfPath(const std::wstring& path);

@@ -1,7 +1,8 @@
 #include "PciLocation.h"
 
-#include <cwchar>
 #include <regex>
+
+#include "qz/crtnumbers.h"
 
 int parsePciLocation(const std::wstring& text, uint8_t* bus, uint8_t* device, uint8_t* function) {
   static const std::wregex pattern(L"[^0-9]+(\\d+)[^0-9]+(\\d+)[^0-9]+(\\d+)", std::regex::ECMAScript);
@@ -13,7 +14,7 @@ int parsePciLocation(const std::wstring& text, uint8_t* bus, uint8_t* device, ui
     return -2;
   }
   auto number = [&match](size_t group) {
-    return static_cast<uint8_t>(std::wcstoul(match[group].str().c_str(), nullptr, 10) & 0xFF);
+    return static_cast<uint8_t>(qz::crtWcstoul(match[group].str(), 10) & 0xFF);
   };
   *bus = number(1);
   *device = number(2);

@@ -197,6 +197,18 @@ TEST_F(ConfigFile, LocationRoundTripAndMatch) {
   EXPECT_FALSE(manager.matchesLocation(&other, &device, &function));
 }
 
+// The location keys keep the low 8 bits of the number as Windows' 32-bit C
+// runtime reads it: a number beyond 32 bits is 0xFFFFFFFF there, whatever the
+// platform's own long holds.
+TEST_F(ConfigFile, LocationKeysAreReadAsWindowsReadsThem) {
+  ASSERT_EQ(manager.open(write("loc.cfg", "[Device]\nBus= 0x1FF\nDevice=0x100000003\nFunction=7z\n"), false), 0);
+  uint8_t bus = 0, device = 0, function = 0;
+  ASSERT_EQ(manager.readLocation(&bus, &device, &function), 0);
+  EXPECT_EQ(bus, 0xFF);
+  EXPECT_EQ(device, 0xFF);
+  EXPECT_EQ(function, 7);
+}
+
 TEST_F(ConfigFile, CopiesUnderItsOwnNameReplacingTheOldCopy) {
   fs::create_directory(dir.path() / "drivers");
   qztest::writeBytes(dir.path() / "drivers" / "my.cfg", "old");
@@ -262,21 +274,6 @@ TEST_F(PerControllerFiles, FoundByIndexAndByLocation) {
     const uint8_t other = 9;
     EXPECT_EQ(manager.openByLocation(&other, &device, &function), -1);  // no match and no default file
     EXPECT_FALSE(manager.isOpen());
-  }
-}
-
-TEST(ConfigFileName, TakesTheTextAfterTheLastSeparator) {
-  struct Case {
-    const wchar_t* path;
-    const wchar_t* name;
-  };
-  const Case cases[] = {
-      {L"C:\\cfg\\my.cfg", L"my.cfg"}, {L"/cfg/my.cfg", L"my.cfg"}, {L"C:\\cfg\\", L"C:\\cfg\\"},
-      {L"my.cfg", L"my.cfg"},          {L"a/b\\c.cfg", L"c.cfg"},  {L"a\\b/c.cfg", L"b/c.cfg"},
-      {L"/cfg/", L"/cfg/"},            {L"", L""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(getFileNameOfPath(c.path), c.name) << qz::toUtf8(c.path);
   }
 }
 

@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LocationCase{L"PCI bus 300, device 0, function 1", 0, 44, 0, 1},
                     LocationCase{L"b0000000000007/d2/f1", 0, 7, 2, 1},
                     LocationCase{L"bus 99999999999999999999, device 1, function 2", 0, 0xFF, 1, 2},
+                    // Beyond 32 bits Windows' C runtime gives 0xFFFFFFFF, not the number's low bits.
+                    LocationCase{L"PCI bus 4294967299, device 0, function 0", 0, 0xFF, 0, 0},
                     LocationCase{L"PCI bus 3, device 0, function 0.", -1, 0, 0, 0},
                     LocationCase{L"PCI bus 3, device 0, function 0 ", -1, 0, 0, 0},
                     LocationCase{L"3 PCI bus, device 0, function 0", -1, 0, 0, 0},
