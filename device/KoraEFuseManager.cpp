@@ -11,8 +11,6 @@ constexpr uint32_t WOL_BYTE = 0x07;
 constexpr uint32_t WOL_BIT = 1u << 2;
 constexpr uint32_t ALL_ONES_ADDRESS = 0xFFFF;
 constexpr uint32_t ALL_ONES_VALUE = 0xFFFFFFFF;
-// The bytes after the patch-item table, which only an LED block fills.
-constexpr uint32_t SPARE_BYTES_FIRST = 0xFC;
 
 // The index of the newest of `items` that `matches`, -1 when none.
 template <typename Match>
@@ -495,7 +493,7 @@ ResultCode KoraEFuseManager::checkLedAreaBlank() {
       return RESULT_NOT_APPLICABLE;
     }
   }
-  for (uint32_t offset = SPARE_BYTES_FIRST; offset < EFUSE_SIZE; ++offset) {
+  for (uint32_t offset = EFUSE_SPARE_BYTES_FIRST; offset < EFUSE_SIZE; ++offset) {
     uint32_t value = 0;
     const ResultCode status = readEfuseByte(offset, &value);
     if (status != RESULT_OK) {

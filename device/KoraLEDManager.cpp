@@ -13,8 +13,7 @@ namespace {
 // no count; they are read because the driver counts the same items 32..38 and
 // 24..31, and the two must agree on which block is in force and where the next
 // one goes.
-constexpr uint32_t FIRST_BURN_SPARE_BYTES[] = {0xFF, 0xFE, 0xFD, 0xFC};
-constexpr uint8_t FIRST_BURN_LAST_ITEM = 38;
+constexpr uint8_t FIRST_BURN_LAST_ITEM = EFUSE_PATCH_ITEM_COUNT - 1;
 constexpr uint8_t FIRST_BURN_FIRST_ITEM = 32;
 constexpr uint8_t SECOND_BURN_LAST_ITEM = 31;
 constexpr uint8_t SECOND_BURN_FIRST_ITEM = LED_AREA_FIRST_ITEM;
@@ -183,7 +182,7 @@ ResultCode KoraLEDManager::getLedConfigWriteCount(uint8_t* count) {
   if (!blocks) {
     return RESULT_OK; // what the LED area holds are patch items
   }
-  for (uint32_t offset : FIRST_BURN_SPARE_BYTES) {
+  for (uint32_t offset = EFUSE_SIZE - 1; offset >= EFUSE_SPARE_BYTES_FIRST; --offset) {
     uint32_t value = 0;
     const ResultCode status = m_pKoraEFuseManager->readEfuseByte(offset, &value);
     if (status != RESULT_OK) {

@@ -20,6 +20,8 @@ struct PatchItem {
 
 constexpr int EFUSE_PATCH_ITEM_COUNT = 39;
 constexpr int EFUSE_SIZE = 256;
+// The bytes after the patch-item table (0xFC..0xFF), which only an LED block fills.
+constexpr uint32_t EFUSE_SPARE_BYTES_FIRST = 0xFC;
 
 enum LedPowerState : uint32_t {
   LED_POWER_S0 = 0,
