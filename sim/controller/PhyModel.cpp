@@ -11,6 +11,11 @@ constexpr uint16_t CONTROL_LOOPBACK = 0x4000;
 constexpr uint16_t CONTROL_SPEED_LOW = 0x2000;
 constexpr uint16_t CONTROL_AUTONEG = 0x1000;
 constexpr uint16_t CONTROL_SPEED_HIGH = 0x0040;
+constexpr uint16_t CONTROL_FULL_DUPLEX = 0x0100;
+// What a reset takes from the value written with it: the speed, duplex and
+// auto-negotiation it is to come up with. Loopback, power-down, isolate,
+// restart auto-negotiation, collision test and the rest return to 0.
+constexpr uint16_t CONTROL_KEPT_BY_RESET = CONTROL_SPEED_LOW | CONTROL_AUTONEG | CONTROL_FULL_DUPLEX | CONTROL_SPEED_HIGH;
 constexpr uint16_t STATUS_BASE = 0x7949;
 constexpr uint16_t STATUS_LINK = 0x0004;
 constexpr uint16_t STATUS_AUTONEG_DONE = 0x0020;
@@ -133,14 +138,18 @@ void PhyModel::writeMii(uint32_t reg, uint16_t value, uint64_t nowMs) {
   }
 }
 
-// The reset bit self-clears after RESET_MS and the bits written with it stay.
+// The reset bit self-clears after RESET_MS. A reset returns the control bits
+// to their defaults but for the speed, duplex and auto-negotiation written with
+// it, so it ends loopback, power-down and isolation as a real PHY's does.
 // Any control write restarts the link and ends a running test mode; one that
 // forces 100 Mb/s right after MII 0x10 bit 1 was set starts the 100 Mb/s test.
 void PhyModel::writeControl(uint16_t value, uint64_t nowMs) {
   if ((value & CONTROL_RESET) != 0) {
     m_resetUntilMs = nowMs + RESET_MS;
+    m_mii[0] = static_cast<uint16_t>(value & CONTROL_KEPT_BY_RESET);
+  } else {
+    m_mii[0] = value;
   }
-  m_mii[0] = static_cast<uint16_t>(value & ~CONTROL_RESET);
   dropLink(nowMs);
   endTestMode();
   const bool forced100 = (value & (CONTROL_AUTONEG | CONTROL_SPEED_HIGH | CONTROL_SPEED_LOW)) == CONTROL_SPEED_LOW;

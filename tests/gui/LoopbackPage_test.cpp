@@ -768,6 +768,14 @@ protected:
     LoopbackPlugFixture::TearDown();
   }
   Page& open() { return *(page = &PageOnController::open()); }
+  // The driver's diagnostic state and the PHY control register, now.
+  std::pair<bool, uint16_t> controllerNow() {
+    qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    auto session = store.open();
+    qzsim::ControllerState state;
+    EXPECT_TRUE(session.load(0, state)) << session.error();
+    return std::make_pair(state.driver.diagnostic, state.phy.readMii(0, session.clock().nowMs()));
+  }
 };
 
 TEST_F(LoopbackPageOnWire, CableAndPhyTestsPassAtEverySpeed) {
@@ -776,6 +784,9 @@ TEST_F(LoopbackPageOnWire, CableAndPhyTestsPassAtEverySpeed) {
     tick({kind.c10, kind.c100, kind.c1000});
     runTest(kind.start);
     EXPECT_EQ(boxes(), std::vector<Box>{kPassBox}) << kind.name;
+    // Auto-negotiating again, out of internal loopback, not powered down or isolated.
+    const uint16_t control = controllerNow().second;
+    EXPECT_EQ(control & 0xDC00, 0x1000) << kind.name << std::hex << " control 0x" << control;
   }
   EXPECT_GE(wireStatus().framesReflected, 2u * 3u * 200u);
 }
@@ -802,17 +813,12 @@ TEST_F(LoopbackPageOnWire, LostFramesFailAt1000AndTheSlowerSpeedsDoNotRun) {
 
 // Closing the window during a test of 32767 rounds: the window goes long
 // before the test could have ended, shows nothing more, and leaves the
-// controller as a test that ran to its end does (the PHY auto-negotiating
-// again), with the driver out of its diagnostic state as before Netvise.
+// controller as it was before Netvise, as a test that ran to its end leaves
+// the PHY: control register as before (auto-negotiating, out of loopback),
+// the driver out of its diagnostic state.
 TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheController) {
-  const auto controllerNow = [this]() {
-    qzsim::StateStore store{qzsim::SimRoot(root.path())};
-    auto session = store.open();
-    qzsim::ControllerState state;
-    EXPECT_TRUE(session.load(0, state)) << session.error();
-    return std::make_pair(state.driver.diagnostic, state.phy.readMii(0, session.clock().nowMs()));
-  };
-  ASSERT_FALSE(controllerNow().first);
+  const auto before = controllerNow();
+  ASSERT_FALSE(before.first);
   DeviceCatalog::current().initialize();
   TestMainWindow window(0, FALSE, writeConfig(root.path(), "[TAB]\ntab1=Loopback Test\n"), false);
   window.OnInitDialog();
@@ -821,8 +827,7 @@ TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheC
   tick({Page::IDC_CHECK_PHY_1000M});
   runTest(Page::IDC_BUTTON_PHY_START);
   ASSERT_EQ(boxes(), std::vector<Box>{kPassBox});
-  const uint16_t restoredControl = controllerNow().second;
-  ASSERT_EQ(restoredControl & 0x9000, 0x1000) << std::hex << restoredControl;
+  EXPECT_EQ(controllerNow().second, before.second) << std::hex << "PHY control register after a whole test";
 
   edit(Page::IDC_EDIT_PHY_COUNT)->setText(QStringLiteral("32767"));
   click(Page::IDC_BUTTON_PHY_START);
@@ -847,7 +852,7 @@ TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheC
   DeviceCatalog::current().release();
   const auto [diagnostic, control] = controllerNow();
   EXPECT_FALSE(diagnostic) << "the driver left its diagnostic state";
-  EXPECT_EQ(control, restoredControl) << std::hex << "PHY control register";
+  EXPECT_EQ(control, before.second) << std::hex << "PHY control register";
 }
 
 // A controller without a friendly name gives no adapter key: the test reports

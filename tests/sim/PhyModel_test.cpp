@@ -30,7 +30,7 @@ protected:
   bool phyLinkBit() { return (mii(0x01) & 0x4) != 0; }
 };
 
-TEST_F(PhyModelTest, ResetBitSelfClearsAndKeepsTheBitsWrittenWithIt) {
+TEST_F(PhyModelTest, ResetBitSelfClearsAndKeepsTheSpeedWrittenWithIt) {
   ASSERT_EQ(phy.setSpeed(SPEED_100M, true), RESULT_OK);
   EXPECT_EQ(mii(0x00), 0xA100u) << "reset still running right after the write";
   advance(1000);
@@ -40,6 +40,49 @@ TEST_F(PhyModelTest, ResetBitSelfClearsAndKeepsTheBitsWrittenWithIt) {
   EXPECT_EQ(phy.checkSoftwareReset(1000, 10), RESULT_OK);
   EXPECT_EQ(mii(0x00), 0x0140u) << "the loopback tester's register check after a forced speed";
 }
+
+// A write with the reset bit takes the speed, duplex and auto-negotiation bits
+// written with it; loopback, power-down, isolate and the other control bits go
+// back to their defaults (0), as on any PHY, whatever the register held or the
+// write carried. Without the reset bit the register takes the value whole.
+struct ControlWriteCase {
+  const char* name;
+  uint32_t before;
+  uint32_t written;
+  uint32_t after;  // once a reset has ended
+};
+
+void PrintTo(const ControlWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class PhyControlWrite : public PhyModelTest, public ::testing::WithParamInterface<ControlWriteCase> {};
+
+TEST_P(PhyControlWrite, ResetReturnsTheModeBitsToTheirDefaults) {
+  const ControlWriteCase& c = GetParam();
+  ASSERT_EQ(driver.writePhyReg(0x00, c.before), RESULT_OK);
+  advance(1000);
+  ASSERT_EQ(driver.writePhyReg(0x00, c.written), RESULT_OK);
+  if ((c.written & 0x8000) != 0) {
+    EXPECT_NE(mii(0x00) & 0x8000, 0u) << "reset still running right after the write";
+  }
+  EXPECT_EQ(phy.checkSoftwareReset(1000, 10), RESULT_OK);
+  EXPECT_EQ(mii(0x00), c.after) << std::hex << mii(0x00);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhyControlWrite,
+    ::testing::Values(
+        ControlWriteCase{"ForcedThousandWithReset", 0x1140, 0x8140, 0x0140},
+        ControlWriteCase{"ForcedHundredWithReset", 0x1140, 0xA100, 0x2100},
+        ControlWriteCase{"ForcedTenWithReset", 0x1140, 0x8100, 0x0100},
+        ControlWriteCase{"AutoNegotiationAfterInternalLoopback", 0x4140, 0xD140, 0x1140},
+        ControlWriteCase{"ForcedSpeedResetWithLoopbackWritten", 0x4140, 0xC140, 0x0140},
+        ControlWriteCase{"PowerDownAndIsolateWrittenWithReset", 0x1140, 0x9D40, 0x1140},
+        ControlWriteCase{"PowerDownAndIsolateHeldBeforeTheReset", 0x1D40, 0x9140, 0x1140},
+        ControlWriteCase{"RestartAutoNegotiationAndCollisionTestClear", 0x1140, 0x93C0, 0x1140},
+        ControlWriteCase{"LoopbackWithoutResetIsKept", 0x0140, 0x4140, 0x4140},
+        ControlWriteCase{"PowerDownAndIsolateWithoutResetAreKept", 0x1140, 0x1D40, 0x1D40},
+        ControlWriteCase{"PlainWriteClearsLoopback", 0x4140, 0x0140, 0x0140}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase {
   const char* name;
@@ -61,7 +104,9 @@ TEST_P(PhyLink, ComesUpAfterTheDelayAsTheCableAllows) {
   advance(DELAY);
   ASSERT_EQ(phy.setSleepMode(false), RESULT_OK);
   ASSERT_EQ(phy.setExternalLoopback(c.externalLoopback), RESULT_OK);
-  ASSERT_EQ(phy.setSpeed(c.speed, true), RESULT_OK);
+  // As the loopback tester does: internal loopback follows a speed forced
+  // without a reset (a reset would end it), the other modes a reset.
+  ASSERT_EQ(phy.setSpeed(c.speed, !c.internalLoopback), RESULT_OK);
   ASSERT_EQ(phy.setInternalLoopbackStatus(c.internalLoopback), RESULT_OK);
   advance(1000);
   EXPECT_FALSE(phyLinkBit()) << "configuring the PHY drops the link";
@@ -344,6 +389,12 @@ TEST_F(LoopbackFlows, InternalLoopbackWithoutACableAtEverySpeed) {
     EXPECT_EQ(mii(0x00), s.control | 0x4000) << s.speed;
     EXPECT_EQ(macLink(), s.macLink) << s.speed;
   }
+  // The tester's restore: its reset ends the loopback, so without a cable the
+  // link is gone.
+  ASSERT_EQ(phy.setSpeed(SPEED_AUTO, true), RESULT_OK);
+  ASSERT_EQ(phy.checkSoftwareReset(1000, 10), RESULT_OK);
+  EXPECT_EQ(mii(0x00), 0x1100u) << "auto-negotiation on, the last forced speed's bits kept";
+  EXPECT_EQ(mii(0x01) & 0x4, 0u);
 }
 
 // Loopwarden's own request sequence: preparation, forced speed with reset,
