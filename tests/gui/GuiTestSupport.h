@@ -99,9 +99,18 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& folder, co
 inline const char* kAllPages =
     "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
 
+// A page built as the main window builds one: its controls, its start, then
+// its texts.
+template <class PageT, class... Args> std::unique_ptr<PageT> builtPage(Args&&... constructorArguments) {
+  auto page = std::make_unique<PageT>(std::forward<Args>(constructorArguments)...);
+  page->Create();
+  page->UpdateLanguage();
+  return page;
+}
+
 // A page of the test's own on the controllers the catalog finds, built as the
-// main window builds a page: its controls, its start, then its texts.
-// closePage frees the page before the controller list it was given.
+// main window builds a page. closePage frees the page before the controller
+// list it was given.
 template <class PageT> class PageOnController {
 protected:
   // The page of controller deviceIndex, through the page's own constructor.
@@ -109,9 +118,7 @@ protected:
 
   template <class... Args> PageT& openWith(Args&&... constructorArguments) {
     DeviceCatalog::current().initialize();
-    m_page = std::make_unique<PageT>(std::forward<Args>(constructorArguments)...);
-    m_page->Create();
-    m_page->UpdateLanguage();
+    m_page = builtPage<PageT>(std::forward<Args>(constructorArguments)...);
     return *m_page;
   }
 

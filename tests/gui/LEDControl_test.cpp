@@ -100,12 +100,7 @@ protected:
     ASSERT_NE(DeviceCatalog::current().getDeviceInterface(0), nullptr);
   }
 
-  std::unique_ptr<Page> openPage() {
-    auto page = std::make_unique<Page>(nullptr, 0);
-    page->Create();
-    page->UpdateLanguage();
-    return page;
-  }
+  std::unique_ptr<Page> openPage() { return builtPage<Page>(nullptr, 0); }
 
   std::string qzsim(const std::string& arguments) {
     std::string out;

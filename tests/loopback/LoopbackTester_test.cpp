@@ -225,7 +225,7 @@ TEST_F(TesterWireTest, AStopEndsTheRunningTestAndLeavesTheRestoreWorking) {
   setCable(PhyModel::Cable::None);
   constexpr uint32_t kFrames = 1000000;
   int32_t result = 0;
-  testing::internal::CaptureStdout();
+  qztest::StdoutCapture printed;
   std::thread test([&] { result = tester.internalLoopbackAtSpeed(SPEED_1000M, kFrames, false); });
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   uint64_t before = 0;
@@ -234,7 +234,7 @@ TEST_F(TesterWireTest, AStopEndsTheRunningTestAndLeavesTheRestoreWorking) {
   }
   tester.requestStop();
   test.join();
-  testing::internal::GetCapturedStdout();
+  printed.text();
   ASSERT_GE(before, 10u) << "the test was under way when it was stopped";
   EXPECT_EQ(LOOPBACK_STOPPED, result);
   EXPECT_LT(wireStatus().framesReflected, kFrames);
