@@ -11,11 +11,18 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QThreadPool>
 
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
   QApplication app(argc, argv);
   PixelAlignedStyle::install();
+  // Qt's raster engine cuts every fill more than about a hundred lines tall (a
+  // scroll bar's gradient, a frame's long edge) into pieces for the global
+  // thread pool, one thread per core, and waits for them all: the first paint
+  // then waited for eight threads to be made and scheduled, for fills of a few
+  // microseconds each. One pool thread takes the pieces in turn.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   std::jthread pictures = BuiltinPictures::decodeInBackground();
   QtTranslation::follow(GetThreadUILanguage());
   // The first text measured loads the font configuration, which takes a few
