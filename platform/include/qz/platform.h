@@ -7,7 +7,10 @@
 // Marks a printf-style function (formatIndex is the argument number of the
 // format, firstIndex that of the first value) so that the compiler checks
 // every call; the C99 formats of the C runtime the build picks.
-#if defined(__GNUC__)
+#if defined(__clang__)
+// clang (the fuzz build) knows no gnu_printf; its printf checks the C99 formats.
+#define QZ_PRINTF_FORMAT(formatIndex, firstIndex) __attribute__((format(printf, formatIndex, firstIndex)))
+#elif defined(__GNUC__)
 #define QZ_PRINTF_FORMAT(formatIndex, firstIndex) __attribute__((format(gnu_printf, formatIndex, firstIndex)))
 #else
 #define QZ_PRINTF_FORMAT(formatIndex, firstIndex)
