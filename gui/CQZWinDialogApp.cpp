@@ -6,6 +6,7 @@
 #include "KoraDeviceCatalog.h"
 #include "PixelAlignedStyle.h"
 #include "QtTranslation.h"
+#include "qz/fonts.h"
 #include "qz/platform.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
+  // The font configuration takes milliseconds to read: it is read while Qt
+  // starts, and the first text measured below waits for it.
+  std::jthread fonts = qz::loadFontConfigurationInBackground();
   QApplication app(argc, argv);
   PixelAlignedStyle::install();
   // Qt's raster engine cuts every fill more than about a hundred lines tall (a
@@ -25,9 +29,10 @@ int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialog
   QThreadPool::globalInstance()->setMaxThreadCount(1);
   std::jthread pictures = BuiltinPictures::decodeInBackground();
   QtTranslation::follow(GetThreadUILanguage());
-  // The first text measured loads the font configuration, which takes a few
+  // The first text measured loads Qt's font database, which takes a few
   // milliseconds: do it now, while the controllers are being enumerated and
   // the pictures decoded.
+  fonts = {};
   QFontMetrics(QApplication::font()).height();
   pictures = {};
   QApplication::setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));

@@ -1,0 +1,7 @@
+#include "qz/fonts.h"
+
+namespace qz {
+
+std::jthread loadFontConfigurationInBackground() { return {}; }
+
+} // namespace qz
