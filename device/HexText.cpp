@@ -1,13 +1,6 @@
 #include "HexText.h"
 
-namespace {
-
-// The blanks that the C library's scanning functions skip.
-bool isBlank(wchar_t c) {
-  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-} // namespace
+#include "OuterBlanks.h"
 
 int hexDigitValue(wchar_t c) {
   if (c >= L'0' && c <= L'9') {
@@ -22,15 +15,10 @@ int hexDigitValue(wchar_t c) {
   return -1;
 }
 
-bool parseHexText(const std::wstring& text, uint32_t maximum, uint32_t* value) {
+bool parseHexText(const std::wstring& whole, uint32_t maximum, uint32_t* value) {
+  const std::wstring_view text = withoutOuterBlanks(whole);
   size_t pos = 0;
-  size_t end = text.size();
-  while (pos < end && isBlank(text[pos])) {
-    ++pos;
-  }
-  while (end > pos && isBlank(text[end - 1])) {
-    --end;
-  }
+  const size_t end = text.size();
   if (pos < end && text[pos] == L'+') {
     ++pos;
   }

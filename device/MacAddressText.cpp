@@ -1,27 +1,13 @@
 #include "MacAddressText.h"
 
 #include "HexText.h"
+#include "OuterBlanks.h"
 
 #include <cstddef>
 
 namespace {
 
 constexpr size_t FIELD_COUNT = 6;
-
-// The blanks that the C library's scanning functions skip.
-bool isBlank(wchar_t c) {
-  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
-}
-
-std::wstring_view withoutOuterBlanks(std::wstring_view text) {
-  while (!text.empty() && isBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && isBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // The text read with the given digit count per field (bit i set: field i has
 // two digits), or nothing when it does not have exactly that shape.

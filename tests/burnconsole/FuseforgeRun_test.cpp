@@ -94,6 +94,13 @@ protected:
     return (root.path() / name).string();
   }
 
+  // The n-th of the addresses tests burn one after another to fill patch items.
+  static std::string numberedMac(int n) {
+    char mac[24];
+    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
+    return mac;
+  }
+
   // `args` are shell words; `input` goes to standard input (none: at its end at once).
   Outcome fuseforge(const std::string& args, const std::string& input = "") {
     // The restart's pause runs on the model's clock instead of the wall clock.
@@ -817,9 +824,8 @@ TEST_F(FuseforgeRun, MacBurnsAfterAnLedBurnStayOutOfTheLedBlock) {
   ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).out, LED_APPLIED + std::string(SUCCEEDED));
   // Twelve addresses fill items 0..23, the patch items left beside the block.
   for (int n = 0; n < 12; ++n) {
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
-    const Outcome run = fuseforge(std::string("-mac ") + mac);
+    const std::string mac = numberedMac(n);
+    const Outcome run = fuseforge("-mac " + mac);
     ASSERT_EQ(run.out, macBurned(mac)) << n;
   }
   const Step steps[] = {
@@ -841,9 +847,8 @@ TEST_F(FuseforgeRun, AnLedBurnThatCannotBeMadeBurnsNotEvenTheMode) {
   qzsim("init");
   // Thirteen addresses use items 0..25: the place of the next block is not blank.
   for (int n = 0; n < 13; ++n) {
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
-    ASSERT_EQ(fuseforge(std::string("-mac ") + mac).status, 0) << n;
+    const std::string mac = numberedMac(n);
+    ASSERT_EQ(fuseforge("-mac " + mac).status, 0) << n;
   }
   const auto before = qzsim("show 0");
   const Step steps[] = {
@@ -874,9 +879,8 @@ TEST_P(FuseforgePatchItemsInLedArea, NoLedBlockIsReadOrBurnedOverThem) {
   const PatchItemsInLedAreaCase& c = GetParam();
   qzsim("init");
   for (int n = 1; n <= c.macs; ++n) {
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "02:00:00:00:00:%02X", n);
-    ASSERT_EQ(fuseforge(std::string("-index 0 -mac ") + mac).status, 0) << n;
+    const std::string mac = numberedMac(n);
+    ASSERT_EQ(fuseforge("-index 0 -mac " + mac).status, 0) << n;
   }
   if (c.subsystemId) {
     ASSERT_EQ(fuseforge("-index 0 -ssid 0x12345678").status, 0);
