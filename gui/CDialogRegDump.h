@@ -11,8 +11,10 @@
 #include "CDialogBaseTab.h"
 #include "DialogLayoutResizer.h"
 #include "KoraTypes.h"
+#include "ResultCode.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <span>
@@ -214,6 +216,11 @@ private:
   void DoDataExchange();
   void ConnectHandlers();
   int ShowBox(UINT captionId, UINT textId, UINT type);
+  // A patch group's Apply while its box is ticked: `burn` adds its items, a
+  // box says how it went, and on success the eFuse view and the group's own
+  // view (`showGroup`) are renewed.
+  void ApplyPatchGroup(QCheckBox* enable, const std::function<ResultCode(KoraEFuseManager&)>& burn, UINT failedId,
+                       UINT succeededId, const std::function<void()>& showGroup);
   void SetWolRadios(bool enableChecked, bool disableChecked);
   void FitButtonTexts();
   // Selects the rows that show the given patch items.

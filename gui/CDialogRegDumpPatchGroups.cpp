@@ -116,8 +116,9 @@ void CDialogRegDump::OnBnClickedButtonLedPatchRefresh() {
   }
 }
 
-void CDialogRegDump::OnBnClickedButtonDevLostApply() {
-  if (!m_checkDevLost->isChecked()) {
+void CDialogRegDump::ApplyPatchGroup(QCheckBox* enable, const std::function<ResultCode(KoraEFuseManager&)>& burn,
+                                     UINT failedId, UINT succeededId, const std::function<void()>& showGroup) {
+  if (!enable->isChecked()) {
     return;
   }
   KoraEFuseManager* manager = eFuseManager();
@@ -125,33 +126,31 @@ void CDialogRegDump::OnBnClickedButtonDevLostApply() {
     ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
-  if (manager->addDeviceStabilityItem() != RESULT_OK) {
-    ShowBox(IDS_ERROR, IDS_APPLY_STABILITY_FAILED, MB_ICONERROR);
+  if (burn(*manager) != RESULT_OK) {
+    ShowBox(IDS_ERROR, failedId, MB_ICONERROR);
     return;
   }
-  ShowBox(IDS_SUCCESS, IDS_APPLY_STABILITY_SUCCEEDED, MB_ICONINFORMATION);
+  ShowBox(IDS_SUCCESS, succeededId, MB_ICONINFORMATION);
   RefreshEFuseView();
-  ReadDevLostPatch();
-  SelectDevLostPatchRow();
+  showGroup();
+}
+
+void CDialogRegDump::OnBnClickedButtonDevLostApply() {
+  ApplyPatchGroup(
+      m_checkDevLost, [](KoraEFuseManager& manager) { return manager.addDeviceStabilityItem(); },
+      IDS_APPLY_STABILITY_FAILED, IDS_APPLY_STABILITY_SUCCEEDED, [this] {
+        ReadDevLostPatch();
+        SelectDevLostPatchRow();
+      });
 }
 
 void CDialogRegDump::OnBnClickedButtonAspmApply() {
-  if (!m_checkAspm->isChecked()) {
-    return;
-  }
-  KoraEFuseManager* manager = eFuseManager();
-  if (manager == nullptr) {
-    ShowBox(IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
-    return;
-  }
-  if (manager->addPowerOptimizationItems() != RESULT_OK) {
-    ShowBox(IDS_ERROR, IDS_APPLY_POWER_FAILED, MB_ICONERROR);
-    return;
-  }
-  ShowBox(IDS_SUCCESS, IDS_APPLY_POWER_SUCCEEDED, MB_ICONINFORMATION);
-  RefreshEFuseView();
-  ReadAspmPatch();
-  SelectAspmPatchRow();
+  ApplyPatchGroup(
+      m_checkAspm, [](KoraEFuseManager& manager) { return manager.addPowerOptimizationItems(); },
+      IDS_APPLY_POWER_FAILED, IDS_APPLY_POWER_SUCCEEDED, [this] {
+        ReadAspmPatch();
+        SelectAspmPatchRow();
+      });
 }
 
 void CDialogRegDump::OnBnClickedButtonLedPatchApply() {
