@@ -1,5 +1,6 @@
 #include "BurnCommandLine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -26,20 +27,47 @@ const KnownOption* findKnown(const BurnCommandLine::Parser& parser, const std::w
   return nullptr;
 }
 
+
+bool isValueOption(const BurnCommandLine::Parser& parser, const std::wstring& text) {
+  return parser.isOption(text) && (parser.sameName(text, L"-mac") || parser.sameName(text, L"-ssid"));
+}
+
+// A word the parser refused as a value only for its leading dash.
+bool isDashLedValue(const BurnCommandLine::Parser& parser, const BurnCommandLine::Parser::Argument& next) {
+  return parser.isOption(next.text) && findKnown(parser, next.text) == nullptr;
+}
+
 } // namespace
 
-bool BurnCommandLine::namesABurn(const Parser& parser) {
-  for (const Parser::Argument& argument : parser.arguments()) {
-    const bool hasValue = argument.value && !argument.value->empty();
-    if (!parser.isOption(argument.text)) {
-      continue;
-    }
-    if (parser.sameName(argument.text, L"-ledapp") ||
-        (hasValue && (parser.sameName(argument.text, L"-mac") || parser.sameName(argument.text, L"-ssid")))) {
-      return true;
+std::vector<std::wstring> BurnCommandLine::burningCommands(const Parser& parser) {
+  const bool ssidFromFile = parser.hasOption(L"-ssid") && parser.hasOption(L"-file");
+  const std::vector<Parser::Argument>& arguments = parser.arguments();
+  std::vector<std::wstring> commands;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& text = arguments[i].text;
+    const bool valued = arguments[i].value.has_value() ||
+                        (i + 1 < arguments.size() && isDashLedValue(parser, arguments[i + 1]));
+    const bool burns = parser.isOption(text) &&
+                       (parser.sameName(text, L"-ledapp") || (valued && isValueOption(parser, text)) ||
+                        (ssidFromFile && parser.sameName(text, L"-ssid")));
+    const bool named = std::any_of(commands.begin(), commands.end(),
+                                   [&](const std::wstring& command) { return parser.sameName(command, text); });
+    if (burns && !named) {
+      commands.push_back(text);
     }
   }
-  return parser.hasOption(L"-ssid") && parser.hasOption(L"-file");
+  return commands;
+}
+
+bool BurnCommandLine::namesABurn(const Parser& parser) { return !burningCommands(parser).empty(); }
+
+std::optional<std::wstring> BurnCommandLine::emptyBurnValue(const Parser& parser) {
+  for (const Parser::Argument& argument : parser.arguments()) {
+    if (isValueOption(parser, argument.text) && argument.value && argument.value->empty()) {
+      return argument.text;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<BurnCommandLine::Finding> BurnCommandLine::firstFault(const Parser& parser) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CmdHelper.h"
 
@@ -22,10 +23,18 @@ public:
     std::wstring argument; // as typed
   };
 
-  // Whether the line names a burn: "-mac" or "-ssid" with a value, "-ssid"
-  // with "-file", or "-ledapp", wherever and however often they stand (which
-  // of a repeated option the lookups would answer with does not matter).
+  // The burning commands the line names, each once as first typed, in
+  // command-line order: "-mac" or "-ssid" with a value, "-ssid" with
+  // "-file", or "-ledapp", wherever and however often they stand (which of a
+  // repeated option the lookups would answer with does not matter). An empty
+  // value, or a dash-led word that is no option, after "-mac" or "-ssid" was
+  // meant as a value: the parser would turn it into a line that only shows.
+  static std::vector<std::wstring> burningCommands(const Parser& parser);
   static bool namesABurn(const Parser& parser);
+
+  // The first burning option typed with an empty value, which would show
+  // rather than burn.
+  static std::optional<std::wstring> emptyBurnValue(const Parser& parser);
 
   // The first argument, in command-line order, that keeps the line from
   // burning; none when every argument is a known option with its value and

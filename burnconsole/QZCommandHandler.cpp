@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "BurnCommandLine.h"
 #include "ConsoleColors.h"
@@ -55,22 +56,41 @@ std::wstring optionValue(const QZCommandHandler::Parser& parser, const wchar_t* 
   return value;
 }
 
-// A burning line with an argument Fuseforge does not know or a repeated
-// option: its error line and -1; 0 when the line may run.
+// The burning commands' names as a list for a line: "-a and -b", "-a, -b and -c".
+std::wstring joinedNames(const std::vector<std::wstring>& names) {
+  std::wstring joined;
+  for (size_t i = 0; i < names.size(); ++i) {
+    joined += (i == 0 ? L"" : i + 1 == names.size() ? L" and " : L", ") + names[i];
+  }
+  return joined;
+}
+
+// A burning line with an argument Fuseforge does not know, a repeated option,
+// an empty value or more than one burn: its error line and -1; 0 when the line
+// may run. One run burns one thing, so that a failure never leaves the user
+// guessing which of two burns took effect.
 int refuseUnclearBurnLine(const QZCommandHandler::Parser& parser) {
-  if (!BurnCommandLine::namesABurn(parser)) {
+  const std::vector<std::wstring> burns = BurnCommandLine::burningCommands(parser);
+  if (burns.empty()) {
     return RESULT_OK;
   }
-  const std::optional<BurnCommandLine::Finding> finding = BurnCommandLine::firstFault(parser);
-  if (!finding) {
-    return RESULT_OK;
+  if (const std::optional<BurnCommandLine::Finding> finding = BurnCommandLine::firstFault(parser)) {
+    if (finding->fault == BurnCommandLine::Fault::Repeated) {
+      wprint(L"Error, parameter %ls is given twice with different values!\n", finding->argument.c_str());
+    } else {
+      wprint(L"Error, parameter %ls is not available!\n", finding->argument.c_str());
+    }
+    return RESULT_ERROR;
   }
-  if (finding->fault == BurnCommandLine::Fault::Repeated) {
-    wprint(L"Error, parameter %ls is given twice with different values!\n", finding->argument.c_str());
-  } else {
-    wprint(L"Error, parameter %ls is not available!\n", finding->argument.c_str());
+  if (const std::optional<std::wstring> option = BurnCommandLine::emptyBurnValue(parser)) {
+    wprint(L"Error, parameter %ls has an empty value!\n", option->c_str());
+    return RESULT_ERROR;
   }
-  return RESULT_ERROR;
+  if (burns.size() > 1) {
+    wprint(L"Error, parameters %ls cannot be burned in one run!\n", joinedNames(burns).c_str());
+    return RESULT_ERROR;
+  }
+  return RESULT_OK;
 }
 
 std::wstring macSeparator(const QZCommandHandler::Parser& parser) {

@@ -29,30 +29,42 @@ private:
 
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
-TEST(BurnCommandLine, NamesABurnWhereverABurningOptionHasItsValue) {
+TEST(BurnCommandLine, NamesEachBurningCommandOnceWhereverItHasItsValue) {
   struct Case {
     std::initializer_list<const wchar_t*> words;
-    bool burn;
+    std::vector<std::wstring> burns;
   };
   const Case cases[] = {
-      {{L"-mac", L"02:11:22:33:44:55"}, true},
-      {{L"-MAC"}, false},
-      {{L"-mac", L""}, false},
-      {{L"-MAC", L"-mac", L"02:11:22:33:44:55"}, true}, // the lookups would answer with the empty one
-      {{L"-ssid", L"0x98062066"}, true},
-      {{L"-ssid"}, false},
-      {{L"-ssid", L"-FILE", L"x.cfg"}, true},
-      {{L"-file", L"x.cfg", L"-mac"}, false},
-      {{L"-Ledapp"}, true},
-      {{L"-mac", L"-ssid", L"0x98062066"}, true},
-      {{L"-ledexp", L"-ledsim", L"-efuse", L"-restart", L"-index", L"1", L"-tag", L"-"}, false},
-      {{L"/mac", L"02:11:22:33:44:55"}, false},
-      {{L"--mac", L"02:11:22:33:44:55"}, false},
+      {{L"-mac", L"02:11:22:33:44:55"}, {L"-mac"}},
+      {{L"-MAC"}, {}},
+      {{L"-mac", L""}, {L"-mac"}},                           // an empty value was meant as one
+      {{L"-ssid", L"-1"}, {L"-ssid"}},                       // so was a dash-led word that is no option
+      {{L"-mac", L"--index", L"1"}, {L"-mac"}},
+      {{L"-mac", L"-index", L"0"}, {}},                      // another option: the MAC is only shown
+      {{L"-MAC", L"-mac", L"02:11:22:33:44:55"}, {L"-mac"}}, // the lookups would answer with the empty one
+      {{L"-ssid", L"0x98062066"}, {L"-ssid"}},
+      {{L"-ssid"}, {}},
+      {{L"-ssid", L"-FILE", L"x.cfg"}, {L"-ssid"}},
+      {{L"-file", L"x.cfg", L"-mac"}, {}},
+      {{L"-Ledapp"}, {L"-Ledapp"}},
+      {{L"-mac", L"-ssid", L"0x98062066"}, {L"-ssid"}},
+      {{L"-ssid", L"1", L"-mac", L"2", L"-SSID", L"1", L"-ledapp"}, {L"-ssid", L"-mac", L"-ledapp"}},
+      {{L"-ledapp", L"-file", L"x.cfg", L"-ssid"}, {L"-ledapp", L"-ssid"}},
+      {{L"-ledexp", L"-ledsim", L"-efuse", L"-restart", L"-index", L"1", L"-tag", L"-"}, {}},
+      {{L"/mac", L"02:11:22:33:44:55"}, {}},
+      {{L"--mac", L"02:11:22:33:44:55"}, {}},
   };
   for (const Case& c : cases) {
     const Line line(c.words);
-    EXPECT_EQ(BurnCommandLine::namesABurn(line.parser), c.burn) << narrow(*c.words.begin());
+    EXPECT_EQ(BurnCommandLine::burningCommands(line.parser), c.burns) << narrow(*c.words.begin());
+    EXPECT_EQ(BurnCommandLine::namesABurn(line.parser), !c.burns.empty()) << narrow(*c.words.begin());
   }
+}
+
+TEST(BurnCommandLine, FindsAnEmptyValueOfABurningOption) {
+  EXPECT_EQ(BurnCommandLine::emptyBurnValue(Line{L"-index", L"0", L"-Ssid", L""}.parser), L"-Ssid");
+  EXPECT_EQ(BurnCommandLine::emptyBurnValue(Line{L"-tag", L"", L"-mac", L"1"}.parser), std::nullopt);
+  EXPECT_EQ(BurnCommandLine::emptyBurnValue(Line{L"-mac"}.parser), std::nullopt);
 }
 
 TEST(BurnCommandLine, FindsTheFirstArgumentThatIsNoKnownOptionOrRepeatsOne) {

@@ -642,6 +642,10 @@ std::string notKnown(const std::string& argument) { return "Error, parameter " +
 std::string givenTwice(const std::string& option) {
   return "Error, parameter " + option + " is given twice with different values!\n";
 }
+std::string emptyValue(const std::string& option) { return "Error, parameter " + option + " has an empty value!\n"; }
+std::string twoBurns(const std::string& options) {
+  return "Error, parameters " + options + " cannot be burned in one run!\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FuseforgeRun, FuseforgeUnclearBurnLine,
@@ -662,7 +666,26 @@ INSTANTIATE_TEST_SUITE_P(
         UnclearBurnLineCase{"SsidFileWithAMisspeltIndex", "-ssid -file {ssid} -idx 1", notKnown("-idx")},
         UnclearBurnLineCase{"LedApplyWithAWordAfterConfirm", "-ledapp -confirm yes -file {led}", notKnown("yes")},
         UnclearBurnLineCase{"LedApplyWithTwoFiles", "-ledapp -confirm -file {led} -FILE {ssid}", givenTwice("-FILE")},
-        UnclearBurnLineCase{"RestartWithAMisspeltIndex", "-mac 02:11:22:33:44:55 -restart -indx 1", notKnown("-indx")}),
+        UnclearBurnLineCase{"RestartWithAMisspeltIndex", "-mac 02:11:22:33:44:55 -restart -indx 1", notKnown("-indx")},
+        // A value that is empty or starts with a dash was meant to be burned.
+        UnclearBurnLineCase{"MacEmpty", "-index 0 -mac ''", emptyValue("-mac")},
+        UnclearBurnLineCase{"SsidEmpty", "-index 0 -ssid ''", emptyValue("-ssid")},
+        UnclearBurnLineCase{"MacDashLed", "-index 0 -mac -02:11:22:33:44:55", notKnown("-02:11:22:33:44:55")},
+        UnclearBurnLineCase{"SsidDashLed", "-index 0 -ssid -0x98062066", notKnown("-0x98062066")},
+        UnclearBurnLineCase{"SsidMinusOne", "-index 0 -ssid -1", notKnown("-1")},
+        UnclearBurnLineCase{"MacBeforeAnIndexWithTwoDashes", "-mac --index 1", notKnown("--index")},
+        UnclearBurnLineCase{"SsidBeforeAMisspeltIndex", "-ssid -indx 1", notKnown("-indx")},
+        // One run burns one thing.
+        UnclearBurnLineCase{"MacAndSsid", "-index 0 -mac 02:11:22:33:44:55 -ssid 0x12345678",
+                            twoBurns("-mac and -ssid")},
+        UnclearBurnLineCase{"MacAndLedApply", "-mac 02:11:22:33:44:55 -ledapp -confirm -file {led}",
+                            twoBurns("-mac and -ledapp")},
+        UnclearBurnLineCase{"LedApplyAndSsid", "-ledapp -ssid 0x12345678 -confirm -file {led}",
+                            twoBurns("-ledapp and -ssid")},
+        UnclearBurnLineCase{"SsidFromAFileAndLedApply", "-ssid -file {ssid} -ledapp -confirm", twoBurns("-ssid and -ledapp")},
+        UnclearBurnLineCase{"AllThreeRepeated",
+                            "-SSID 0x12345678 -Mac 02:11:22:33:44:55 -ledapp -confirm -file {led} -ssid 0x12345678",
+                            twoBurns("-SSID, -Mac and -ledapp")}),
     [](const ::testing::TestParamInfo<UnclearBurnLineCase>& info) { return std::string(info.param.name); });
 
 // A line that burns nothing keeps the parser's rules; a burning line whose
@@ -670,9 +693,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FuseforgeRun, UnclearLinesThatBurnNothingRunAsBefore) {
   qzsim("init --controllers 2");
   const Step steps[] = {
-      {"-mac --index 1", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
+      {"-mac -index 1", "Current MAC address: 00:C4:E7:62:95:11\n" + std::string(SUCCEEDED), 0},
       {"-index 0 -INDEX 1 -mac", "Current MAC address: 00:C4:E7:62:95:11\n" + std::string(SUCCEEDED), 0},
-      {"-ssid -indx 1", "Current subsystem ID=0x6295C4E7\n" + std::string(SUCCEEDED), 0},
+      {"-ssid -ledexp -index 1", "Current subsystem ID=0x6295C4E7\n" + std::string(SUCCEEDED), 0},
+      {"-mac -ssid 0x98062066", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
       {"-restart -indx 1 x -RESTART", "Success, restart device(index=0).\n", 0},
       {"-index 1 -INDEX 1 -mac 02:11:22:33:44:55 -Mac 02:11:22:33:44:55 -confirm -confirm",
        "Success, Burn MAC address 02:11:22:33:44:55!\nVerify MAC address 02:11:22:33:44:55 succeeded!\n" +
