@@ -3,10 +3,21 @@
 #include "TextFit.h"
 
 #include "DeviceCatalog.h"
+#include "SpinButtonControl.h"
 #include "UiHelpers.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <system_error>
 
 CDialogBaseTab::CDialogBaseTab(QWidget* parent, uint8_t deviceIndex, int templateWidth, int templateHeight)
@@ -56,6 +67,103 @@ void CDialogBaseTab::Create() {
 void CDialogBaseTab::OnPrepareDevice() {}
 
 void CDialogBaseTab::BuildControls() {}
+
+void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) {
+  QWidget* previous = nullptr;
+  QButtonGroup* radios = nullptr;
+  for (const DialogControl& control : controls) {
+    QWidget* built = CreateControl(control, previous);
+    if (control.kind == ControlKind::Radio) {
+      if ((control.style & kRadioGroup) != 0) {
+        radios = new QButtonGroup(this);
+      }
+      if (radios != nullptr) {
+        radios->addButton(static_cast<QRadioButton*>(built), control.id);
+      }
+    }
+    previous = built;
+  }
+}
+
+QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* previous) {
+  const QString text = QString::fromLatin1(control.text != nullptr ? control.text : "");
+  const unsigned style = control.style;
+  const Qt::Alignment alignment = (style & kCentred) != 0       ? Qt::AlignCenter
+                                  : (style & kRightAligned) != 0 ? Qt::AlignRight | Qt::AlignVCenter
+                                                                 : Qt::Alignment();
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::Group:
+      widget = new QGroupBox(text, this);
+      break;
+    case ControlKind::Static: {
+      auto* label = new QLabel(text, this);
+      if (alignment != Qt::Alignment()) {
+        label->setAlignment(alignment);
+      }
+      if ((style & kWordWrap) != 0) {
+        label->setWordWrap(true);
+      }
+      widget = label;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(text, this);
+      if ((style & kNoAutoDefault) != 0) {
+        button->setAutoDefault(false);
+      }
+      if ((style & kDefaultButton) != 0) {
+        button->setDefault(true);
+      }
+      widget = button;
+      break;
+    }
+    case ControlKind::Check:
+      widget = new QCheckBox(text, this);
+      break;
+    case ControlKind::Radio:
+      widget = new QRadioButton(text, this);
+      break;
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(this);
+      if ((style & kReadOnly) != 0) {
+        edit->setReadOnly(true);
+      }
+      if (alignment != Qt::Alignment()) {
+        edit->setAlignment(alignment);
+      }
+      widget = edit;
+      break;
+    }
+    case ControlKind::MultiLineEdit: {
+      auto* edit = new QPlainTextEdit(this);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      widget = edit;
+      break;
+    }
+    case ControlKind::UpDown: {
+      auto* upDown = new SpinButtonControl(this);
+      upDown->setBuddy(qobject_cast<QLineEdit*>(previous));
+      widget = upDown;
+      break;
+    }
+    case ControlKind::Combo:
+      widget = new QComboBox(this);
+      break;
+    case ControlKind::List:
+      widget = new QTableWidget(this);
+      break;
+  }
+  place(control.id, widget, control.x, control.y, control.cx, control.cy);
+  if ((style & kDisabled) != 0) {
+    widget->setEnabled(false);
+  }
+  if ((style & kHidden) != 0) {
+    widget->setVisible(false);
+  }
+  return widget;
+}
 
 BOOL CDialogBaseTab::OnInitDialog() {
   InitToolTip();

@@ -13,14 +13,62 @@
 #pragma once
 #include "qz/win32.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <thread>
+#include <utility>
 
 class KoraDeviceInterface;
+class QButtonGroup;
+
+// The window class of a template's control, as a dialog resource names it.
+enum class ControlKind {
+  Group,         // a group box's frame and caption
+  Static,        // a text or a picture
+  Button,
+  Check,
+  Radio,
+  Edit,
+  MultiLineEdit, // scrolls; lines are not wrapped
+  UpDown,        // an up-down control whose buddy is the control before it
+  Combo,
+  List,
+};
+
+// A template control's styles, or-ed.
+enum ControlStyle : unsigned {
+  kNoStyle = 0,
+  kDisabled = 1u << 0,
+  kHidden = 1u << 1,
+  kReadOnly = 1u << 2,
+  kRightAligned = 1u << 3,  // right and vertically centred (a text or an edit)
+  kCentred = 1u << 4,       // a text or a picture in the middle of its rectangle
+  kWordWrap = 1u << 5,
+  kDefaultButton = 1u << 6,
+  kNoAutoDefault = 1u << 7, // a button that Enter never presses unless it is the default
+  kRadioGroup = 1u << 8,    // a radio that starts an exclusive group of the radios after it
+};
+
+// The id of a control the page never looks up (a frame, a fixed label), as a
+// template's IDC_STATIC: no control is filed under it.
+constexpr int IDC_STATIC = 0;
+
+// One control of a page's template: its dialog-item id (IDC_STATIC for a
+// control the page never looks up), class, caption, rectangle in dialog units
+// and styles.
+struct DialogControl {
+  int id;
+  ControlKind kind;
+  const char* text;
+  int x, y, cx, cy;
+  unsigned style = kNoStyle;
+};
 
 class CDialogBaseTab : public QDialog {
   Q_OBJECT
@@ -91,14 +139,25 @@ protected:
   virtual void OnPrepareDevice();
   // Builds the page's controls from its template (fixed geometry, no values).
   virtual void BuildControls();
+  // Builds the controls of a template in its order, which is also their order
+  // on the screen (a later control lies above) and for Tab, as a dialog
+  // resource's controls are created.
+  void BuildFromTemplate(std::span<const DialogControl> controls);
+  // A page's message map for clicks: each button's clicked runs its handler.
+  template <typename Page> void ConnectClicks(std::initializer_list<std::pair<int, void (Page::*)()>> clicks) {
+    for (const auto& [id, handler] : clicks) {
+      connect(qobject_cast<QAbstractButton*>(GetDlgItem(id)), &QAbstractButton::clicked, static_cast<Page*>(this),
+              handler);
+    }
+  }
+  // The control with a dialog-item id as the class it was built as (nullptr
+  // for none or another class).
+  template <typename Control> Control* DlgItem(int id) const { return qobject_cast<Control*>(GetDlgItem(id)); }
   // Sets a control's tool tip from the string table while tool tips are on.
   void SetToolTipById(QWidget* control, UINT stringId);
 
   // A rectangle of the page's template (dialog units) in pixels.
   static QRect dialogRect(int x, int y, int cx, int cy);
-  // The id of a control the page never looks up (a frame, a fixed label), as
-  // the template's IDC_STATIC: place files no control under it.
-  static constexpr int IDC_STATIC = 0;
   // Puts a control at its template rectangle and, given an id, files it in the
   // control table under that id (which is also its object name).
   template <typename Control> Control* place(int id, Control* control, int x, int y, int cx, int cy) {
@@ -121,6 +180,8 @@ protected:
   std::map<int, QWidget*> m_controls;
 
 private:
+  // One template control; previous is the control built before it.
+  QWidget* CreateControl(const DialogControl& control, QWidget* previous);
   void OnWorkerEnded(uint64_t worker);
   void JoinWorkers();
 

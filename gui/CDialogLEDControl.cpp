@@ -69,6 +69,38 @@ constexpr const char* kPowerStateLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "
 constexpr const char* kDisableLabels[LED_REGISTERS_PER_GROUP] = {"0xA00B:", "0xA00C:", "0xA00D:", "0xA00E:",
                                                                  "0xA00F:"};
 
+// The page's template: the setting group and the power states' groups first,
+// so that they lie below the fields they frame; then each power state's
+// register rows, a right-aligned label left of its edit; then the buttons.
+constexpr auto kTemplate = [] {
+  using enum ControlKind;
+  std::array<DialogControl, 1 + LED_GROUP_COUNT * (1 + 2 * LED_REGISTERS_PER_GROUP) + 6> controls{};
+  size_t next = 0;
+  const auto add = [&](const DialogControl& control) { controls[next++] = control; };
+  add({IDC_GROUP_LED_SETTING, Group, "LED Setting", 19, 46, 746, 210});
+  for (const GroupLayout& layout : kGroups) {
+    add({layout.groupId, Group, layout.groupText, layout.x, layout.y, layout.cx, layout.cy});
+  }
+  for (int g = 0; g < LED_GROUP_COUNT; ++g) {
+    const GroupLayout& layout = kGroups[g];
+    const char* const* labels = g == LED_POWER_DISABLE ? kDisableLabels : kPowerStateLabels;
+    const int labelX = layout.x + 6;
+    for (int r = 0; r < LED_REGISTERS_PER_GROUP; ++r) {
+      add({layout.labelIds[r], Static, labels[r], labelX, layout.editTops[r] + 3, layout.editX - labelX - 4, 8,
+           kRightAligned});
+      add({layout.editIds[r], Edit, nullptr, layout.editX, layout.editTops[r], kEditWidth, kEditHeight});
+    }
+  }
+  // Import and Export on the setting group's caption line, inside the group.
+  add({IDC_BUTTON_IMPORT, Button, "Import", 76, 46, 39, 14, kNoAutoDefault});
+  add({IDC_BUTTON_EXPORT, Button, "Export", 121, 46, 39, 15, kNoAutoDefault});
+  add({IDC_BUTTON_CANCEL_SIMULATE, Button, "Simulate", 592, 279, 50, 14, kNoAutoDefault});
+  add({IDC_BUTTON_SIMULATE, Button, "Simulate", 654, 279, 50, 14, kNoAutoDefault});
+  add({IDC_BUTTON_APPLY, Button, "Apply", 715, 279, 50, 14, kNoAutoDefault});
+  add({IDC_STATIC_STATUS, Static, nullptr, 24, 283, 561, 8});
+  return next == controls.size() ? controls : throw "the template's size is wrong";
+}();
+
 // An edit field's text as the 16-bit value the file and the register hold:
 // what Import reads back, never a cut, wrapped or empty value.
 bool fieldValue(const QLineEdit* edit, uint32_t& value) {
@@ -112,67 +144,30 @@ LedConfig CDialogLEDControl::defaultValues() {
 }
 
 void CDialogLEDControl::BuildControls() {
-  // Group boxes first, so that they lie below the fields they frame.
-  auto* settingGroup = new QGroupBox(QStringLiteral("LED Setting"), this);
-  settingGroup->setGeometry(dialogRect(19, 46, 746, 210));
-  m_controls[IDC_GROUP_LED_SETTING] = settingGroup;
+  BuildFromTemplate(kTemplate);
+  m_groupDisable = DlgItem<QGroupBox>(IDC_GROUP_DISABLE);
+  m_disableColumn.push_back(m_groupDisable);
   for (int g = 0; g < LED_GROUP_COUNT; ++g) {
-    const GroupLayout& layout = kGroups[g];
-    auto* group = new QGroupBox(QString::fromLatin1(layout.groupText), this);
-    group->setGeometry(dialogRect(layout.x, layout.y, layout.cx, layout.cy));
-    m_controls[layout.groupId] = group;
-    if (g == LED_POWER_DISABLE) {
-      m_groupDisable = group;
-      m_disableColumn.push_back(group);
-    }
-  }
-  for (int g = 0; g < LED_GROUP_COUNT; ++g) {
-    const GroupLayout& layout = kGroups[g];
-    const char* const* labels = g == LED_POWER_DISABLE ? kDisableLabels : kPowerStateLabels;
     for (int r = 0; r < LED_REGISTERS_PER_GROUP; ++r) {
-      auto* label = new QLabel(QString::fromLatin1(labels[r]), this);
-      const int labelX = layout.x + 6;
-      label->setGeometry(dialogRect(labelX, layout.editTops[r] + 3, layout.editX - labelX - 4, 8));
-      label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      m_controls[layout.labelIds[r]] = label;
-
-      auto* edit = new QLineEdit(this);
-      edit->setGeometry(dialogRect(layout.editX, layout.editTops[r], kEditWidth, kEditHeight));
-      m_controls[layout.editIds[r]] = edit;
+      const int id = kGroups[g].editIds[r];
+      auto* edit = DlgItem<QLineEdit>(id);
       m_edits.push_back(edit);
-      const int id = layout.editIds[r];
       connect(edit, &QLineEdit::textChanged, this, [this, id]() { OnEnChangeEditLedValue(id); });
       if (g == LED_POWER_DISABLE) {
-        m_disableColumn.push_back(label);
+        m_disableColumn.push_back(control(kGroups[g].labelIds[r]));
         m_disableColumn.push_back(edit);
       }
     }
   }
-  // On the setting group's caption line, inside the group.
-  AddButton(IDC_BUTTON_IMPORT, "Import", 76, 46, 39, 14);
-  AddButton(IDC_BUTTON_EXPORT, "Export", 121, 46, 39, 15);
-  m_btnCancelSimulate = AddButton(IDC_BUTTON_CANCEL_SIMULATE, "Simulate", 592, 279, 50, 14);
-  AddButton(IDC_BUTTON_SIMULATE, "Simulate", 654, 279, 50, 14);
-  AddButton(IDC_BUTTON_APPLY, "Apply", 715, 279, 50, 14);
-  m_staticStatus = new QLabel(this);
-  m_staticStatus->setGeometry(dialogRect(24, 283, 561, 8));
-  m_controls[IDC_STATIC_STATUS] = m_staticStatus;
-
-  connect(button(IDC_BUTTON_SIMULATE), &QPushButton::clicked, this,
-          &CDialogLEDControl::OnBnClickedButtonLedControlSimulate);
-  connect(m_btnCancelSimulate, &QPushButton::clicked, this,
-          &CDialogLEDControl::OnBnClickedButtonLedControlCancelSimulate);
-  connect(button(IDC_BUTTON_EXPORT), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlExport);
-  connect(button(IDC_BUTTON_IMPORT), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlImport);
-  connect(button(IDC_BUTTON_APPLY), &QPushButton::clicked, this, &CDialogLEDControl::OnBnClickedButtonLedControlApply);
-}
-
-QPushButton* CDialogLEDControl::AddButton(int controlId, const char* text, int x, int y, int cx, int cy) {
-  auto* pushButton = new QPushButton(QString::fromLatin1(text), this);
-  pushButton->setGeometry(dialogRect(x, y, cx, cy));
-  pushButton->setAutoDefault(false);
-  m_controls[controlId] = pushButton;
-  return pushButton;
+  m_btnCancelSimulate = button(IDC_BUTTON_CANCEL_SIMULATE);
+  m_staticStatus = DlgItem<QLabel>(IDC_STATIC_STATUS);
+  ConnectClicks<CDialogLEDControl>({
+      {IDC_BUTTON_SIMULATE, &CDialogLEDControl::OnBnClickedButtonLedControlSimulate},
+      {IDC_BUTTON_CANCEL_SIMULATE, &CDialogLEDControl::OnBnClickedButtonLedControlCancelSimulate},
+      {IDC_BUTTON_EXPORT, &CDialogLEDControl::OnBnClickedButtonLedControlExport},
+      {IDC_BUTTON_IMPORT, &CDialogLEDControl::OnBnClickedButtonLedControlImport},
+      {IDC_BUTTON_APPLY, &CDialogLEDControl::OnBnClickedButtonLedControlApply},
+  });
 }
 
 QPushButton* CDialogLEDControl::button(int controlId) const { return qobject_cast<QPushButton*>(control(controlId)); }

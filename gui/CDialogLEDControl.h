@@ -166,7 +166,6 @@ protected:
   void BuildControls() override;
 
 private:
-  QPushButton* AddButton(int controlId, const char* text, int x, int y, int cx, int cy);
   void ShowValues();
   // UpdateValuesFromEdits, with the invalid-value box when a field is refused.
   bool TakeValuesFromEdits();

@@ -9,7 +9,6 @@
 #include "UiHelpers.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +33,39 @@ constexpr SpeedStep kSpeedSteps[] = {
     {&LoopbackTestParams::use1000M, SPEED_1000M, 1000},
     {&LoopbackTestParams::use100M, SPEED_100M, 100},
     {&LoopbackTestParams::use10M, SPEED_10M, 10},
+};
+
+using enum CDialogLoopback::ControlId;
+using enum ControlKind;
+
+// Group boxes first: the controls inside them are their siblings, drawn above.
+constexpr DialogControl kTemplate[] = {
+    {IDC_GROUP_CABLE, Group, "Cable Loopback", 10, 10, 370, 130},
+    {IDC_GROUP_CABLE_SPEED, Group, "Speed Select", 20, 25, 150, 100},
+    {IDC_GROUP_PHY, Group, "PHY Loopback", 400, 10, 370, 130},
+    {IDC_GROUP_PHY_SPEED, Group, "Speed Select", 410, 25, 150, 100},
+    {IDC_GROUP_REMOTE, Group, "Remote Loopback", 10, 150, 370, 130},
+    {IDC_GROUP_REMOTE_SPEED, Group, "Speed Select", 20, 165, 150, 100},
+    {IDC_CHECK_CABLE_10M, Check, "10 Mbps", 35, 45, 70, 10},
+    {IDC_CHECK_CABLE_100M, Check, "100 Mbps", 35, 70, 70, 10},
+    {IDC_CHECK_CABLE_1000M, Check, "1000 Mbps", 35, 95, 70, 10},
+    {IDC_STATIC_CABLE_COUNT, Static, "Test Count", 190, 47, 50, 10},
+    {IDC_EDIT_CABLE_COUNT, Edit, nullptr, 245, 45, 60, 14},
+    {IDC_SPIN_CABLE_COUNT, UpDown, nullptr, 305, 45, 11, 14},
+    {IDC_BUTTON_CABLE_START, Button, "Start", 245, 95, 70, 16},
+    {IDC_CHECK_PHY_10M, Check, "10 Mbps", 425, 45, 70, 10},
+    {IDC_CHECK_PHY_100M, Check, "100 Mbps", 425, 70, 70, 10},
+    {IDC_CHECK_PHY_1000M, Check, "1000 Mbps", 425, 95, 70, 10},
+    {IDC_STATIC_PHY_COUNT, Static, "Test Count", 580, 47, 50, 10},
+    {IDC_EDIT_PHY_COUNT, Edit, nullptr, 635, 45, 60, 14},
+    {IDC_SPIN_PHY_COUNT, UpDown, nullptr, 695, 45, 11, 14},
+    {IDC_BUTTON_PHY_START, Button, "Start", 635, 95, 70, 16},
+    {IDC_RADIO_REMOTE_10M, Radio, "10 Mbps", 35, 185, 70, 10},
+    {IDC_RADIO_REMOTE_100M, Radio, "100 Mbps", 35, 210, 70, 10},
+    {IDC_RADIO_REMOTE_1000M, Radio, "1000 Mbps", 35, 235, 70, 10},
+    {IDC_BUTTON_REMOTE_ENABLE, Button, "Enable", 245, 185, 70, 16},
+    {IDC_BUTTON_REMOTE_DISABLE, Button, "Disable", 245, 215, 70, 16},
+    {IDC_STATIC_WAITING, Static, nullptr, 10, 290, 760, 12, kHidden},
 };
 
 void debugLine(const wchar_t* test, const wchar_t* text) {
@@ -109,54 +141,25 @@ CDialogLoopback::~CDialogLoopback() {
 }
 
 void CDialogLoopback::CreateControls() {
-  const auto group = [&](int id, const char* text, int x, int y, int cx, int cy) {
-    place(id, new QGroupBox(QString::fromLatin1(text), this), x, y, cx, cy);
-  };
-  const auto check = [&](int id, const char* text, int x, int y) {
-    return place(id, new QCheckBox(QString::fromLatin1(text), this), x, y, 70, 10);
-  };
-  const auto radio = [&](int id, const char* text, int x, int y) {
-    return place(id, new QRadioButton(QString::fromLatin1(text), this), x, y, 70, 10);
-  };
-  const auto button = [&](int id, const char* text, int x, int y) {
-    return place(id, new QPushButton(QString::fromLatin1(text), this), x, y, 70, 16);
-  };
-  const auto countField = [&](int labelId, int editId, int spinId, int x, int y, QLineEdit*& edit,
-                              SpinButtonControl*& spin) {
-    place(labelId, new QLabel(QStringLiteral("Test Count"), this), x, y + 2, 50, 10);
-    edit = place(editId, new QLineEdit(this), x + 55, y, 60, 14);
-    spin = place(spinId, new SpinButtonControl(this), x + 115, y, 11, 14);
-    spin->setBuddy(edit);
-  };
-
-  // Group boxes first: the controls inside them are their siblings, drawn above.
-  group(IDC_GROUP_CABLE, "Cable Loopback", 10, 10, 370, 130);
-  group(IDC_GROUP_CABLE_SPEED, "Speed Select", 20, 25, 150, 100);
-  group(IDC_GROUP_PHY, "PHY Loopback", 400, 10, 370, 130);
-  group(IDC_GROUP_PHY_SPEED, "Speed Select", 410, 25, 150, 100);
-  group(IDC_GROUP_REMOTE, "Remote Loopback", 10, 150, 370, 130);
-  group(IDC_GROUP_REMOTE_SPEED, "Speed Select", 20, 165, 150, 100);
-
-  m_checkCable10M = check(IDC_CHECK_CABLE_10M, "10 Mbps", 35, 45);
-  m_checkCable100M = check(IDC_CHECK_CABLE_100M, "100 Mbps", 35, 70);
-  m_checkCable1000M = check(IDC_CHECK_CABLE_1000M, "1000 Mbps", 35, 95);
-  countField(IDC_STATIC_CABLE_COUNT, IDC_EDIT_CABLE_COUNT, IDC_SPIN_CABLE_COUNT, 190, 45, m_editCableCount,
-             m_spinCableCount);
-  m_buttonCableStart = button(IDC_BUTTON_CABLE_START, "Start", 245, 95);
-
-  m_checkPhy10M = check(IDC_CHECK_PHY_10M, "10 Mbps", 425, 45);
-  m_checkPhy100M = check(IDC_CHECK_PHY_100M, "100 Mbps", 425, 70);
-  m_checkPhy1000M = check(IDC_CHECK_PHY_1000M, "1000 Mbps", 425, 95);
-  countField(IDC_STATIC_PHY_COUNT, IDC_EDIT_PHY_COUNT, IDC_SPIN_PHY_COUNT, 580, 45, m_editPhyCount, m_spinPhyCount);
-  m_buttonPhyStart = button(IDC_BUTTON_PHY_START, "Start", 635, 95);
-
-  m_radioRemote10M = radio(IDC_RADIO_REMOTE_10M, "10 Mbps", 35, 185);
-  m_radioRemote100M = radio(IDC_RADIO_REMOTE_100M, "100 Mbps", 35, 210);
-  m_radioRemote1000M = radio(IDC_RADIO_REMOTE_1000M, "1000 Mbps", 35, 235);
-  m_buttonRemoteEnable = button(IDC_BUTTON_REMOTE_ENABLE, "Enable", 245, 185);
-  m_buttonRemoteDisable = button(IDC_BUTTON_REMOTE_DISABLE, "Disable", 245, 215);
-  m_staticWaiting = place(IDC_STATIC_WAITING, new QLabel(this), 10, 290, 760, 12);
-  m_staticWaiting->hide();
+  BuildFromTemplate(kTemplate);
+  m_checkCable10M = DlgItem<QCheckBox>(IDC_CHECK_CABLE_10M);
+  m_checkCable100M = DlgItem<QCheckBox>(IDC_CHECK_CABLE_100M);
+  m_checkCable1000M = DlgItem<QCheckBox>(IDC_CHECK_CABLE_1000M);
+  m_editCableCount = DlgItem<QLineEdit>(IDC_EDIT_CABLE_COUNT);
+  m_spinCableCount = DlgItem<SpinButtonControl>(IDC_SPIN_CABLE_COUNT);
+  m_buttonCableStart = DlgItem<QPushButton>(IDC_BUTTON_CABLE_START);
+  m_checkPhy10M = DlgItem<QCheckBox>(IDC_CHECK_PHY_10M);
+  m_checkPhy100M = DlgItem<QCheckBox>(IDC_CHECK_PHY_100M);
+  m_checkPhy1000M = DlgItem<QCheckBox>(IDC_CHECK_PHY_1000M);
+  m_editPhyCount = DlgItem<QLineEdit>(IDC_EDIT_PHY_COUNT);
+  m_spinPhyCount = DlgItem<SpinButtonControl>(IDC_SPIN_PHY_COUNT);
+  m_buttonPhyStart = DlgItem<QPushButton>(IDC_BUTTON_PHY_START);
+  m_radioRemote10M = DlgItem<QRadioButton>(IDC_RADIO_REMOTE_10M);
+  m_radioRemote100M = DlgItem<QRadioButton>(IDC_RADIO_REMOTE_100M);
+  m_radioRemote1000M = DlgItem<QRadioButton>(IDC_RADIO_REMOTE_1000M);
+  m_buttonRemoteEnable = DlgItem<QPushButton>(IDC_BUTTON_REMOTE_ENABLE);
+  m_buttonRemoteDisable = DlgItem<QPushButton>(IDC_BUTTON_REMOTE_DISABLE);
+  m_staticWaiting = DlgItem<QLabel>(IDC_STATIC_WAITING);
 }
 
 void CDialogLoopback::ShowWaitingForWorkers() {
@@ -172,10 +175,12 @@ void CDialogLoopback::StopWorkers() {
 }
 
 void CDialogLoopback::ConnectHandlers() {
-  connect(m_buttonCableStart, &QPushButton::clicked, this, [this]() { OnBnClickedButtonCableLoopbackStart(); });
-  connect(m_buttonPhyStart, &QPushButton::clicked, this, [this]() { OnBnClickedButtonPhyLoopbackStart(); });
-  connect(m_buttonRemoteEnable, &QPushButton::clicked, this, [this]() { OnBnClickedButtonRemoteLoopbackEnable(); });
-  connect(m_buttonRemoteDisable, &QPushButton::clicked, this, [this]() { OnBnClickedButtonRemoteLoopbackDisable(); });
+  ConnectClicks<CDialogLoopback>({
+      {IDC_BUTTON_CABLE_START, &CDialogLoopback::OnBnClickedButtonCableLoopbackStart},
+      {IDC_BUTTON_PHY_START, &CDialogLoopback::OnBnClickedButtonPhyLoopbackStart},
+      {IDC_BUTTON_REMOTE_ENABLE, &CDialogLoopback::OnBnClickedButtonRemoteLoopbackEnable},
+      {IDC_BUTTON_REMOTE_DISABLE, &CDialogLoopback::OnBnClickedButtonRemoteLoopbackDisable},
+  });
 }
 
 BOOL CDialogLoopback::OnInitDialog() {

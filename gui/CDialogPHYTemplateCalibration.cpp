@@ -10,11 +10,9 @@
 #include "SpinButtonControl.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <cwchar>
 
 namespace {
@@ -23,8 +21,91 @@ constexpr int kTemplateWidth = 775;
 constexpr int kTemplateHeight = 465;
 constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
-constexpr int kStepTop = 118;     // step 8's row
-constexpr int kStepPitch = 22;
+using enum CDialogPHYTemplateCalibration::ControlId;
+using enum ControlKind;
+
+constexpr unsigned kButton = kNoAutoDefault;
+// A value row: its caption, right-aligned, then the value, which changes only
+// through the up-down control after it.
+constexpr unsigned kCaption = kRightAligned;
+constexpr unsigned kValue = kReadOnly | kRightAligned;
+
+// Frames first, so that they lie below the controls they hold.
+constexpr DialogControl kTemplate[] = {
+    {IDC_GROUP_CONFIGURATION, Group, "Configuration", 7, 7, 761, 451},
+    {IDC_GROUP_OUTPUT_AMPLITUDE, Group, "Output Amplitude", 120, 36, 310, 270},
+    {IDC_GROUP_RISE_FALL, Group, "        Rise/Fall Time Step", 434, 100, 146, 206},
+    {IDC_STATIC, Group, nullptr, 620, 100, 144, 206},  // the low-pass filter's frame
+    // Below the frame's top line, which this platform draws under the caption.
+    {IDC_BUTTON_IMPORT, Button, "Import", 14, 20, 50, 14, kButton},
+    {IDC_BUTTON_EXPORT, Button, "Export", 70, 20, 50, 14, kButton},
+    {IDC_PICTURE_DRIVER_CURRENT, Static, nullptr, 14, 44, 100, 160, kCentred},
+    {IDC_STATIC_DRIVER_CURRENT, Static, "Driver current:", 10, 215, 62, 8, kCaption},
+    {IDC_EDIT_DRIVER_CURRENT, Edit, nullptr, 74, 212, 28, 14, kValue},
+    {IDC_SPIN_DRIVER_CURRENT, UpDown, nullptr, 102, 212, 10, 14},
+    {IDC_PICTURE_OUTPUT_AMPLITUDE, Static, nullptr, 128, 48, 290, 150, kCentred},
+    {IDC_STATIC_AMPLITUDE_HINT, Static, nullptr, 128, 200, 290, 20, kCentred},
+    {IDC_STATIC_COARSE_1000M, Static, "Coarse Tuning:", 124, 231, 58, 8, kCaption},
+    {IDC_EDIT_COARSE_1000M, Edit, nullptr, 184, 228, 28, 14, kValue},
+    {IDC_SPIN_COARSE_1000M, UpDown, nullptr, 212, 228, 10, 14},
+    {IDC_STATIC_FINE_1000M, Static, "Fine Tuning:", 224, 231, 48, 8, kCaption},
+    {IDC_EDIT_FINE_1000M, Edit, nullptr, 274, 228, 28, 14, kValue},
+    {IDC_SPIN_FINE_1000M, UpDown, nullptr, 302, 228, 10, 14},
+    {IDC_STATIC_COARSE_100M, Static, "Coarse Tuning:", 124, 253, 58, 8, kCaption},
+    {IDC_EDIT_COARSE_100M, Edit, nullptr, 184, 250, 28, 14, kValue},
+    {IDC_SPIN_COARSE_100M, UpDown, nullptr, 212, 250, 10, 14},
+    {IDC_STATIC_FINE_100M, Static, "Fine Tuning:", 224, 253, 48, 8, kCaption},
+    {IDC_EDIT_FINE_100M, Edit, nullptr, 274, 250, 28, 14, kValue},
+    {IDC_SPIN_FINE_100M, UpDown, nullptr, 302, 250, 10, 14},
+    {IDC_STATIC_COARSE_10M, Static, "Coarse Tuning:", 124, 275, 58, 8, kCaption},
+    {IDC_EDIT_COARSE_10M, Edit, nullptr, 184, 272, 28, 14, kValue},
+    {IDC_SPIN_COARSE_10M, UpDown, nullptr, 212, 272, 10, 14},
+    {IDC_STATIC_FINE_10M, Static, "Fine Tuning:", 224, 275, 48, 8, kCaption},
+    {IDC_EDIT_FINE_10M, Edit, nullptr, 274, 272, 28, 14, kValue},
+    {IDC_SPIN_FINE_10M, UpDown, nullptr, 302, 272, 10, 14},
+    // Far enough right that its caption keeps clear of the fine value's arrows.
+    {IDC_STATIC_OUTPUT_IMPEDANCE, Static, "Output Impedance:", 326, 275, 62, 8, kCaption},
+    {IDC_EDIT_OUTPUT_IMPEDANCE, Edit, nullptr, 390, 272, 28, 14, kValue},
+    {IDC_SPIN_OUTPUT_IMPEDANCE, UpDown, nullptr, 418, 272, 10, 14},
+    // The check box sits on the group's caption line, in front of its text.
+    {IDC_CHECK_RISE_FALL, Check, nullptr, 440, 100, 10, 10},
+    // Step 1 at the bottom, step 8 at the top.
+    {IDC_STATIC_STEP_1, Static, "Step 1:", 440, 275, 32, 8, kCaption},
+    {IDC_EDIT_STEP_1, Edit, nullptr, 474, 272, 28, 14, kValue},
+    {IDC_SPIN_STEP_1, UpDown, nullptr, 502, 272, 10, 14},
+    {IDC_STATIC_STEP_2, Static, "Step 2:", 440, 253, 32, 8, kCaption},
+    {IDC_EDIT_STEP_2, Edit, nullptr, 474, 250, 28, 14, kValue},
+    {IDC_SPIN_STEP_2, UpDown, nullptr, 502, 250, 10, 14},
+    {IDC_STATIC_STEP_3, Static, "Step 3:", 440, 231, 32, 8, kCaption},
+    {IDC_EDIT_STEP_3, Edit, nullptr, 474, 228, 28, 14, kValue},
+    {IDC_SPIN_STEP_3, UpDown, nullptr, 502, 228, 10, 14},
+    {IDC_STATIC_STEP_4, Static, "Step 4:", 440, 209, 32, 8, kCaption},
+    {IDC_EDIT_STEP_4, Edit, nullptr, 474, 206, 28, 14, kValue},
+    {IDC_SPIN_STEP_4, UpDown, nullptr, 502, 206, 10, 14},
+    {IDC_STATIC_STEP_5, Static, "Step 5:", 440, 187, 32, 8, kCaption},
+    {IDC_EDIT_STEP_5, Edit, nullptr, 474, 184, 28, 14, kValue},
+    {IDC_SPIN_STEP_5, UpDown, nullptr, 502, 184, 10, 14},
+    {IDC_STATIC_STEP_6, Static, "Step 6:", 440, 165, 32, 8, kCaption},
+    {IDC_EDIT_STEP_6, Edit, nullptr, 474, 162, 28, 14, kValue},
+    {IDC_SPIN_STEP_6, UpDown, nullptr, 502, 162, 10, 14},
+    {IDC_STATIC_STEP_7, Static, "Step 7:", 440, 143, 32, 8, kCaption},
+    {IDC_EDIT_STEP_7, Edit, nullptr, 474, 140, 28, 14, kValue},
+    {IDC_SPIN_STEP_7, UpDown, nullptr, 502, 140, 10, 14},
+    {IDC_STATIC_STEP_8, Static, "Step 8:", 440, 121, 32, 8, kCaption},
+    {IDC_EDIT_STEP_8, Edit, nullptr, 474, 118, 28, 14, kValue},
+    {IDC_SPIN_STEP_8, UpDown, nullptr, 502, 118, 10, 14},
+    {IDC_PICTURE_RISE_FALL_NOTE, Static, nullptr, 434, 22, 150, 70},
+    {IDC_PICTURE_RISE_FALL_ARROW, Static, nullptr, 540, 118, 20, 168},
+    {IDC_STATIC_RISE_FALL_HINT, Static, nullptr, 596, 22, 166, 60, kWordWrap},
+    {IDC_PICTURE_ARROW, Static, nullptr, 582, 190, 38, 20, kCentred},
+    {IDC_PICTURE_LOW_PASS, Static, nullptr, 624, 114, 136, 120, kCentred},
+    {IDC_STATIC_LOW_PASS, Static, "Low Pass Filter", 622, 247, 66, 8, kCaption},
+    {IDC_EDIT_LOW_PASS, Edit, nullptr, 690, 244, 28, 14, kValue},
+    {IDC_SPIN_LOW_PASS, UpDown, nullptr, 718, 244, 10, 14},
+    {IDC_STATIC_LOW_PASS_HINT, Static, nullptr, 626, 264, 134, 36, kWordWrap},
+    {IDC_BUTTON_APPLY, Button, "Apply", 656, 436, 50, 14, kButton | kDefaultButton},
+    {IDC_BUTTON_REFRESH, Button, "Refresh", 712, 436, 50, 14, kButton},
+};
 
 } // namespace
 
@@ -34,95 +115,21 @@ CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex
   setFixedSize(size());  // a modal frame: not resizable
 }
 
-QPushButton* CDialogPHYTemplateCalibration::AddButton(int id, const char* text, int x, int y, int cx) {
-  auto* button = place(id, new QPushButton(QString::fromLatin1(text), this), x, y, cx, 14);
-  button->setAutoDefault(false);
-  return button;
-}
-
-void CDialogPHYTemplateCalibration::AddValueRow(int labelId, const char* label, int editId, int spinId, int x, int y,
-                                                int labelWidth) {
-  auto* text = place(labelId, new QLabel(QString::fromLatin1(label), this), x, y + 3, labelWidth, 8);
-  text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* value = place(editId, new QLineEdit(this), x + labelWidth + 2, y, 28, 14);
-  value->setReadOnly(true);
-  value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  auto* spin = place(spinId, new SpinButtonControl(this), x + labelWidth + 30, y, 10, 14);
-  spin->setBuddy(value);
-}
-
 void CDialogPHYTemplateCalibration::BuildControls() {
-  // Frames first, so that they lie below the controls they hold.
-  place(IDC_GROUP_CONFIGURATION, new QGroupBox(QStringLiteral("Configuration"), this), 7, 7, 761, 451);
-  place(IDC_GROUP_OUTPUT_AMPLITUDE, new QGroupBox(QStringLiteral("Output Amplitude"), this), 120, 36, 310, 270);
-  place(IDC_GROUP_RISE_FALL, new QGroupBox(QStringLiteral("        Rise/Fall Time Step"), this), 434, 100, 146, 206);
-  place(IDC_STATIC, new QGroupBox(this), 620, 100, 144, 206);  // the low-pass filter's frame
-
-  // Below the frame's top line, which this platform draws under the caption.
-  AddButton(IDC_BUTTON_IMPORT, "Import", 14, 20, 50);
-  AddButton(IDC_BUTTON_EXPORT, "Export", 70, 20, 50);
-
-  place(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
-  AddValueRow(IDC_STATIC_DRIVER_CURRENT, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
-
-  place(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
-  auto* amplitudeHint = place(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
-  amplitudeHint->setAlignment(Qt::AlignCenter);
-  const struct {
-    int coarseLabel, coarseEdit, coarseSpin, fineLabel, fineEdit, fineSpin, y;
-  } amplitudeRows[] = {
-      {IDC_STATIC_COARSE_1000M, IDC_EDIT_COARSE_1000M, IDC_SPIN_COARSE_1000M, IDC_STATIC_FINE_1000M,
-       IDC_EDIT_FINE_1000M, IDC_SPIN_FINE_1000M, 228},
-      {IDC_STATIC_COARSE_100M, IDC_EDIT_COARSE_100M, IDC_SPIN_COARSE_100M, IDC_STATIC_FINE_100M, IDC_EDIT_FINE_100M,
-       IDC_SPIN_FINE_100M, 250},
-      {IDC_STATIC_COARSE_10M, IDC_EDIT_COARSE_10M, IDC_SPIN_COARSE_10M, IDC_STATIC_FINE_10M, IDC_EDIT_FINE_10M,
-       IDC_SPIN_FINE_10M, 272},
-  };
-  for (const auto& row : amplitudeRows) {
-    AddValueRow(row.coarseLabel, "Coarse Tuning:", row.coarseEdit, row.coarseSpin, 124, row.y, 58);
-    AddValueRow(row.fineLabel, "Fine Tuning:", row.fineEdit, row.fineSpin, 224, row.y, 48);
-  }
-  // Far enough right that its caption keeps clear of the fine value's arrows.
-  AddValueRow(IDC_STATIC_OUTPUT_IMPEDANCE, "Output Impedance:", IDC_EDIT_OUTPUT_IMPEDANCE, IDC_SPIN_OUTPUT_IMPEDANCE, 326, 272, 62);
-
-  // The check box sits on the group's caption line, in front of its text.
-  auto* check = place(IDC_CHECK_RISE_FALL, new QCheckBox(this), 440, 100, 10, 10);
-  connect(check, &QCheckBox::clicked, this, &CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep);
-  for (int step = 0; step < 8; ++step) {
-    const std::string label = "Step " + std::to_string(step + 1) + ":";
-    AddValueRow(kStepLabelIds[step], label.c_str(), kStepEditIds[step], kStepSpinIds[step], 440,
-                kStepTop + (7 - step) * kStepPitch, 32);
-  }
-  place(IDC_PICTURE_RISE_FALL_NOTE, new QLabel(this), 434, 22, 150, 70);
-  place(IDC_PICTURE_RISE_FALL_ARROW, new QLabel(this), 540, kStepTop, 20, 168);
-  auto* riseFallHint = place(IDC_STATIC_RISE_FALL_HINT, new QLabel(this), 596, 22, 166, 60);
-  riseFallHint->setWordWrap(true);
-
-  place(IDC_PICTURE_ARROW, new QLabel(this), 582, 190, 38, 20)->setAlignment(Qt::AlignCenter);
-  place(IDC_PICTURE_LOW_PASS, new QLabel(this), 624, 114, 136, 120)->setAlignment(Qt::AlignCenter);
-  AddValueRow(IDC_STATIC_LOW_PASS, "Low Pass Filter", IDC_EDIT_LOW_PASS, IDC_SPIN_LOW_PASS, 622, 244, 66);
-  auto* lowPassHint = place(IDC_STATIC_LOW_PASS_HINT, new QLabel(this), 626, 264, 134, 36);
-  lowPassHint->setWordWrap(true);
-
-  for (QLabel* hint : {amplitudeHint, riseFallHint, lowPassHint}) {
+  BuildFromTemplate(kTemplate);
+  for (const int id : {IDC_STATIC_AMPLITUDE_HINT, IDC_STATIC_RISE_FALL_HINT, IDC_STATIC_LOW_PASS_HINT}) {
+    QWidget* hint = control(id);
     QPalette palette = hint->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     hint->setPalette(palette);
   }
-
-  QPushButton* apply = AddButton(IDC_BUTTON_APPLY, "Apply", 656, 436, 50);
-  apply->setDefault(true);
-  AddButton(IDC_BUTTON_REFRESH, "Refresh", 712, 436, 50);
-
-  const std::pair<int, void (CDialogPHYTemplateCalibration::*)()> clicks[] = {
+  ConnectClicks<CDialogPHYTemplateCalibration>({
+      {IDC_CHECK_RISE_FALL, &CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep},
       {IDC_BUTTON_APPLY, &CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationApply},
       {IDC_BUTTON_REFRESH, &CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationRefresh},
       {IDC_BUTTON_EXPORT, &CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport},
       {IDC_BUTTON_IMPORT, &CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationImport},
-  };
-  for (const auto& [id, handler] : clicks) {
-    connect(qobject_cast<QPushButton*>(control(id)), &QPushButton::clicked, this, handler);
-  }
+  });
   // Escape and the close box reject the dialog.
   connect(this, &QDialog::rejected, this, &CDialogPHYTemplateCalibration::OnBnClickedCancel);
 }

@@ -14,7 +14,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class OstrelManager;
 class SpinButtonControl;
 
@@ -152,8 +151,6 @@ protected:
   void BuildControls() override;
 
 private:
-  QPushButton* AddButton(int id, const char* text, int x, int y, int cx);
-  void AddValueRow(int labelId, const char* label, int editId, int spinId, int x, int y, int labelWidth);
   QLineEdit* edit(int id) const;
   SpinButtonControl* upDown(int id) const;
   OstrelManager* phyManager() const;

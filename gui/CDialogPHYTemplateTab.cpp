@@ -9,13 +9,9 @@
 #include "StringTable.h"
 #include "UiHelpers.h"
 
-#include <QButtonGroup>
 #include <QDateTime>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <cwchar>
@@ -35,79 +31,60 @@ constexpr int k1000MRadios[] = {
     CDialogPHYTemplateTab::IDC_RADIO_1000M_WAVEFORM, CDialogPHYTemplateTab::IDC_RADIO_1000M_JITTER_MASTER,
     CDialogPHYTemplateTab::IDC_RADIO_1000M_JITTER_SLAVE, CDialogPHYTemplateTab::IDC_RADIO_1000M_DISTORTION};
 
+using enum CDialogPHYTemplateTab::ControlId;
+using enum ControlKind;
+
+constexpr unsigned kButton = kNoAutoDefault;
+constexpr unsigned kStopButton = kNoAutoDefault | kDisabled;
+
+// Group boxes first, so that they lie below the controls they frame.
+constexpr DialogControl kTemplate[] = {
+    {IDC_GROUP_SPEED, Group, "Speed Select", 14, 10, 370, 42},
+    {IDC_GROUP_10M, Group, "10 Mbps Test", 14, 60, 370, 104},
+    {IDC_GROUP_100M, Group, "100 Mbps Test", 14, 172, 370, 44},
+    {IDC_GROUP_1000M, Group, "1000 Mbps Test", 14, 224, 370, 86},
+    {IDC_GROUP_CALIBRATION, Group, "PHY Calibration", 398, 10, 380, 88},
+    {IDC_RADIO_SPEED_10M, Radio, "10 Mbps", 28, 28, 80, 10, kRadioGroup},
+    {IDC_RADIO_SPEED_100M, Radio, "100 Mbps", 140, 28, 80, 10},
+    {IDC_RADIO_SPEED_1000M, Radio, "1000 Mbps", 252, 28, 80, 10},
+    {IDC_RADIO_10M_HARMONIC, Radio, "Harmonic", 28, 78, 150, 10, kRadioGroup},
+    {IDC_RADIO_10M_VOLTAGE, Radio, "Voltage", 28, 96, 150, 10},
+    {IDC_RADIO_10M_LINK_PULSE, Radio, "Normal Link Pulse Only", 28, 114, 150, 10},
+    {IDC_RADIO_10M_SINE, Radio, "5MHz Sine Wave", 200, 78, 150, 10},
+    {IDC_RADIO_10M_NORMAL, Radio, "Normal", 200, 96, 150, 10},
+    {IDC_BUTTON_10M_START, Button, "Start", 28, 138, 60, 14, kButton},
+    {IDC_BUTTON_10M_STOP, Button, "Stop", 100, 138, 60, 14, kStopButton},
+    {IDC_BUTTON_100M_START, Button, "Start", 28, 190, 60, 14, kButton},
+    {IDC_BUTTON_100M_STOP, Button, "Stop", 100, 190, 60, 14, kStopButton},
+    {IDC_RADIO_1000M_WAVEFORM, Radio, "Transmit Waveform", 28, 242, 150, 10, kRadioGroup},
+    {IDC_RADIO_1000M_JITTER_MASTER, Radio, "Transmit Jitter (master)", 28, 260, 150, 10},
+    {IDC_RADIO_1000M_JITTER_SLAVE, Radio, "Transmit Jitter (slave)", 200, 242, 150, 10},
+    {IDC_RADIO_1000M_DISTORTION, Radio, "Transmit Distortion", 200, 260, 150, 10},
+    {IDC_BUTTON_1000M_START, Button, "Start", 28, 284, 60, 14, kButton},
+    {IDC_BUTTON_1000M_STOP, Button, "Stop", 100, 284, 60, 14, kStopButton},
+    {IDC_STATIC_REG51, Static, "Register 0x51:", 412, 31, 62, 8},
+    {IDC_EDIT_REG51, Edit, nullptr, 478, 28, 110, 14},
+    {IDC_BUTTON_READ_REG51, Button, "Read", 600, 28, 60, 14, kButton},
+    {IDC_BUTTON_WRITE_REG51, Button, "Write", 670, 28, 60, 14, kButton},
+    {IDC_STATIC_REG57, Static, "Register 0x57:", 412, 53, 62, 8},
+    {IDC_EDIT_REG57, Edit, nullptr, 478, 50, 110, 14},
+    {IDC_BUTTON_READ_REG57, Button, "Read", 600, 50, 60, 14, kButton},
+    {IDC_BUTTON_WRITE_REG57, Button, "Write", 670, 50, 60, 14, kButton},
+    {IDC_BUTTON_ADVANCE, Button, "Advance", 670, 74, 60, 14, kButton},
+    {IDC_EDIT_LOG, MultiLineEdit, nullptr, 398, 106, 380, 370},
+};
+
 } // namespace
 
 CDialogPHYTemplateTab::CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex)
     : CDialogBaseTab(parent, deviceIndex, kTemplateWidth, kTemplateHeight) {}
 
 void CDialogPHYTemplateTab::BuildControls() {
-  // Group boxes first, so that they lie below the controls they frame.
-  const struct {
-    int id;
-    const char* text;
-    int x, y, cx, cy;
-  } groups[] = {
-      {IDC_GROUP_SPEED, "Speed Select", 14, 10, 370, 42},       {IDC_GROUP_10M, "10 Mbps Test", 14, 60, 370, 104},
-      {IDC_GROUP_100M, "100 Mbps Test", 14, 172, 370, 44},      {IDC_GROUP_1000M, "1000 Mbps Test", 14, 224, 370, 86},
-      {IDC_GROUP_CALIBRATION, "PHY Calibration", 398, 10, 380, 88},
-  };
-  for (const auto& g : groups) {
-    auto* box = new QGroupBox(QString::fromLatin1(g.text), this);
-    box->setGeometry(dialogRect(g.x, g.y, g.cx, g.cy));
-    m_controls[g.id] = box;
+  BuildFromTemplate(kTemplate);
+  for (const int id : kSpeedRadios) {
+    connect(radio(id), &QRadioButton::clicked, this, [this, id]() { OnBnClickedRadioSpeed(id); });
   }
-
-  auto* speeds = new QButtonGroup(this);
-  speeds->addButton(AddRadio(IDC_RADIO_SPEED_10M, "10 Mbps", 28, 28, 80), IDC_RADIO_SPEED_10M);
-  speeds->addButton(AddRadio(IDC_RADIO_SPEED_100M, "100 Mbps", 140, 28, 80), IDC_RADIO_SPEED_100M);
-  speeds->addButton(AddRadio(IDC_RADIO_SPEED_1000M, "1000 Mbps", 252, 28, 80), IDC_RADIO_SPEED_1000M);
-  connect(speeds, &QButtonGroup::idClicked, this, &CDialogPHYTemplateTab::OnBnClickedRadioSpeed);
-
-  auto* tests10M = new QButtonGroup(this);
-  tests10M->addButton(AddRadio(IDC_RADIO_10M_HARMONIC, "Harmonic", 28, 78, 150));
-  tests10M->addButton(AddRadio(IDC_RADIO_10M_VOLTAGE, "Voltage", 28, 96, 150));
-  tests10M->addButton(AddRadio(IDC_RADIO_10M_LINK_PULSE, "Normal Link Pulse Only", 28, 114, 150));
-  tests10M->addButton(AddRadio(IDC_RADIO_10M_SINE, "5MHz Sine Wave", 200, 78, 150));
-  tests10M->addButton(AddRadio(IDC_RADIO_10M_NORMAL, "Normal", 200, 96, 150));
-  AddButton(IDC_BUTTON_10M_START, "Start", 28, 138, 60);
-  AddButton(IDC_BUTTON_10M_STOP, "Stop", 100, 138, 60, false);
-
-  AddButton(IDC_BUTTON_100M_START, "Start", 28, 190, 60);
-  AddButton(IDC_BUTTON_100M_STOP, "Stop", 100, 190, 60, false);
-
-  auto* tests1000M = new QButtonGroup(this);
-  tests1000M->addButton(AddRadio(IDC_RADIO_1000M_WAVEFORM, "Transmit Waveform", 28, 242, 150));
-  tests1000M->addButton(AddRadio(IDC_RADIO_1000M_JITTER_MASTER, "Transmit Jitter (master)", 28, 260, 150));
-  tests1000M->addButton(AddRadio(IDC_RADIO_1000M_JITTER_SLAVE, "Transmit Jitter (slave)", 200, 242, 150));
-  tests1000M->addButton(AddRadio(IDC_RADIO_1000M_DISTORTION, "Transmit Distortion", 200, 260, 150));
-  AddButton(IDC_BUTTON_1000M_START, "Start", 28, 284, 60);
-  AddButton(IDC_BUTTON_1000M_STOP, "Stop", 100, 284, 60, false);
-
-  const struct {
-    int labelId, editId, readId, writeId;
-    const char* label;
-    int y;
-  } rows[] = {{IDC_STATIC_REG51, IDC_EDIT_REG51, IDC_BUTTON_READ_REG51, IDC_BUTTON_WRITE_REG51, "Register 0x51:", 28},
-              {IDC_STATIC_REG57, IDC_EDIT_REG57, IDC_BUTTON_READ_REG57, IDC_BUTTON_WRITE_REG57, "Register 0x57:", 50}};
-  for (const auto& row : rows) {
-    auto* label = new QLabel(QString::fromLatin1(row.label), this);
-    label->setGeometry(dialogRect(412, row.y + 3, 62, 8));
-    m_controls[row.labelId] = label;
-    auto* edit = new QLineEdit(this);
-    edit->setGeometry(dialogRect(478, row.y, 110, 14));
-    m_controls[row.editId] = edit;
-    AddButton(row.readId, "Read", 600, row.y, 60);
-    AddButton(row.writeId, "Write", 670, row.y, 60);
-  }
-  AddButton(IDC_BUTTON_ADVANCE, "Advance", 670, 74, 60);
-
-  auto* log = new QPlainTextEdit(this);
-  log->setGeometry(dialogRect(398, 106, 380, 370));
-  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  log->setLineWrapMode(QPlainTextEdit::NoWrap);
-  m_controls[IDC_EDIT_LOG] = log;
-
-  const std::pair<int, void (CDialogPHYTemplateTab::*)()> clicks[] = {
+  ConnectClicks<CDialogPHYTemplateTab>({
       {IDC_BUTTON_10M_START, &CDialogPHYTemplateTab::OnBnClickedButton10MStart},
       {IDC_BUTTON_100M_START, &CDialogPHYTemplateTab::OnBnClickedButton100MStart},
       {IDC_BUTTON_1000M_START, &CDialogPHYTemplateTab::OnBnClickedButton1000MStart},
@@ -119,26 +96,7 @@ void CDialogPHYTemplateTab::BuildControls() {
       {IDC_BUTTON_WRITE_REG51, &CDialogPHYTemplateTab::OnBnClickedButtonWriteReg51},
       {IDC_BUTTON_WRITE_REG57, &CDialogPHYTemplateTab::OnBnClickedButtonWriteReg57},
       {IDC_BUTTON_ADVANCE, &CDialogPHYTemplateTab::OnBnClickedButtonAdvance},
-  };
-  for (const auto& [id, handler] : clicks) {
-    connect(qobject_cast<QPushButton*>(control(id)), &QPushButton::clicked, this, handler);
-  }
-}
-
-QRadioButton* CDialogPHYTemplateTab::AddRadio(int id, const char* text, int x, int y, int cx) {
-  auto* button = new QRadioButton(QString::fromLatin1(text), this);
-  button->setGeometry(dialogRect(x, y, cx, 10));
-  m_controls[id] = button;
-  return button;
-}
-
-QPushButton* CDialogPHYTemplateTab::AddButton(int id, const char* text, int x, int y, int cx, bool enabled) {
-  auto* button = new QPushButton(QString::fromLatin1(text), this);
-  button->setGeometry(dialogRect(x, y, cx, 14));
-  button->setAutoDefault(false);
-  button->setEnabled(enabled);
-  m_controls[id] = button;
-  return button;
+  });
 }
 
 QRadioButton* CDialogPHYTemplateTab::radio(int id) const { return qobject_cast<QRadioButton*>(control(id)); }

@@ -11,7 +11,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 class OstrelManager;
 class KoraDriverInterface_Win;
@@ -124,8 +123,6 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  QRadioButton* AddRadio(int id, const char* text, int x, int y, int cx);
-  QPushButton* AddButton(int id, const char* text, int x, int y, int cx, bool enabled = true);
   QRadioButton* radio(int id) const;
   void SetEnabled(int id, bool enable);
   int FirstChecked(std::initializer_list<int> ids) const;

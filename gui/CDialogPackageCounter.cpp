@@ -7,8 +7,6 @@
 #include "UiHelpers.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimerEvent>
@@ -109,6 +107,52 @@ constexpr int kSubGroupRow[] = {1, 2, 0, 3};  // row of the n-th field of a sub-
 constexpr size_t kMacFirst = CDialogPackageCounter::kPhyUtpCounters;
 constexpr size_t kDriverFirst = kMacFirst + CDialogPackageCounter::kMacCounters;
 
+// The page's template: the counters' rows follow from the fields and
+// sub-groups above, each counter a label left of its read-only edit.
+constexpr auto kTemplate = [] {
+  using enum ControlKind;
+  std::array<DialogControl, 10 + std::size(kSubGroups) + 2 * CDialogPackageCounter::kCounterCount>
+      controls{};
+  size_t next = 0;
+  const auto add = [&](const DialogControl& control) { controls[next++] = control; };
+  const auto counter = [&](size_t index, int x, int y, int labelWidth, int editWidth) {
+    add({IDC_STATIC, Static, kFields[index].label, x, y + 2, labelWidth, 10});
+    add({kFields[index].editId, Edit, nullptr, x + labelWidth + 4, y, editWidth, 12, kReadOnly});
+  };
+
+  add({IDC_GROUP_REFRESH_CONTROL, Group, "Refresh Control", 7, 5, 250, 38});
+  // The seconds field leaves the check box's caption room in every language.
+  add({IDC_CHECK_AUTO_REFRESH, Check, "Auto Refresh (s)", 15, 20, 80, 12});
+  add({IDC_EDIT_AUTO_REFRESH, Edit, nullptr, 105, 19, 40, 14});
+  add({IDC_SPIN_AUTO_REFRESH, UpDown, nullptr, 145, 19, 11, 14});
+  add({IDC_BUTTON_PACKAGE_COUNTER_REFRESH, Button, "Refresh", 162, 18, 45, 16});
+  add({IDC_BUTTON_PACKAGE_COUNTER_CLEAR, Button, "Clear", 210, 18, 45, 16});
+
+  add({IDC_GROUP_DRIVER, Group, "Driver Package Counter", 7, 48, 250, 232});
+  for (size_t i = 0; i < CDialogPackageCounter::kDriverCounters; ++i) {
+    counter(kDriverFirst + i, 15, 62 + 16 * static_cast<int>(i), 110, 120);
+  }
+
+  add({IDC_GROUP_PHY_UTP, Group, "        PHY UTP Package Counter", 265, 5, 250, 335});
+  add({IDC_CHECK_PHY_UTP_COUNTER, Check, nullptr, 271, 5, 12, 10});
+  int y = 20;
+  for (const SubGroup& sub : kSubGroups) {
+    const int height = 16 + 16 * static_cast<int>(sub.count);
+    add({sub.boxId, Group, sub.text, 272, y, 236, height});
+    for (size_t n = 0; n < sub.count; ++n) {
+      counter(sub.first + n, 280, y + 14 + 16 * kSubGroupRow[n], 100, 115);
+    }
+    y += height + 5;
+  }
+
+  // Within the tab's border, which the page lies inside.
+  add({IDC_GROUP_MAC, Group, "MAC Package Counter", 523, 5, 258, 475});
+  for (size_t i = 0; i < CDialogPackageCounter::kMacCounters; ++i) {
+    counter(kMacFirst + i, 530, 17 + 13 * static_cast<int>(i), 132, 113);
+  }
+  return next == controls.size() ? controls : throw "the template's size is wrong";
+}();
+
 } // namespace
 
 const std::array<CDialogPackageCounter::CounterField, CDialogPackageCounter::kCounterCount>&
@@ -135,59 +179,25 @@ void CDialogPackageCounter::BuildControls() {
 CDialogPackageCounter::~CDialogPackageCounter() { m_autoRefreshTimer.stop(); }
 
 void CDialogPackageCounter::CreateControls() {
-  const auto group = [&](int id, const char* text, int x, int y, int cx, int cy) {
-    place(id, new QGroupBox(QString::fromLatin1(text), this), x, y, cx, cy);
-  };
-  // One counter: its label left of its read-only edit.
-  const auto counter = [&](size_t index, int x, int y, int labelWidth, int editWidth) {
-    const Field& field = kFields[index];
-    place(IDC_STATIC, new QLabel(QString::fromLatin1(field.label), this), x, y + 2, labelWidth, 10);
-    QLineEdit* edit = place(field.editId, new QLineEdit(this), x + labelWidth + 4, y, editWidth, 12);
-    edit->setReadOnly(true);
-    m_counterEdits[index] = edit;
-  };
-
-  group(IDC_GROUP_REFRESH_CONTROL, "Refresh Control", 7, 5, 250, 38);
-  // The seconds field leaves the check box's caption room in every language.
-  m_checkAutoRefresh = place(IDC_CHECK_AUTO_REFRESH, new QCheckBox(QStringLiteral("Auto Refresh (s)"), this), 15,
-                             20, 80, 12);
-  m_editAutoRefresh = place(IDC_EDIT_AUTO_REFRESH, new QLineEdit(this), 105, 19, 40, 14);
-  m_spinAutoRefresh = place(IDC_SPIN_AUTO_REFRESH, new SpinButtonControl(this), 145, 19, 11, 14);
-  m_spinAutoRefresh->setBuddy(m_editAutoRefresh);
-  m_buttonRefresh = place(IDC_BUTTON_PACKAGE_COUNTER_REFRESH, new QPushButton(QStringLiteral("Refresh"), this),
-                          162, 18, 45, 16);
-  m_buttonClear =
-      place(IDC_BUTTON_PACKAGE_COUNTER_CLEAR, new QPushButton(QStringLiteral("Clear"), this), 210, 18, 45, 16);
-
-  group(IDC_GROUP_DRIVER, "Driver Package Counter", 7, 48, 250, 232);
-  for (size_t i = 0; i < kDriverCounters; ++i) {
-    counter(kDriverFirst + i, 15, 62 + 16 * static_cast<int>(i), 110, 120);
+  BuildFromTemplate(kTemplate);
+  for (size_t i = 0; i < kCounterCount; ++i) {
+    m_counterEdits[i] = DlgItem<QLineEdit>(kFields[i].editId);
   }
-
-  group(IDC_GROUP_PHY_UTP, "        PHY UTP Package Counter", 265, 5, 250, 335);
-  m_checkPhyUtpCounter = place(IDC_CHECK_PHY_UTP_COUNTER, new QCheckBox(this), 271, 5, 12, 10);
-  int y = 20;
-  for (const SubGroup& sub : kSubGroups) {
-    const int height = 16 + 16 * static_cast<int>(sub.count);
-    group(sub.boxId, sub.text, 272, y, 236, height);
-    for (size_t n = 0; n < sub.count; ++n) {
-      counter(sub.first + n, 280, y + 14 + 16 * kSubGroupRow[n], 100, 115);
-    }
-    y += height + 5;
-  }
-
-  // Within the tab's border, which the page lies inside.
-  group(IDC_GROUP_MAC, "MAC Package Counter", 523, 5, 258, 475);
-  for (size_t i = 0; i < kMacCounters; ++i) {
-    counter(kMacFirst + i, 530, 17 + 13 * static_cast<int>(i), 132, 113);
-  }
+  m_checkAutoRefresh = DlgItem<QCheckBox>(IDC_CHECK_AUTO_REFRESH);
+  m_editAutoRefresh = DlgItem<QLineEdit>(IDC_EDIT_AUTO_REFRESH);
+  m_spinAutoRefresh = DlgItem<SpinButtonControl>(IDC_SPIN_AUTO_REFRESH);
+  m_buttonRefresh = DlgItem<QPushButton>(IDC_BUTTON_PACKAGE_COUNTER_REFRESH);
+  m_buttonClear = DlgItem<QPushButton>(IDC_BUTTON_PACKAGE_COUNTER_CLEAR);
+  m_checkPhyUtpCounter = DlgItem<QCheckBox>(IDC_CHECK_PHY_UTP_COUNTER);
 }
 
 void CDialogPackageCounter::ConnectHandlers() {
-  connect(m_buttonRefresh, &QPushButton::clicked, this, [this]() { OnBnClickedButtonPackageCounterRefresh(); });
-  connect(m_buttonClear, &QPushButton::clicked, this, [this]() { OnBnClickedButtonPackageCounterClear(); });
-  connect(m_checkAutoRefresh, &QCheckBox::clicked, this, [this]() { OnBnClickedCheckAutoRefresh(); });
-  connect(m_checkPhyUtpCounter, &QCheckBox::clicked, this, [this]() { OnBnClickedCheckPhyUtpCounter(); });
+  ConnectClicks<CDialogPackageCounter>({
+      {IDC_BUTTON_PACKAGE_COUNTER_REFRESH, &CDialogPackageCounter::OnBnClickedButtonPackageCounterRefresh},
+      {IDC_BUTTON_PACKAGE_COUNTER_CLEAR, &CDialogPackageCounter::OnBnClickedButtonPackageCounterClear},
+      {IDC_CHECK_AUTO_REFRESH, &CDialogPackageCounter::OnBnClickedCheckAutoRefresh},
+      {IDC_CHECK_PHY_UTP_COUNTER, &CDialogPackageCounter::OnBnClickedCheckPhyUtpCounter},
+  });
 }
 
 BOOL CDialogPackageCounter::OnInitDialog() {
