@@ -9,6 +9,7 @@
 #include "BurnCommandLine.h"
 #include "ConsoleColors.h"
 #include "HexText.h"
+#include "KoraBurnLock.h"
 #include "KoraConfigFileManager.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDeviceManager_Win.h"
@@ -91,6 +92,16 @@ int refuseUnclearBurnLine(const QZCommandHandler::Parser& parser) {
     return RESULT_ERROR;
   }
   return RESULT_OK;
+}
+
+// 0 when the burn lock is held; otherwise its error line and -1.
+int refuseUnlockedBurn(ResultCode lockStatus, uint32_t index) {
+  if (lockStatus == RESULT_BURN_BUSY) {
+    print("Error, another program is burning device(index=%u), try again later!\n", static_cast<unsigned>(index));
+  } else if (lockStatus != RESULT_OK) {
+    print("Error, lock device(index=%u) for burning failed!\n", static_cast<unsigned>(index));
+  }
+  return lockStatus == RESULT_OK ? RESULT_OK : RESULT_ERROR;
 }
 
 std::wstring macSeparator(const QZCommandHandler::Parser& parser) {
@@ -237,8 +248,14 @@ int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
     print("Error, device(index=%u) is not available!\n", static_cast<unsigned>(index));
     return RESULT_ERROR;
   }
-  int status = RESULT_OK;
-  switch (firstDeviceCommand(parser)) {
+  // A burn's checks, its question and its read-back are one step against
+  // every other burner of this controller: none of them may go stale.
+  std::optional<KoraBurnLock> burnLock;
+  if (BurnCommandLine::namesABurn(parser)) {
+    burnLock.emplace(device->getEFuseManager()->burnLockName());
+  }
+  int status = burnLock ? refuseUnlockedBurn(burnLock->status(), index) : RESULT_OK;
+  switch (status == RESULT_OK ? firstDeviceCommand(parser) : DeviceCommand::None) {
   case DeviceCommand::Mac: status = burnMacAddress(device, parser); break;
   case DeviceCommand::Ssid: status = burnSubsystemId(device, parser); break;
   case DeviceCommand::LedApply: status = applyLedConfig(device, parser); break;

@@ -1,5 +1,6 @@
 #include "KoraDeviceInterface.h"
 
+#include "KoraBurnLock.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
@@ -45,6 +46,7 @@ ResultCode KoraDeviceInterface::open(uint8_t bus, uint8_t device, uint8_t functi
   if (ResultCode result = createManager(m_pKoraEFuseManager, m_pKoraDriverInterface); result != RESULT_OK) {
     return result;
   }
+  m_pKoraEFuseManager->setBurnLockName(KoraBurnLock::nameFor(m_bus, m_devfn));
   if (ResultCode result = createManager(m_pKoraPatchManager, m_pKoraEFuseManager); result != RESULT_OK) {
     return result;
   }

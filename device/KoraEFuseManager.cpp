@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "KoraBurnLock.h"
+
 namespace {
 
 constexpr uint32_t LED_MODE_BYTE = 0x00;
@@ -105,6 +107,10 @@ ResultCode KoraEFuseManager::getPatchItem(uint8_t position, uint32_t* address, u
 }
 
 ResultCode KoraEFuseManager::writePatchItem(uint8_t index, uint32_t address, uint32_t value) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -171,6 +177,10 @@ bool KoraEFuseManager::hasPatchItem(uint32_t address) {
 }
 
 ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_ledModeStatus != RESULT_OK) {
     return m_ledModeStatus; // without the mode the LED area is unknown: choose nothing
   }
@@ -261,6 +271,10 @@ ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addPowerOptimizationItems() {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_ledModeStatus != RESULT_OK) {
     return RESULT_ERROR; // without the mode the LED area is unknown: choose nothing
   }
@@ -328,6 +342,10 @@ ResultCode KoraEFuseManager::readMacAddress(uint8_t mac[6]) {
 }
 
 ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6]) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (!isValidMacAddress(mac)) {
     return RESULT_NOT_APPLICABLE;
   }
@@ -355,6 +373,10 @@ ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* 
 }
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -367,6 +389,10 @@ ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, con
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
                                           const uint32_t* revisionId) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -412,6 +438,10 @@ ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {
 }
 
 ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   uint32_t byte0 = 0;
   const ResultCode status = readEfuseByte(LED_MODE_BYTE, &byte0);
   if (status != RESULT_OK) {
@@ -507,6 +537,10 @@ ResultCode KoraEFuseManager::checkLedAreaBlank() {
 }
 
 ResultCode KoraEFuseManager::writeLedConfig(const LedConfig* config) {
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
@@ -530,6 +564,10 @@ ResultCode KoraEFuseManager::readWolStatus(bool* enabled) {
 ResultCode KoraEFuseManager::writeWolStatus(bool enable) {
   if (!enable) {
     return RESULT_OK; // a burned bit cannot be cleared; nothing to do
+  }
+  const KoraBurnLock burnLock(m_burnLockName);
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;

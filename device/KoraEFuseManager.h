@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "KoraDriverInterface.h"
@@ -30,6 +31,12 @@ public:
   virtual ~KoraEFuseManager();
   virtual ResultCode initialize(KoraDriverInterface* driver);
   virtual void release();
+
+  // The controller's burn lock (KoraBurnLock), which every burn here and in
+  // the LED and patch managers holds; callers whose own check comes before
+  // the burn hold it across both.
+  void setBurnLockName(const std::wstring& name) { m_burnLockName = name; }
+  const std::wstring& burnLockName() const { return m_burnLockName; }
 
   // Patch-item table. A "position" is a place in the cache, an "index" the
   // number of an eFuse item; they agree whenever the cache is complete.
@@ -133,4 +140,5 @@ private:
   // lookups items 0..23 (patch items in every mode) and the adds nothing.
   ResultCode m_ledModeStatus = RESULT_ERROR;
   size_t m_patchItemCount = LED_AREA_FIRST_ITEM;
+  std::wstring m_burnLockName;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "KoraBurnLock.h"
+
 namespace {
 
 // Where the write count looks for each burn. The first block lies on bytes
@@ -70,6 +72,10 @@ ResultCode KoraLEDManager::notSupported() {
 ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
+  }
+  const KoraBurnLock burnLock(m_pKoraEFuseManager->burnLockName());
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
   }
   // The mode goes to custom before the block is burned, so everything that
   // could refuse the block is checked before the mode is.

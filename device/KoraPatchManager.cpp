@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "KoraBurnLock.h"
+
 namespace {
 
 constexpr const char* REFRESH_FAILED = "Refresh eFuse failed=%d!\n";
@@ -25,6 +27,10 @@ void KoraPatchManager::release() {
 
 ResultCode KoraPatchManager::apply(InForce inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts,
                                    bool verbose) {
+  const KoraBurnLock burnLock(m_pKoraEFuseManager->burnLockName());
+  if (burnLock.status() != RESULT_OK) {
+    return burnLock.status();
+  }
   if (inForce(*m_pKoraEFuseManager)) {
     if (verbose) {
       std::printf("%s", texts.alreadyInForce);

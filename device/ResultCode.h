@@ -8,3 +8,5 @@ constexpr ResultCode RESULT_OK = 0;
 constexpr ResultCode RESULT_ERROR = -1;
 constexpr ResultCode RESULT_NOT_APPLICABLE = 1;
 constexpr ResultCode RESULT_SPEED_MISMATCH = 2;
+// Another burner held the controller's burn lock throughout the wait.
+constexpr ResultCode RESULT_BURN_BUSY = 3;

@@ -2,6 +2,7 @@
 
 #include "DeviceCatalog.h"
 #include "FileDialogService.h"
+#include "KoraBurnLock.h"
 #include "KoraDeviceInterface.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
@@ -566,8 +567,10 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     return;
   }
   // Everything that could refuse the block is checked again before the LED
-  // mode is burned: another program may have burned while the question was open.
-  if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
+  // mode is burned: another program may have burned while the question was
+  // open. The check and both burns are one step against other burners.
+  const KoraBurnLock burnLock(m_pKoraDeviceInterface->getEFuseManager()->burnLockName());
+  if (burnLock.status() != RESULT_OK || led->checkLedConfigBurn(&m_values) != RESULT_OK) {
     showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
     return;
   }

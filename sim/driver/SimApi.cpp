@@ -47,6 +47,8 @@ void SimApi::setRequestHook(RequestHook hook) {
 
 std::filesystem::path SimApi::systemDirectory() { return SimRoot().systemDir(); }
 
+std::filesystem::path SimApi::namedObjectDirectory() { return SimRoot().namedObjectsDir(); }
+
 bool SimApi::parseLinkName(const std::wstring& name, int& index, bool& alternative) {
   static const std::wstring primary = L"\\\\.\\KoraGmac";
   static const std::wstring secondary = L"\\\\.\\qz6295_";

@@ -34,6 +34,9 @@ public:
   // The programs' system directory under the state root (its drivers folder
   // holds the LED simulation file); the stand-ins have no rule of their own.
   static std::filesystem::path systemDirectory();
+  // Where the stand-ins keep the lock files of named mutexes, so that every
+  // program on one state root shares them and no other root sees them.
+  static std::filesystem::path namedObjectDirectory();
 
   // "\\.\KoraGmacN" and "\\.\qz6295_N" (N 0 to 19, decimal); the first
   // enabled controller with link index N that answers on that form of name.

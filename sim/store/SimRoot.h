@@ -19,6 +19,8 @@ public:
   std::filesystem::path clockFile() const { return m_path / "clock.json"; }
   // The system directory of the programs (system32; drivers/ below it).
   std::filesystem::path systemDir() const { return m_path / "system32"; }
+  // The lock files behind the programs' named kernel objects (mutexes).
+  std::filesystem::path namedObjectsDir() const { return m_path / "objects"; }
 
 private:
   std::filesystem::path m_path;

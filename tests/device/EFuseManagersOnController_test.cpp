@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <thread>
+#include <vector>
 
 #include "ControllerState.h"
+#include "KoraBurnLock.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
@@ -394,6 +399,56 @@ TEST_F(ManagersOnController, ThePlainStabilityItemGoesAfterTheSolutionOrNowhere)
   EXPECT_EQ(patches.applyDeviceStability(true), RESULT_NOT_APPLICABLE);
   EXPECT_EQ(printedWithNoRoom.text(), "Apply device stability configuration failed=1!\n");
   EXPECT_EQ(controller().efuse.bytes(), before);
+}
+
+// Every burn holds the controller's burn lock: while another burner holds
+// it, each burn waits, is refused as busy and burns nothing; once it is let
+// go, the same burn goes through.
+TEST_F(ManagersOnController, BurnsWaitForTheControllersBurnLockAndAreRefusedWhileItIsHeld) {
+  start();
+  const std::wstring name = KoraBurnLock::nameFor(3, 0);
+  efuse.setBurnLockName(name);
+  const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+  const uint32_t device = 0x1234;
+  const uint32_t vendor = 0x5678;
+  const LedConfig config = sampleConfig(0x0101);
+  const std::function<ResultCode()> burns[] = {
+      [&] { return efuse.writeMacAddress(mac); },
+      [&] { return efuse.writePciInfo(&device, &vendor); },
+      [&] { return efuse.writeWolStatus(true); },
+      [&] { return efuse.addLedInitialItem(); },
+      [&] { return led.writeLedConfig(&config); },
+      [&] { return patches.applyPowerOptimization(false); },
+  };
+  const auto before = controller().efuse.bytes();
+  {
+    // Another burner: a thread of its own, holding the lock until told.
+    std::promise<ResultCode> held;
+    std::promise<void> letGo;
+    std::thread holder([&] {
+      const KoraBurnLock other(name);
+      held.set_value(other.status());
+      letGo.get_future().wait();
+    });
+    ASSERT_EQ(held.get_future().get(), RESULT_OK);
+    std::vector<std::thread> burners;
+    std::vector<ResultCode> statuses(std::size(burns), RESULT_OK);
+    for (size_t i = 0; i < std::size(burns); ++i) {
+      burners.emplace_back([&, i] { statuses[i] = burns[i](); });
+    }
+    for (std::thread& burner : burners) {
+      burner.join();
+    }
+    EXPECT_EQ(statuses, std::vector<ResultCode>(std::size(burns), RESULT_BURN_BUSY));
+    EXPECT_EQ(controller().efuse.bytes(), before);
+    letGo.set_value();
+    holder.join();
+  }
+  for (size_t i = 0; i < std::size(burns); ++i) {
+    ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);  // the patch adds choose from the table as last read
+    EXPECT_EQ(burns[i](), RESULT_OK) << "burn " << i;
+  }
+  EXPECT_NE(controller().efuse.bytes(), before);
 }
 
 } // namespace

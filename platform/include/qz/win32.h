@@ -33,6 +33,7 @@
 #include "qz/posix/keys.h"
 #include "qz/posix/messages.h"
 #include "qz/posix/uilanguage.h"
+#include "qz/posix/synch.h"
 #endif
 
 #include "qz/platform.h"

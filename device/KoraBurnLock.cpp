@@ -1,0 +1,47 @@
+#include "KoraBurnLock.h"
+
+#include <cwchar>
+
+#include "qz/win32.h"
+
+KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
+  if (name.empty()) {
+    return;
+  }
+  m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  if (m_mutex == nullptr) {
+    m_status = RESULT_ERROR;
+    return;
+  }
+  switch (WaitForSingleObject(m_mutex, waitMs)) {
+  case WAIT_ABANDONED:
+    m_abandoned = true;
+    OutputDebugStringW(L"[Kelvarine] [KoraBurnLock] The last burner of this controller ended while burning.");
+    [[fallthrough]];
+  case WAIT_OBJECT_0:
+    m_held = true;
+    break;
+  case WAIT_TIMEOUT:
+    m_status = RESULT_BURN_BUSY;
+    break;
+  default:
+    m_status = RESULT_ERROR;
+    break;
+  }
+}
+
+KoraBurnLock::~KoraBurnLock() {
+  if (m_held) {
+    ReleaseMutex(m_mutex);
+  }
+  if (m_mutex != nullptr) {
+    CloseHandle(m_mutex);
+  }
+}
+
+std::wstring KoraBurnLock::nameFor(uint8_t bus, uint8_t devfn) {
+  // Global: burners in other sessions (a service, another user) count too.
+  wchar_t name[64];
+  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\Kelvarine-QZ6295-eFuse-burn-%02X-%02X", bus, devfn);
+  return name;
+}

@@ -1,0 +1,247 @@
+#include "qz/win32.h"
+#include "qz/posix/handles.h"
+#include "qz/posix/pathconv.h"
+#include "qz/posix/simreport.h"
+#include "qz/posix/utf8.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <cwchar>
+
+#include "SimApi.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+// How often a waiter asks again for a lock file another process holds.
+constexpr auto LOCK_FILE_POLL = std::chrono::milliseconds(10);
+
+// One mutex as this process sees it: which of its threads owns it, how often,
+// and the lock file that holds it against the other processes.
+class ProcessMutex {
+public:
+  explicit ProcessMutex(int fd) : m_fd(fd) {}
+  ~ProcessMutex() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+  }
+  ProcessMutex(const ProcessMutex&) = delete;
+  ProcessMutex& operator=(const ProcessMutex&) = delete;
+
+  DWORD wait(Deadline deadline) {
+    std::unique_lock<std::mutex> lock(m_guard);
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_owner == self) {
+      ++m_count;
+      return WAIT_OBJECT_0;
+    }
+    // One thread of this process at a time goes on to the lock file.
+    while (m_owner != std::thread::id()) {
+      if (!deadline) {
+        m_released.wait(lock);
+      } else if (m_released.wait_until(lock, *deadline) == std::cv_status::timeout &&
+                 m_owner != std::thread::id()) {
+        return WAIT_TIMEOUT;
+      }
+    }
+    m_owner = self;
+    lock.unlock();
+    const DWORD result = m_fd < 0 ? WAIT_OBJECT_0 : lockFile(deadline);
+    lock.lock();
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
+      m_count = 1;
+    } else {
+      m_owner = std::thread::id();
+      m_released.notify_one();
+    }
+    return result;
+  }
+
+  bool release() {
+    std::lock_guard<std::mutex> lock(m_guard);
+    if (m_owner != std::this_thread::get_id() || m_count == 0) {
+      return false;
+    }
+    if (--m_count == 0) {
+      if (m_fd >= 0) {
+        // Emptied first: a file left filled tells the next owner that its
+        // holder died holding it.
+        (void)::ftruncate(m_fd, 0);
+        ::flock(m_fd, LOCK_UN);
+      }
+      m_owner = std::thread::id();
+      m_released.notify_one();
+    }
+    return true;
+  }
+
+private:
+  DWORD lockFile(Deadline deadline) {
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno != EWOULDBLOCK) {
+        SetLastError(qz::errorFromErrno(errno, "mutex lock file"));
+        return WAIT_FAILED;
+      }
+      const Clock::time_point now = Clock::now();
+      if (deadline && now >= *deadline) {
+        return WAIT_TIMEOUT;
+      }
+      std::this_thread::sleep_for(deadline ? std::min<Clock::duration>(LOCK_FILE_POLL, *deadline - now)
+                                           : Clock::duration(LOCK_FILE_POLL));
+    }
+    struct stat status {};
+    const bool abandoned = ::fstat(m_fd, &status) == 0 && status.st_size > 0;
+    const std::string holder = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(m_fd, 0) != 0 || ::pwrite(m_fd, holder.data(), holder.size(), 0) < 0) {
+      // Owned all the same; only a death while holding would go unnoticed.
+    }
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  }
+
+  std::mutex m_guard;
+  std::condition_variable m_released;
+  std::thread::id m_owner; // none: no thread of this process owns it
+  unsigned m_count = 0;
+  const int m_fd; // -1 for an unnamed mutex
+};
+
+struct MutexHandle : qz::posix::HandleObject {
+  explicit MutexHandle(std::shared_ptr<ProcessMutex> object) : mutex(std::move(object)) {}
+  std::shared_ptr<ProcessMutex> mutex;
+};
+
+// Named mutexes stay known for the life of the process, so that every handle
+// to one name shares its owner and its lock file. Keyed by the lock file: a
+// name on another state root is another mutex.
+std::mutex g_namedMutex;
+std::map<std::filesystem::path, std::shared_ptr<ProcessMutex>> g_named;
+
+// The name without its namespace, as a file name: letters, digits, '-' and
+// '_' as they are, every other byte of its UTF-8 form as %XX. Empty when the
+// name holds a '\' of its own.
+std::string lockFileName(const std::wstring& name) {
+  std::wstring bare = name;
+  for (const wchar_t* prefix : {L"Global\\", L"Local\\"}) {
+    if (bare.starts_with(prefix)) {
+      bare.erase(0, std::wcslen(prefix));
+      break;
+    }
+  }
+  if (bare.find(L'\\') != std::wstring::npos) {
+    return {};
+  }
+  std::string file = "mutex-";
+  for (const unsigned char byte : qz::toUtf8(bare)) {
+    if (std::isalnum(byte) || byte == '-' || byte == '_') {
+      file += static_cast<char>(byte);
+    } else {
+      static const char digits[] = "0123456789ABCDEF";
+      file += {'%', digits[byte >> 4], digits[byte & 0xF]};
+    }
+  }
+  return file;
+}
+
+// The lock file, made when missing; -1 with the last error set.
+int openLockFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (ec) {
+    qz::posix::reportUnusableRoot("cannot create " + path.parent_path().string() + ": " + ec.message());
+    SetLastError(qz::errorFromErrno(ec.value(), path.parent_path().string()));
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    qz::failFromErrno(errno, path.string());
+  }
+  return fd;
+}
+
+// The named mutex, known or new; `known` says which.
+std::shared_ptr<ProcessMutex> namedMutex(const std::wstring& name, bool* known) {
+  const std::string fileName = lockFileName(name);
+  if (fileName.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return nullptr;
+  }
+  const std::filesystem::path path = qzsim::SimApi::namedObjectDirectory() / fileName;
+  std::lock_guard<std::mutex> lock(g_namedMutex);
+  const auto it = g_named.find(path);
+  *known = it != g_named.end();
+  if (*known) {
+    return it->second;
+  }
+  const int fd = openLockFile(path);
+  if (fd < 0) {
+    return nullptr;
+  }
+  return g_named.emplace(path, std::make_shared<ProcessMutex>(fd)).first->second;
+}
+
+std::shared_ptr<ProcessMutex> findMutex(HANDLE handle) {
+  const std::shared_ptr<MutexHandle> found = qz::posix::findHandleAs<MutexHandle>(handle);
+  if (found == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return found->mutex;
+}
+
+} // namespace
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+  bool known = false;
+  std::shared_ptr<ProcessMutex> mutex =
+      name != nullptr ? namedMutex(name, &known) : std::make_shared<ProcessMutex>(-1);
+  if (mutex == nullptr) {
+    return nullptr;
+  }
+  if (initialOwner && !known) {
+    mutex->wait(Clock::now());
+  }
+  const HANDLE handle = qz::posix::insertHandle(std::make_shared<MutexHandle>(mutex));
+  SetLastError(known ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  const std::shared_ptr<ProcessMutex> mutex = findMutex(handle);
+  if (mutex == nullptr) {
+    return WAIT_FAILED;
+  }
+  const Deadline deadline =
+      milliseconds == INFINITE ? Deadline() : Deadline(Clock::now() + std::chrono::milliseconds(milliseconds));
+  return mutex->wait(deadline);
+}
+
+BOOL ReleaseMutex(HANDLE handle) {
+  const std::shared_ptr<ProcessMutex> mutex = findMutex(handle);
+  if (mutex == nullptr) {
+    return FALSE;
+  }
+  if (!mutex->release()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  return TRUE;
+}
