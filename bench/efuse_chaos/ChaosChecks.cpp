@@ -201,6 +201,26 @@ void ChaosChecks::checkFailedAlone(const Outcome& outcome) {
   }
 }
 
+void ChaosChecks::twoBurners(int iteration, int target, const ChildResult* results, const ControllerView* before,
+                             const ControllerView* after, const std::string& script) {
+  const std::string outputs = results[0].output + "\n--- and ---\n" + results[1].output;
+  const auto report = [&](const std::string& kind, const std::string& detail) {
+    m_violations.push_back({iteration, kind, detail + "\n" + outputs, script});
+  };
+  const int added = after[target].ledBlocks - before[target].ledBlocks;
+  const int lastWrite = before[target].ledBlocks == 1 ? 1 : 0;
+  if (added > 1 - lastWrite) {
+    report("two burners spent an LED write unasked",
+           std::to_string(added) + " blocks burned from " + std::to_string(before[target].ledBlocks));
+  }
+  if (results[0].exitCode == 0 && results[1].exitCode == 0) {
+    report("two burners both reported success", "both exit 0");
+  }
+  if (before[1 - target].efuse != after[1 - target].efuse) {
+    report("two burners changed the other controller", difference(before[1 - target].text, after[1 - target].text));
+  }
+}
+
 void ChaosChecks::violation(const Outcome& outcome, const std::string& kind, const std::string& detail) {
   m_violations.push_back({outcome.iteration, kind, detail, outcome.script});
 }

@@ -36,6 +36,12 @@ public:
   // Checks the command's outcome; Fuseforge's output goes with each
   // violation found.
   void command(const Outcome& outcome);
+  // Two burners of one LED block started together on one controller: one
+  // block at most is burned, and none when one write was left (the last-write
+  // question is asked, and declined for the end of the input), at most one
+  // reports success, the other controller does not change.
+  void twoBurners(int iteration, int target, const ChildResult* results, const ControllerView* before,
+                  const ControllerView* after, const std::string& script);
   // A state root that `qzsim show` could not read.
   void unusableRoot(int iteration, const std::string& when, const std::string& text, const std::string& script);
 

@@ -180,6 +180,10 @@ void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
   // another address after a blank, a comma, a full-width digit.
   static const char* const MAC_TAILS[] = {"-66", " 66", ",02:11:22:33:44:66", "\xEF\xBC\x96"};
   static const char* const MISSPELT_INDEXES[] = {"--index", "-indx", "/index"};
+  if (chance(0.3)) {
+    planLineBadInput(index, planned, ledHeld);
+    return;
+  }
   // The LED inputs last: while LED burns are held back they are not drawn.
   switch (uniform(0, ledHeld ? 6 : 9)) {
   case 0: {
@@ -267,6 +271,43 @@ void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
     planned.draw = "all-zero LED block";
     break;
   }
+  }
+}
+
+void ChaosPlanner::planLineBadInput(const std::string& index, Planned& planned, bool ledHeld) {
+  const std::string ssid = "0x" + hex(uniform(1, 0xFFFF), 4) + hex(uniform(1, 0xFFFF), 4);
+  switch (uniform(0, ledHeld ? 2 : 3)) {
+  case 0:
+    planned.args = {"-index", index, "-mac", randomMac(), "-ssid", ssid};
+    if (chance(0.5)) {
+      std::swap(planned.args[2], planned.args[4]);
+      std::swap(planned.args[3], planned.args[5]);
+    }
+    planned.note = "two burns in one line";
+    planned.draw = "two burns in one line";
+    break;
+  case 1:
+    planned.args = {"-index", index, chance(0.5) ? "-mac" : "-ssid", ""};
+    planned.note = "empty value";
+    planned.draw = "empty or dash-led value";
+    break;
+  case 2:
+    planned.args = {"-index", index};
+    if (chance(0.5)) {
+      planned.args.insert(planned.args.end(), {"-mac", "-" + randomMac()});
+    } else {
+      planned.args.insert(planned.args.end(), {"-ssid", chance(0.5) ? "-1" : "-" + ssid});
+    }
+    planned.note = "dash-led value '" + planned.args[3] + "'";
+    planned.draw = "empty or dash-led value";
+    break;
+  default:
+    planned.args = {"-index", index, chance(0.5) ? "-mac" : "-ssid", "", "-ledapp", "-confirm", "-file",
+                    ledFile(randomLed()).string()};
+    planned.args[3] = planned.args[2] == "-mac" ? randomMac() : ssid;
+    planned.note = "two burns in one line, one of them an LED block";
+    planned.draw = "two burns in one line";
+    break;
   }
 }
 

@@ -62,6 +62,9 @@ private:
   LedValues nearZeroLed();
   // Input that names no controller or no value: nothing may be burned anywhere.
   void planBadInput(int target, Planned& planned, bool ledHeld);
+  // Lines that ask for two burns, or give -mac or -ssid a value that is
+  // empty or starts with a dash.
+  void planLineBadInput(const std::string& index, Planned& planned, bool ledHeld);
 
   std::mt19937 m_random;
   std::filesystem::path m_files;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "ChaosText.h"
 
@@ -134,6 +136,10 @@ void ChaosRun::step(int iteration) {
     return;
   }
   int target = static_cast<int>(m_planner.uniform(0, 1));
+  if (m_sinceFresh >= m_ledHeldFor && before[target].ledBlocks < 2 && m_planner.chance(0.05)) {
+    twoBurnersTogether(iteration, target, before);
+    return;
+  }
   // At that edge an LED burn is tried more often than chance would.
   const bool edge = atLedAreaEdge(before[target]) || atLedAreaEdge(before[1 - target]);
   if (edge && !atLedAreaEdge(before[target])) {
@@ -176,6 +182,36 @@ void ChaosRun::step(int iteration) {
   }
   countStrayFiles();
   recover(target, fault.has_value(), after[target]);
+  if (m_sinceFresh >= 100 || after[0].freeItems < 3 || after[1].freeItems < 3) {
+    freshRoot();
+  }
+}
+
+void ChaosRun::twoBurnersTogether(int iteration, int target, const ControllerView* before) {
+  ++m_figures.draws["two LED burners started together"];
+  const std::vector<std::string> args = m_planner.plan(target, before[target], true, false).args;
+  // Without -confirm: the one that comes second must meet the last-write question.
+  std::vector<std::string> command{QZ_FUSEFORGE};
+  std::copy_if(args.begin(), args.end(), std::back_inserter(command),
+               [](const std::string& arg) { return arg != "-confirm"; });
+  ChildResult results[2];
+  std::thread second([&] { results[1] = runChild(command, std::chrono::microseconds(-1)); });
+  results[0] = runChild(command, std::chrono::microseconds(-1));
+  second.join();
+  std::string line = "fuseforge";
+  for (auto arg = command.cbegin() + 1; arg != command.cend(); ++arg) {
+    line += " " + quoted(*arg);
+  }
+  m_script += "# two started together, input at its end:\n" + line + " &   # exit " +
+              std::to_string(results[0].exitCode) + "\n" + line + "   # exit " + std::to_string(results[1].exitCode) +
+              "\nwait\n";
+  ++m_sinceFresh;
+  const ControllerView after[2] = {show(0), show(1)};
+  if (!after[0].valid || !after[1].valid) {
+    m_checks.unusableRoot(iteration, "after", after[0].text + after[1].text, m_script);
+  } else {
+    m_checks.twoBurners(iteration, target, results, before, after, m_script);
+  }
   if (m_sinceFresh >= 100 || after[0].freeItems < 3 || after[1].freeItems < 3) {
     freshRoot();
   }

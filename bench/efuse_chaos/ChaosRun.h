@@ -40,6 +40,9 @@ private:
   ChildResult runFuseforge(const Planned& planned);
   // How long the kind of command usually runs, for a kill within it.
   double typicalSeconds(Op op) const;
+  // The same LED burn, without -confirm, by two Fuseforge processes started
+  // together on one controller.
+  void twoBurnersTogether(int iteration, int target, const ControllerView* before);
   void recover(int target, bool faulted, const ControllerView& after);
   // Temporary files of interrupted writes left in the state root.
   void countStrayFiles();
