@@ -14,6 +14,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
+#include "LedSimulationFile.h"
 #include "MacAddressText.h"
 #include "PciLocation.h"
 #include "ValueText.h"
@@ -576,10 +577,14 @@ int QZCommandHandler::simulateLedConfig(KoraDeviceInterface*, const Parser& pars
   if (status != RESULT_OK) {
     return status;
   }
-  const std::wstring systemDirectory = getSystemDirectoryPath();
-  const std::wstring directory = systemDirectory + L"\\drivers\\";
-  // Without the system directory the copy would land in the root's "\drivers\".
-  status = systemDirectory.empty() ? RESULT_ERROR : m_pConfigFileManager->copyToDirectory(directory, true);
+  const std::wstring directory = LedSimulationFile::folderText();
+  // The file goes under its own name; a copy that fails leaves the file that was there.
+  const LedSimulationFile simulation(getFileNameOfPath(m_pConfigFileManager->filePath()));
+  status = RESULT_ERROR;
+  simulation.stage([&](const std::wstring&) {
+    status = m_pConfigFileManager->copyToDirectory(directory, true);
+    return status == RESULT_OK;
+  });
   if (status != RESULT_OK) {
     wprint(L"Error, copy config file to %ls failed=%d!\n", directory.c_str(), status);
     return status;

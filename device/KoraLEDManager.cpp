@@ -68,6 +68,12 @@ ResultCode KoraLEDManager::notSupported() {
 }
 
 ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
+  LedBurnStep failedStep = LedBurnStep::None;
+  return writeLedConfig(config, &failedStep);
+}
+
+ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, LedBurnStep* failedStep) {
+  *failedStep = LedBurnStep::Check;
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
@@ -77,23 +83,24 @@ ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   if (status != RESULT_OK) {
     return status;
   }
+  *failedStep = LedBurnStep::Mode;
   status = setLedModeCustom();
   if (status != RESULT_OK) {
     return status;
   }
-  return burnCheckedLedConfig(config);
-}
-
-ResultCode KoraLEDManager::burnCheckedLedConfig(const LedConfig* config) {
-  if (m_pKoraEFuseManager == nullptr) {
-    return RESULT_ERROR;
-  }
-  const ResultCode status = m_pKoraEFuseManager->writeLedConfig(config);
+  *failedStep = LedBurnStep::Burn;
+  status = m_pKoraEFuseManager->writeLedConfig(config);
   if (status != RESULT_OK) {
     return status;
   }
   // The write count reads items 24..38 from the cache.
-  return m_pKoraEFuseManager->refreshEFuse();
+  *failedStep = LedBurnStep::ReadBack;
+  status = m_pKoraEFuseManager->refreshEFuse();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  *failedStep = LedBurnStep::None;
+  return RESULT_OK;
 }
 
 int32_t KoraLEDManager::compareLedConfig(const LedConfig* config) {

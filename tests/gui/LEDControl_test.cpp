@@ -358,6 +358,25 @@ TEST_F(LedControlPage, CancelSimulateWithoutAFileStillRestartsAndReportsSuccess)
   EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
 }
 
+// Without the system folder (a file stands where it should be) there is no
+// simulation file: the page neither reads nor stages nor deletes one anywhere
+// else (such as "\drivers\" at the root), and refuses Simulate and Cancel
+// Simulate with their failure boxes, restarting nothing.
+TEST_F(LedControlPage, WithoutTheSystemFolderSimulateAndCancelSimulateAreRefused) {
+  fs::remove_all(m_root.path() / "system32");
+  writeFile(m_root.path() / "system32", "not a folder");
+  auto page = openPage();
+  EXPECT_EQ(page->simulateCfgPath(), L"");
+  const int starts = driverStarts();
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(m_boxes.boxTexts(),
+            (std::vector<std::wstring>{L"Error / Write to config file failed!", L"Error / Operation failed!"}));
+  EXPECT_EQ(driverStarts(), starts);
+  EXPECT_EQ(ledMode(), 0);
+  EXPECT_TRUE(allEnabled(*page, true));
+}
+
 TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable) {
   qzsim("set 0 efuse.0 0x1F");
   blockSimulationFile();
