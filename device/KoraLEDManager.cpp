@@ -69,17 +69,18 @@ ResultCode KoraLEDManager::notSupported() {
 
 ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   LedBurnStep failedStep = LedBurnStep::None;
-  return writeLedConfig(config, &failedStep);
+  BurnRefusal why;
+  return writeLedConfig(config, &failedStep, &why);
 }
 
-ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, LedBurnStep* failedStep) {
+ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why) {
   *failedStep = LedBurnStep::Check;
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
   // The mode goes to custom before the block is burned, so everything that
   // could refuse the block is checked before the mode is.
-  ResultCode status = checkLedConfigBurn(config);
+  ResultCode status = checkLedConfigBurn(config, why);
   if (status != RESULT_OK) {
     return status;
   }
@@ -123,11 +124,18 @@ ResultCode KoraLEDManager::compareLedConfig(const LedConfig* config, bool* same)
 }
 
 ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
+  BurnRefusal why;
+  return checkLedConfigBurn(config, &why);
+}
+
+ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefusal* why) {
+  *why = BurnRefusal();
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
   for (const uint32_t value : config->values) {
     if (value > 0xFFFF) {
+      why->reason = BurnRefusal::Reason::ValueTooWide;
       return RESULT_NOT_APPLICABLE; // a block holds 16-bit words
     }
   }
@@ -136,6 +144,7 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
   // its values is not 0. An all-zero block would burn LED mode 31 and nothing
   // the count sees: no block in force, the defaults still on, items 24..38 lost.
   if (std::ranges::all_of(config->values, [](uint32_t value) { return value == 0; })) {
+    why->reason = BurnRefusal::Reason::BlockSetsNoBit;
     return RESULT_NOT_APPLICABLE;
   }
   // The count reads items 24..38 from the cache, which another program's
@@ -147,6 +156,9 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
   // The burn makes the LED mode custom, which patch items in the LED area forbid.
   status = m_pKoraEFuseManager->checkLedModeCustomBurn();
   if (status != RESULT_OK) {
+    if (status == RESULT_NOT_APPLICABLE) {
+      *why = m_pKoraEFuseManager->explainLedAreaUse();
+    }
     return status;
   }
   uint8_t count = 0;
@@ -166,6 +178,7 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
       return status;
     }
     if (value != 0) {
+      why->reason = BurnRefusal::Reason::BlockPlaceUsed;
       return RESULT_NOT_APPLICABLE;
     }
   }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "BurnRefusal.h"
 #include "KoraEFuseManager.h"
 #include "KoraTypes.h"
 #include "ResultCode.h"
@@ -34,9 +35,10 @@ public:
   // Checks the burn first (checkLedConfigBurn): a refused burn writes nothing,
   // the LED mode included. Callers still compare the write count with the maximum first.
   virtual ResultCode writeLedConfig(const LedConfig* config);
-  // The same, naming the step that failed (None on success): after a failed
-  // ReadBack the block was burned, but the eFuse could not be read after it.
-  virtual ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep);
+  // The same, naming the step that failed (None on success) and, for a
+  // refused Check, why: after a failed ReadBack the block was burned, but the
+  // eFuse could not be read after it.
+  virtual ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why);
   // 0 when the block in force equals `config`; non-zero (a failure status or
   // a difference) otherwise. The two-argument form tells them apart.
   virtual int32_t compareLedConfig(const LedConfig* config);
@@ -53,6 +55,8 @@ public:
   // gives its status).
   // Refreshes the eFuse manager's cache to count the blocks burned.
   ResultCode checkLedConfigBurn(const LedConfig* config);
+  // The same, telling why a burn is refused (RESULT_NOT_APPLICABLE).
+  ResultCode checkLedConfigBurn(const LedConfig* config, BurnRefusal* why);
   // RESULT_OK with `same` set when the block in force was read; a failed read
   // (no block burned included) gives its status and leaves `same` alone.
   ResultCode compareLedConfig(const LedConfig* config, bool* same);

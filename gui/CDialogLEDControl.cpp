@@ -1,5 +1,6 @@
 #include "CDialogLEDControl.h"
 
+#include "BurnRefusalText.h"
 #include "ControllerConfigFile.h"
 #include "DeviceCatalog.h"
 #include "FileDialogService.h"
@@ -520,6 +521,22 @@ void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   }
 }
 
+void CDialogLEDControl::ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why) {
+  switch (failedStep) {
+  case LedBurnStep::Mode:
+    showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
+    break;
+  case LedBurnStep::ReadBack:
+    // Burned after all: a second try could spend the last block write.
+    showMessageById(this, IDS_ERROR, IDS_LED_BURNED_NOT_READ_BACK, MB_ICONERROR);
+    break;
+  default:
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_APPLY_LED_CONFIG_FAILED, why),
+                             MB_ICONERROR);
+    break;
+  }
+}
+
 BOOL CDialogLEDControl::ConfirmEFuseWrite() {
   KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
   if (led == nullptr) {
@@ -536,8 +553,10 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
     return FALSE;
   }
   // A burn that would be refused is refused before the user is asked for it.
-  if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
-    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
+  BurnRefusal why;
+  if (led->checkLedConfigBurn(&m_values, &why) != RESULT_OK) {
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_APPLY_LED_CONFIG_FAILED, why),
+                             MB_ICONERROR);
     return FALSE;
   }
   return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),
@@ -558,10 +577,9 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
   // The burn checks everything that could refuse the block again before the
   // LED mode is burned: another program may have burned while the question was open.
   LedBurnStep failedStep = LedBurnStep::None;
-  if (led->writeLedConfig(&m_values, &failedStep) != RESULT_OK) {
-    showMessageById(this, IDS_ERROR,
-                    failedStep == LedBurnStep::Mode ? IDS_WRITE_LED_MODE_FAILED : IDS_APPLY_LED_CONFIG_FAILED,
-                    MB_ICONERROR);
+  BurnRefusal why;
+  if (led->writeLedConfig(&m_values, &failedStep, &why) != RESULT_OK) {
+    ShowBurnFailure(failedStep, why);
     return;
   }
   showMessageById(this, IDS_SUCCESS, IDS_APPLY_LED_CONFIG_SUCCEEDED, MB_ICONINFORMATION);

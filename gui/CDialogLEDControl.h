@@ -6,6 +6,7 @@
 // worker thread) and its cancellation; and the burn of the block into the eFuse.
 #pragma once
 #include "CDialogBaseTab.h"
+#include "KoraLEDManager.h"
 #include "KoraTypes.h"
 #include "LedConfigFile.h"
 #include "LedSimulationFile.h"
@@ -174,6 +175,8 @@ private:
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
+  // Apply's failure box for the burn step that failed.
+  void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);
   void OnSimulateDone(uint32_t result);
   void OnCancelSimulateDone(uint32_t result);
   // Deletes the simulation file; true when it is gone (also when it was not there).

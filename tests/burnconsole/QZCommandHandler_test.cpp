@@ -66,7 +66,7 @@ struct ScriptedLed : KoraLEDManager {
     *out = count;
     return RESULT_OK;
   }
-  ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep) override {
+  ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal*) override {
     *failedStep = LedBurnStep::None;
     ++writes;
     ++count;
