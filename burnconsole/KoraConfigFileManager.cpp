@@ -2,33 +2,31 @@
 
 #include <cwchar>
 
+#include "ControllerConfigFile.h"
 #include "HexText.h"
 #include "IniHelper_Win.h"
 #include "KoraUtility.h"
 #include "LedConfigSection.h"
+#include "LedSimulationFile.h"
 #include "qz/crtnumbers.h"
 #include "qz/win32.h"
 
 namespace {
 
-constexpr const wchar_t* DEFAULT_FILE_NAME = L"qz6295.cfg";
 constexpr int PER_CONTROLLER_FILES = 16;
-constexpr const wchar_t* SUBSYSTEM_SECTION = L"eFuse";
-constexpr const wchar_t* SUBSYSTEM_KEY = L"SubsystemID";
+constexpr const wchar_t* SUBSYSTEM_SECTION = ControllerConfigFile::EFUSE_SECTION;
+constexpr const wchar_t* SUBSYSTEM_KEY = ControllerConfigFile::SUBSYSTEM_ID_KEY;
+constexpr const wchar_t* LOCATION_SECTION = ControllerConfigFile::DEVICE_SECTION;
+constexpr auto& LOCATION_KEYS = ControllerConfigFile::LOCATION_KEYS;
 
 // The location keys are read the way Windows' C runtime reads base 16, keeping 8 bits.
 uint8_t lowByteOfHex(const std::wstring& text) { return static_cast<uint8_t>(qz::crtWcstoul(text, 16) & 0xFF); }
-
-// A file name taken from a path must name a file inside the destination folder.
-bool staysInDirectory(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
-}
 
 } // namespace
 
 KoraConfigFileManager::~KoraConfigFileManager() { close(); }
 
-std::wstring KoraConfigFileManager::defaultFilePath() { return besideProgram(DEFAULT_FILE_NAME); }
+std::wstring KoraConfigFileManager::defaultFilePath() { return besideProgram(ControllerConfigFile::DEFAULT_NAME); }
 
 std::wstring KoraConfigFileManager::besideProgram(const std::wstring& name) {
   // Without the program's own folder a bare name would land in the current
@@ -38,9 +36,7 @@ std::wstring KoraConfigFileManager::besideProgram(const std::wstring& name) {
 }
 
 std::wstring KoraConfigFileManager::perControllerPath(int number) const {
-  wchar_t name[32] = {};
-  std::swprintf(name, 32, L"qz6295_%d.cfg", number);
-  return besideProgram(name);
+  return besideProgram(ControllerConfigFile::perControllerName(number));
 }
 
 ResultCode KoraConfigFileManager::open(const std::wstring& path, bool create) {
@@ -87,6 +83,10 @@ void KoraConfigFileManager::close() {
   m_pIniHelper = nullptr;
 }
 
+std::wstring KoraConfigFileManager::filePath() const {
+  return m_pIniHelper != nullptr ? m_pIniHelper->getFilePath() : std::wstring();
+}
+
 bool KoraConfigFileManager::isOpen() { return m_pIniHelper != nullptr && m_pIniHelper->isOpen(); }
 
 ResultCode KoraConfigFileManager::validate() {
@@ -105,11 +105,10 @@ ResultCode KoraConfigFileManager::readLocation(uint8_t* bus, uint8_t* device, ui
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
-  uint8_t* outputs[3] = {bus, device, function};
-  for (int i = 0; i < 3; ++i) {
+  uint8_t* outputs[LOCATION_KEYS.size()] = {bus, device, function};
+  for (size_t i = 0; i < LOCATION_KEYS.size(); ++i) {
     std::wstring text;
-    const ResultCode status = readValue(L"Device", keys[i], text);
+    const ResultCode status = readValue(LOCATION_SECTION, LOCATION_KEYS[i], text);
     if (status != RESULT_OK) {
       return status;
     }
@@ -125,12 +124,11 @@ ResultCode KoraConfigFileManager::writeLocation(const uint8_t* bus, const uint8_
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
-  const uint8_t* values[3] = {bus, device, function};
-  for (int i = 0; i < 3; ++i) {
+  const uint8_t* values[LOCATION_KEYS.size()] = {bus, device, function};
+  for (size_t i = 0; i < LOCATION_KEYS.size(); ++i) {
     wchar_t text[8] = {};
     std::swprintf(text, 8, L"0x%02X", static_cast<unsigned>(*values[i]));
-    const ResultCode status = m_pIniHelper->writeString(L"Device", keys[i], text);
+    const ResultCode status = m_pIniHelper->writeString(LOCATION_SECTION, LOCATION_KEYS[i], text);
     if (status != RESULT_OK) {
       return status;
     }
@@ -216,7 +214,7 @@ ResultCode KoraConfigFileManager::copyToDirectory(const std::wstring& directory,
   std::wstring destination = directory;
   if (appendFileName) {
     const std::wstring name = getFileNameOfPath(source);
-    if (!staysInDirectory(name)) {
+    if (!LedSimulationFile::isPlainFileName(name)) {
       return RESULT_ERROR;
     }
     destination += name;

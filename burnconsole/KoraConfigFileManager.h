@@ -54,6 +54,9 @@ public:
   // out of the directory is refused with -1.
   virtual ResultCode copyToDirectory(const std::wstring& directory, bool appendFileName);
 
+  // The path of the open file; empty when none is open.
+  std::wstring filePath() const;
+
   // The name given twice that made the last read CONFIG_NAME_REPEATED: a key,
   // or a section as "[eFuse]".
   const std::wstring& repeatedName() const { return m_repeatedName; }

@@ -16,6 +16,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
+#include "LedSimulationFile.h"
 #include "MacAddressText.h"
 #include "PciLocation.h"
 #include "ValueText.h"
@@ -102,6 +103,37 @@ int refuseUnlockedBurn(ResultCode lockStatus, uint32_t index) {
     print("Error, lock device(index=%u) for burning failed!\n", static_cast<unsigned>(index));
   }
   return lockStatus == RESULT_OK ? RESULT_OK : RESULT_ERROR;
+}
+
+// Why the eFuse refused a burn, before the burn's own failure line.
+void printRefusal(const BurnRefusal& why) {
+  if (why) {
+    wprint(L"Error, %ls!\n", why.text().c_str());
+  }
+}
+
+// After a burn, when the patch items run out: the next MAC address needs
+// two, the next subsystem ID one.
+void warnFewFreeItems(const KoraEFuseManager& efuse) {
+  uint8_t left = 0;
+  if (efuse.countFreePatchItemsKnown(&left) != RESULT_OK || left >= 2) {
+    return;
+  }
+  if (left == 0) {
+    print("Warning, no free patch item is left in the eFuse: no further MAC address or subsystem ID can be "
+          "burned!\n");
+  } else {
+    print("Warning, only 1 free patch item is left in the eFuse: a further subsystem ID can be burned, a MAC "
+          "address cannot!\n");
+  }
+}
+
+// A block that was burned but could not be read back must not be burned
+// again blindly: the next burn may be the last one.
+void printNotReadBack(int status) {
+  print("Error, the LED configuration was burned but could not be read back (failed=%d), check it with -ledexp "
+        "before burning again!\n",
+        status);
 }
 
 std::wstring macSeparator(const QZCommandHandler::Parser& parser) {
@@ -340,6 +372,7 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
   }
   status = efuse->writeMacAddress(wanted);
   if (status != RESULT_OK) {
+    printRefusal(efuse->explainMacAddressBurn());
     wprint(L"Error, Burn MAC address %ls failed=%d!\n", text.c_str(), status);
     return status;
   }
@@ -361,6 +394,7 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     return RESULT_NOT_APPLICABLE;
   }
   wprint(L"Verify MAC address %ls succeeded!\n", text.c_str());
+  warnFewFreeItems(*efuse);
   return RESULT_OK;
 }
 
@@ -425,6 +459,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
   }
   status = efuse->writePciInfo(&high, &low);
   if (status != RESULT_OK) {
+    printRefusal(efuse->explainPciInfoBurn());
     wprint(L"Error, Burn subsystem ID 0x%08X failed=%d!\n", id, status);
     return status;
   }
@@ -441,6 +476,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
   }
   if (currentDevice == high && currentVendor == low) {
     print("Verify subsystem information succeeded!\n");
+    warnFewFreeItems(*efuse);
     return RESULT_OK;
   }
   print("Error, verify subsystem information failed!\n");
@@ -555,15 +591,22 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
       return RESULT_NOT_APPLICABLE;
     }
   }
-  status = led->writeLedConfig(&config);
+  LedBurnStep failedStep = LedBurnStep::None;
+  BurnRefusal why;
+  status = led->writeLedConfig(&config, &failedStep, &why);
   if (status != RESULT_OK) {
+    if (failedStep == LedBurnStep::ReadBack) {
+      printNotReadBack(status);
+      return status;
+    }
+    printRefusal(why);
     print("Error, apply LED configuration failed=%d!\n", status);
     return status;
   }
   print("Success, apply LED configuration!\n");
   status = led->compareLedConfig(&config, &same);
   if (status != RESULT_OK) {
-    print("Error, load LED setting from eFuse failed=%d!\n", status);
+    printNotReadBack(status);
     return status;
   }
   if (!same) {
@@ -571,6 +614,7 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     return RESULT_ERROR;
   }
   print("Success, verify LED setting pass!\n");
+  warnFewFreeItems(*device->getEFuseManager());
   return RESULT_OK;
 }
 
@@ -613,10 +657,14 @@ int QZCommandHandler::simulateLedConfig(KoraDeviceInterface*, const Parser& pars
   if (status != RESULT_OK) {
     return status;
   }
-  const std::wstring systemDirectory = getSystemDirectoryPath();
-  const std::wstring directory = systemDirectory + L"\\drivers\\";
-  // Without the system directory the copy would land in the root's "\drivers\".
-  status = systemDirectory.empty() ? RESULT_ERROR : m_pConfigFileManager->copyToDirectory(directory, true);
+  const std::wstring directory = LedSimulationFile::folderText();
+  // The file goes under its own name; a copy that fails leaves the file that was there.
+  const LedSimulationFile simulation(getFileNameOfPath(m_pConfigFileManager->filePath()));
+  status = RESULT_ERROR;
+  simulation.stage([&](const std::wstring&) {
+    status = m_pConfigFileManager->copyToDirectory(directory, true);
+    return status == RESULT_OK;
+  });
   if (status != RESULT_OK) {
     wprint(L"Error, copy config file to %ls failed=%d!\n", directory.c_str(), status);
     return status;

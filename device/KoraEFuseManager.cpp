@@ -412,19 +412,64 @@ ResultCode KoraEFuseManager::checkNewItemsOverride(std::initializer_list<uint32_
   if (m_ledModeStatus != RESULT_OK) {
     return m_ledModeStatus; // without the mode the LED area is unknown
   }
-  const std::span<const PatchItem> items = patchItems();
-  const PatchItem* lowestFree = oldestFreeItem(items);
-  if (lowestFree == nullptr) {
-    return RESULT_OK; // no room at all: the driver refuses the write itself
+  // No room at all is no refusal here: the driver refuses the write itself.
+  return explainItemBurn(registers, 0).reason == BurnRefusal::Reason::FreeItemBelowNewest ? RESULT_NOT_APPLICABLE
+                                                                                           : RESULT_OK;
+}
+
+ResultCode KoraEFuseManager::countFreePatchItemsKnown(uint8_t* count) const {
+  if (m_ledModeStatus != RESULT_OK || m_patchItems.size() != EFUSE_PATCH_ITEM_COUNT) {
+    return RESULT_ERROR;
   }
-  for (const uint32_t address : registers) {
-    const int32_t newest =
-        newestItem(items, [=](const PatchItem& item) { return item.address == address && !item.isFree(); });
-    if (newest > lowestFree->index) {
-      return RESULT_NOT_APPLICABLE;
+  *count = static_cast<uint8_t>(std::ranges::count_if(patchItems(), &PatchItem::isFree));
+  return RESULT_OK;
+}
+
+BurnRefusal KoraEFuseManager::explainMacAddressBurn() const {
+  return explainItemBurn({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER}, 2);
+}
+
+BurnRefusal KoraEFuseManager::explainPciInfoBurn() const {
+  return explainItemBurn({PCI_SUBSYSTEM_ID_REGISTER}, 1);
+}
+
+// The same rules as checkNewItemsOverride and the driver's room for the new items.
+BurnRefusal KoraEFuseManager::explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const {
+  BurnRefusal why;
+  uint8_t freeItems = 0;
+  if (countFreePatchItemsKnown(&freeItems) != RESULT_OK) {
+    return why;
+  }
+  const std::span<const PatchItem> items = patchItems();
+  if (const PatchItem* lowestFree = oldestFreeItem(items)) {
+    for (const uint32_t address : registers) {
+      const int32_t newest =
+          newestItem(items, [=](const PatchItem& item) { return item.address == address && !item.isFree(); });
+      if (newest > lowestFree->index) {
+        why.reason = BurnRefusal::Reason::FreeItemBelowNewest;
+        why.freeItem = lowestFree->index;
+        why.newestItem = static_cast<unsigned>(newest);
+        return why;
+      }
     }
   }
-  return RESULT_OK;
+  if (freeItems < neededItems) {
+    why.reason = BurnRefusal::Reason::TooFewFreeItems;
+    why.freeItems = freeItems;
+    why.neededItems = neededItems;
+  }
+  return why;
+}
+
+BurnRefusal KoraEFuseManager::explainLedAreaUse() const {
+  BurnRefusal why;
+  for (const PatchItem& item : m_patchItems) {
+    if (item.index >= LED_AREA_FIRST_ITEM && !item.isFree()) {
+      why.items.push_back(item.index);
+    }
+  }
+  why.reason = why.items.empty() ? BurnRefusal::Reason::LedAreaBytes : BurnRefusal::Reason::LedAreaItems;
+  return why;
 }
 
 ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {

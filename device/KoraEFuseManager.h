@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BurnRefusal.h"
 #include "KoraDriverInterface.h"
 #include "KoraRegisters.h"
 #include "KoraTypes.h"
@@ -119,7 +120,21 @@ public:
   // checks it before it burns mode 31.
   ResultCode checkLedModeCustomBurn();
 
+  // Why the eFuse refuses a MAC address (two items) or subsystem ID (one item)
+  // burn, as the cache tells after the burn's own refresh: a free item below
+  // the item in force, or too few free items; None when it tells neither
+  // (also while the cache or the LED mode is unknown).
+  BurnRefusal explainMacAddressBurn() const;
+  BurnRefusal explainPciInfoBurn() const;
+  // What keeps the LED mode from becoming custom, as the cache tells: the
+  // patch items in the LED area, else the bytes after the table.
+  BurnRefusal explainLedAreaUse() const;
+  // The free patch items as of the last complete refresh (RESULT_ERROR while
+  // the cache or the LED mode is unknown).
+  ResultCode countFreePatchItemsKnown(uint8_t* count) const;
+
 private:
+  BurnRefusal explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const;
   // The driver puts a MAC address or subsystem IDs into the lowest free items,
   // and the newest item of a register is the one in force: while a free item
   // lies below the newest item of one of `registers`, a new item could land

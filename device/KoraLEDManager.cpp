@@ -70,6 +70,13 @@ ResultCode KoraLEDManager::notSupported() {
 }
 
 ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
+  LedBurnStep failedStep = LedBurnStep::None;
+  BurnRefusal why;
+  return writeLedConfig(config, &failedStep, &why);
+}
+
+ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why) {
+  *failedStep = LedBurnStep::Check;
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
@@ -79,27 +86,28 @@ ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   }
   // The mode goes to custom before the block is burned, so everything that
   // could refuse the block is checked before the mode is.
-  ResultCode status = checkLedConfigBurn(config);
+  ResultCode status = checkLedConfigBurn(config, why);
   if (status != RESULT_OK) {
     return status;
   }
+  *failedStep = LedBurnStep::Mode;
   status = setLedModeCustom();
   if (status != RESULT_OK) {
     return status;
   }
-  return burnCheckedLedConfig(config);
-}
-
-ResultCode KoraLEDManager::burnCheckedLedConfig(const LedConfig* config) {
-  if (m_pKoraEFuseManager == nullptr) {
-    return RESULT_ERROR;
-  }
-  const ResultCode status = m_pKoraEFuseManager->writeLedConfig(config);
+  *failedStep = LedBurnStep::Burn;
+  status = m_pKoraEFuseManager->writeLedConfig(config);
   if (status != RESULT_OK) {
     return status;
   }
   // The write count reads items 24..38 from the cache.
-  return m_pKoraEFuseManager->refreshEFuse();
+  *failedStep = LedBurnStep::ReadBack;
+  status = m_pKoraEFuseManager->refreshEFuse();
+  if (status != RESULT_OK) {
+    return status;
+  }
+  *failedStep = LedBurnStep::None;
+  return RESULT_OK;
 }
 
 int32_t KoraLEDManager::compareLedConfig(const LedConfig* config) {
@@ -122,11 +130,18 @@ ResultCode KoraLEDManager::compareLedConfig(const LedConfig* config, bool* same)
 }
 
 ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
+  BurnRefusal why;
+  return checkLedConfigBurn(config, &why);
+}
+
+ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefusal* why) {
+  *why = BurnRefusal();
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
   for (const uint32_t value : config->values) {
     if (value > 0xFFFF) {
+      why->reason = BurnRefusal::Reason::ValueTooWide;
       return RESULT_NOT_APPLICABLE; // a block holds 16-bit words
     }
   }
@@ -135,6 +150,7 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
   // its values is not 0. An all-zero block would burn LED mode 31 and nothing
   // the count sees: no block in force, the defaults still on, items 24..38 lost.
   if (std::ranges::all_of(config->values, [](uint32_t value) { return value == 0; })) {
+    why->reason = BurnRefusal::Reason::BlockSetsNoBit;
     return RESULT_NOT_APPLICABLE;
   }
   // The count reads items 24..38 from the cache, which another program's
@@ -146,6 +162,9 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
   // The burn makes the LED mode custom, which patch items in the LED area forbid.
   status = m_pKoraEFuseManager->checkLedModeCustomBurn();
   if (status != RESULT_OK) {
+    if (status == RESULT_NOT_APPLICABLE) {
+      *why = m_pKoraEFuseManager->explainLedAreaUse();
+    }
     return status;
   }
   uint8_t count = 0;
@@ -165,6 +184,7 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config) {
       return status;
     }
     if (value != 0) {
+      why->reason = BurnRefusal::Reason::BlockPlaceUsed;
       return RESULT_NOT_APPLICABLE;
     }
   }

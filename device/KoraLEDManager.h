@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "BurnRefusal.h"
 #include "KoraEFuseManager.h"
 #include "KoraTypes.h"
 #include "ResultCode.h"
@@ -12,6 +13,11 @@ constexpr uint32_t LED_CONFIG_FIRST_BLOCK_OFFSET = 0xD8;
 constexpr uint32_t LED_CONFIG_SECOND_BLOCK_OFFSET = 0xAA;
 constexpr uint32_t LED_CONFIG_BLOCK_SIZE = 40;
 constexpr uint8_t LED_CONFIG_MAX_WRITES = 2;
+
+// The steps of an LED block burn, in their order: the check that refuses a
+// burn before anything is written, the LED mode, the block, and the read of
+// the eFuse after it.
+enum class LedBurnStep { None, Check, Mode, Burn, ReadBack };
 
 class KoraLEDManager {
 public:
@@ -29,6 +35,10 @@ public:
   // Checks the burn first (checkLedConfigBurn): a refused burn writes nothing,
   // the LED mode included. Callers still compare the write count with the maximum first.
   virtual ResultCode writeLedConfig(const LedConfig* config);
+  // The same, naming the step that failed (None on success) and, for a
+  // refused Check, why: after a failed ReadBack the block was burned, but the
+  // eFuse could not be read after it.
+  virtual ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why);
   // 0 when the block in force equals `config`; non-zero (a failure status or
   // a difference) otherwise. The two-argument form tells them apart.
   virtual int32_t compareLedConfig(const LedConfig* config);
@@ -45,9 +55,8 @@ public:
   // gives its status).
   // Refreshes the eFuse manager's cache to count the blocks burned.
   ResultCode checkLedConfigBurn(const LedConfig* config);
-  // The block burn and the refresh after it, for a caller that has checked
-  // the burn and set the LED mode itself (writeLedConfig's last steps).
-  ResultCode burnCheckedLedConfig(const LedConfig* config);
+  // The same, telling why a burn is refused (RESULT_NOT_APPLICABLE).
+  ResultCode checkLedConfigBurn(const LedConfig* config, BurnRefusal* why);
   // RESULT_OK with `same` set when the block in force was read; a failed read
   // (no block burned included) gives its status and leaves `same` alone.
   ResultCode compareLedConfig(const LedConfig* config, bool* same);

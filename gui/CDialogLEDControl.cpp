@@ -1,8 +1,9 @@
 #include "CDialogLEDControl.h"
 
+#include "BurnRefusalText.h"
+#include "ControllerConfigFile.h"
 #include "DeviceCatalog.h"
 #include "FileDialogService.h"
-#include "KoraBurnLock.h"
 #include "KoraDeviceInterface.h"
 #include "KoraLEDManager.h"
 #include "KoraUtility.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr int kTemplateWidth = 798;
 constexpr int kTemplateHeight = 484;
 constexpr DWORD kRebindPauseMs = 1000;
-constexpr const wchar_t* kSimulationFileName = L"qz6295.cfg";
-// Beside the simulation file: the file a Simulate found, until it is done.
-constexpr const wchar_t* kEarlierFileSuffix = L".previous";
 constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 // One power state's column of the template: its group box, then per register
@@ -176,7 +174,7 @@ QPushButton* CDialogLEDControl::button(int controlId) const { return qobject_cas
 void CDialogLEDControl::InitToolTip() { CDialogBaseTab::InitToolTip(); }
 
 BOOL CDialogLEDControl::InitData() {
-  m_strSimulateCfgPath = getSystemDirectoryPath() + L"\\drivers\\" + kSimulationFileName;
+  m_simulationFile = LedSimulationFile();
   UpdateCancelSimulateButton();
   InitLedValues();
   if (const LedConfigFile::ReadResult read = LoadConfigFile(nullptr);
@@ -230,7 +228,7 @@ void CDialogLEDControl::HideDisableColumn() {
 }
 
 LedConfigFile::ReadResult CDialogLEDControl::LoadConfigFile(const std::wstring* path) {
-  const LedConfigFile::ReadResult result = ReadConfigFile(path != nullptr ? *path : m_strSimulateCfgPath);
+  const LedConfigFile::ReadResult result = ReadConfigFile(path != nullptr ? *path : m_simulationFile.path());
   if (result == LedConfigFile::ReadResult::Invalid || result == LedConfigFile::ReadResult::Repeated) {
     return result;
   }
@@ -312,7 +310,7 @@ uint32_t CDialogLEDControl::GetLedState() {
   if (mode != LED_MODE_CUSTOM) {
     return LED_STATE_NOT_CUSTOM;
   }
-  return PathFileExistsW(m_strSimulateCfgPath.c_str()) ? LED_STATE_SIMULATING : LED_STATE_CONFIGURED;
+  return m_simulationFile.exists() ? LED_STATE_SIMULATING : LED_STATE_CONFIGURED;
 }
 
 void CDialogLEDControl::ShowLedState(uint32_t state) {
@@ -375,25 +373,17 @@ uint32_t CDialogLEDControl::Simulate(const LedConfig& values) {
   if (m_pKoraDeviceInterface == nullptr) {
     return SIMULATE_NO_DEVICE;
   }
-  const std::wstring earlier = m_strSimulateCfgPath + kEarlierFileSuffix;
-  const bool hadFile = PathFileExistsW(m_strSimulateCfgPath.c_str()) != FALSE;
-  if (hadFile && !CopyFileW(m_strSimulateCfgPath.c_str(), earlier.c_str(), FALSE)) {
-    return SIMULATE_FILE_NOT_WRITTEN;  // what could not be kept is not overwritten
-  }
-  const uint32_t result = WriteFileAndRestart(values);
-  if (result != SIMULATE_DONE && result != SIMULATE_RESTART_FAILED) {
-    PutBackSimulationFile(hadFile ? &earlier : nullptr);
-  }
-  if (hadFile) {
-    DeleteFileW(earlier.c_str());
-  }
-  return result;
+  uint32_t result = SIMULATE_DONE;
+  const LedSimulationFile::StageResult staged = m_simulationFile.stage(
+      [&](const std::wstring& path) { return WriteConfigFile(path, values) != FALSE; },
+      [&]() {
+        result = SetModeAndRestart();
+        return result == SIMULATE_DONE || result == SIMULATE_RESTART_FAILED;
+      });
+  return staged == LedSimulationFile::StageResult::NotWritten ? SIMULATE_FILE_NOT_WRITTEN : result;
 }
 
-uint32_t CDialogLEDControl::WriteFileAndRestart(const LedConfig& values) {
-  if (!WriteConfigFile(m_strSimulateCfgPath, values)) {
-    return SIMULATE_FILE_NOT_WRITTEN;
-  }
+uint32_t CDialogLEDControl::SetModeAndRestart() {
   KoraLEDManager* led = m_pKoraDeviceInterface->getLEDManager();
   if (led == nullptr) {
     return SIMULATE_NO_LED_MANAGER;
@@ -402,15 +392,6 @@ uint32_t CDialogLEDControl::WriteFileAndRestart(const LedConfig& values) {
     return SIMULATE_MODE_NOT_SET;
   }
   return RestartDevice() ? SIMULATE_DONE : SIMULATE_RESTART_FAILED;
-}
-
-void CDialogLEDControl::PutBackSimulationFile(const std::wstring* earlier) const {
-  const bool putBack = earlier != nullptr
-                           ? CopyFileW(earlier->c_str(), m_strSimulateCfgPath.c_str(), FALSE) != FALSE
-                           : !PathFileExistsW(m_strSimulateCfgPath.c_str()) || DeleteSimulationFile();
-  if (!putBack) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [Simulate] Restore of the simulation file failed!");
-  }
 }
 
 void CDialogLEDControl::OnSimulateDone(uint32_t result) {
@@ -468,11 +449,14 @@ void CDialogLEDControl::OnCancelSimulateDone(uint32_t result) {
 }
 
 bool CDialogLEDControl::DeleteSimulationFile() const {
-  if (!DeleteFileW(m_strSimulateCfgPath.c_str())) {
+  // A file that was not there counts as deleted; without the system folder
+  // there is nothing the page may delete.
+  bool deleteFailed = true;
+  const bool gone = m_simulationFile.remove(&deleteFailed);
+  if (deleteFailed) {
     OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
   }
-  // A file that was not there counts as deleted.
-  return !PathFileExistsW(m_strSimulateCfgPath.c_str());
+  return gone;
 }
 
 BOOL CDialogLEDControl::RestartDevice() {
@@ -502,7 +486,8 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
     return;
   }
   const std::optional<std::wstring> path =
-      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter, true);
+      FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
+                                                 kConfigFileFilter, true);
   if (!path) {
     return;
   }
@@ -531,6 +516,22 @@ void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   }
 }
 
+void CDialogLEDControl::ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why) {
+  switch (failedStep) {
+  case LedBurnStep::Mode:
+    showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
+    break;
+  case LedBurnStep::ReadBack:
+    // Burned after all: a second try could spend the last block write.
+    showMessageById(this, IDS_ERROR, IDS_LED_BURNED_NOT_READ_BACK, MB_ICONERROR);
+    break;
+  default:
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_APPLY_LED_CONFIG_FAILED, why),
+                             MB_ICONERROR);
+    break;
+  }
+}
+
 BOOL CDialogLEDControl::ConfirmEFuseWrite() {
   KoraLEDManager* led = m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getLEDManager() : nullptr;
   if (led == nullptr) {
@@ -547,8 +548,10 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
     return FALSE;
   }
   // A burn that would be refused is refused before the user is asked for it.
-  if (led->checkLedConfigBurn(&m_values) != RESULT_OK) {
-    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
+  BurnRefusal why;
+  if (led->checkLedConfigBurn(&m_values, &why) != RESULT_OK) {
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_APPLY_LED_CONFIG_FAILED, why),
+                             MB_ICONERROR);
     return FALSE;
   }
   return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),
@@ -566,20 +569,12 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
-  // Everything that could refuse the block is checked again before the LED
-  // mode is burned: another program may have burned while the question was
-  // open. The check and both burns are one step against other burners.
-  const KoraBurnLock burnLock(m_pKoraDeviceInterface->getEFuseManager()->burnLockName());
-  if (burnLock.status() != RESULT_OK || led->checkLedConfigBurn(&m_values) != RESULT_OK) {
-    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
-    return;
-  }
-  if (led->setLedModeCustom() != RESULT_OK) {
-    showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
-    return;
-  }
-  if (led->burnCheckedLedConfig(&m_values) != RESULT_OK) {
-    showMessageById(this, IDS_ERROR, IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
+  // The burn checks everything that could refuse the block again before the
+  // LED mode is burned: another program may have burned while the question was open.
+  LedBurnStep failedStep = LedBurnStep::None;
+  BurnRefusal why;
+  if (led->writeLedConfig(&m_values, &failedStep, &why) != RESULT_OK) {
+    ShowBurnFailure(failedStep, why);
     return;
   }
   showMessageById(this, IDS_SUCCESS, IDS_APPLY_LED_CONFIG_SUCCEEDED, MB_ICONINFORMATION);

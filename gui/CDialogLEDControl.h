@@ -6,8 +6,10 @@
 // worker thread) and its cancellation; and the burn of the block into the eFuse.
 #pragma once
 #include "CDialogBaseTab.h"
+#include "KoraLEDManager.h"
 #include "KoraTypes.h"
 #include "LedConfigFile.h"
+#include "LedSimulationFile.h"
 
 #include <map>
 #include <string>
@@ -157,7 +159,7 @@ public:
   QLabel* statusLine() const { return m_staticStatus; }
   const LedConfig& values() const { return m_values; }
   bool dirty() const { return m_bDirty; }
-  const std::wstring& simulateCfgPath() const { return m_strSimulateCfgPath; }
+  const std::wstring& simulateCfgPath() const { return m_simulationFile.path(); }
 
   // The values a page starts with when no simulation file gives others.
   static LedConfig defaultValues();
@@ -172,14 +174,14 @@ private:
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
+  // Apply's failure box for the burn step that failed.
+  void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);
   void OnSimulateDone(uint32_t result);
   void OnCancelSimulateDone(uint32_t result);
   // Deletes the simulation file; true when it is gone (also when it was not there).
   bool DeleteSimulationFile() const;
-  // Simulate's steps from the file write on; the result as Simulate gives it.
-  uint32_t WriteFileAndRestart(const LedConfig& values);
-  // The simulation file back as a Simulate found it: a copy of earlier, or none.
-  void PutBackSimulationFile(const std::wstring* earlier) const;
+  // Simulate's steps after the file write; the result as Simulate gives it.
+  uint32_t SetModeAndRestart();
 
   std::vector<QLineEdit*> m_edits;  // in LedConfig order
   QGroupBox* m_groupDisable = nullptr;
@@ -187,7 +189,7 @@ private:
   QPushButton* m_btnCancelSimulate = nullptr;
   QLabel* m_staticStatus = nullptr;
 
-  std::wstring m_strSimulateCfgPath;
+  LedSimulationFile m_simulationFile;
   std::wstring m_repeatedName;  // of the last file read that gave a name twice
   LedConfig m_values;
   std::vector<LedRegisterBinding> m_bindings;

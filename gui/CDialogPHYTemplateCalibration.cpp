@@ -1,5 +1,6 @@
 #include "CDialogPHYTemplateCalibration.h"
 
+#include "ControllerConfigFile.h"
 #include "qz/crtnumbers.h"
 #include "FileDialogService.h"
 #include "KoraDeviceInterface.h"
@@ -481,7 +482,8 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationRefresh() {
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
   // Export merges into the file: no question before replacing it.
   const std::optional<std::wstring> path =
-      FileDialogService::current().askSaveFileName(this, L"cfg", L"qz6295", kConfigFileFilter, false);
+      FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
+                                                 kConfigFileFilter, false);
   if (!path) {
     return;
   }

@@ -2,6 +2,7 @@
 // and Wake-on-LAN, each read, shown, enabled and written.
 #include "CDialogRegDump.h"
 
+#include "BurnRefusalText.h"
 #include "HexWord.h"
 #include "KoraEFuseManager.h"
 #include "MacAddressText.h"
@@ -217,7 +218,9 @@ void CDialogRegDump::OnBnClickedButtonMacWrite() {
     return;
   }
   if (manager->writeMacAddress(typed->data()) != RESULT_OK) {
-    ShowBox(IDS_ERROR, IDS_WRITE_MAC_FAILED, MB_ICONERROR);
+    showMessageWithCaptionId(this, IDS_ERROR,
+                             BurnRefusalText::failureText(IDS_WRITE_MAC_FAILED, manager->explainMacAddressBurn()),
+                             MB_ICONERROR);
     return;
   }
   ShowBox(IDS_SUCCESS, IDS_WRITE_MAC_SUCCEEDED, MB_ICONINFORMATION);
@@ -256,7 +259,9 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
     return;
   }
   if (manager->writePciInfo(&device, &vendor) != RESULT_OK) {
-    ShowBox(IDS_ERROR, IDS_WRITE_PCI_FAILED, MB_ICONERROR);
+    showMessageWithCaptionId(this, IDS_ERROR,
+                             BurnRefusalText::failureText(IDS_WRITE_PCI_FAILED, manager->explainPciInfoBurn()),
+                             MB_ICONERROR);
     return;
   }
   ShowBox(IDS_SUCCESS, IDS_WRITE_PCI_SUCCEEDED, MB_ICONINFORMATION);

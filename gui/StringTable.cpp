@@ -146,6 +146,28 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     // Netvise's own addition: a file that gives a value twice, with the key (or section) named.
     {IDS_NAME_GIVEN_TWICE, L"%ls is given more than once in the file!", L"%ls 在文件中出现了不止一次！",
      L"%ls 在檔案中出現了不止一次！"},
+    // Netvise's own additions: why the eFuse refused a burn, the second line of
+    // the failure box (BurnRefusalText).
+    {IDS_REASON_BLOCK_SETS_NO_BIT, L"Every value is 0: a block that sets no bit cannot be burned.",
+     L"所有值均为 0：不设置任何位的配置块无法烧录。", L"所有值均為 0：不設定任何位元的設定區塊無法燒錄。"},
+    {IDS_REASON_VALUE_TOO_WIDE, L"A value does not fit 16 bits.", L"有数值超出 16 位。", L"有數值超出 16 位元。"},
+    {IDS_REASON_LED_AREA_ITEMS, L"The LED area holds patch items %ls: no LED configuration can be burned on this device.",
+     L"LED 区域中有补丁项 %ls：此设备无法烧录 LED 配置。", L"LED 區域中有修補項目 %ls：此裝置無法燒錄 LED 設定。"},
+    {IDS_REASON_LED_AREA_BYTES,
+     L"eFuse bytes 0xFC to 0xFF are not blank: no LED configuration can be burned on this device.",
+     L"eFuse 字节 0xFC 至 0xFF 非空：此设备无法烧录 LED 配置。", L"eFuse 位元組 0xFC 至 0xFF 非空白：此裝置無法燒錄 LED 設定。"},
+    {IDS_REASON_BLOCK_PLACE_USED, L"The eFuse bytes of the next LED block are not blank.",
+     L"下一个 LED 配置块所在的 eFuse 字节非空。", L"下一個 LED 設定區塊所在的 eFuse 位元組非空白。"},
+    {IDS_REASON_TOO_FEW_FREE_ITEMS, L"%u free patch items are left, the write needs %u.",
+     L"剩余空闲补丁项 %u 个，本次写入需要 %u 个。", L"剩餘可用修補項目 %u 個，本次寫入需要 %u 個。"},
+    {IDS_REASON_FREE_ITEM_BELOW,
+     L"Free patch item %u lies below item %u, which is in force: a new value there would never take effect.",
+     L"空闲补丁项 %u 位于生效的补丁项 %u 之下：写入该处的新值永远不会生效。",
+     L"可用修補項目 %u 位於生效的修補項目 %u 之下：寫入該處的新值永遠不會生效。"},
+    // Netvise's own addition: a burn request that succeeded, whose read-back failed.
+    {IDS_LED_BURNED_NOT_READ_BACK,
+     L"The LED configuration was burned but could not be read back: check the eFuse before burning again!",
+     L"LED 配置已烧录，但无法读回：请先检查 eFuse 再烧录！", L"LED 設定已燒錄，但無法讀回：請先檢查 eFuse 再燒錄！"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

@@ -21,6 +21,14 @@ std::string blockText(const ControllerView& view) {
   return block ? ledText(*block) : std::string("none");
 }
 
+// A run that burned and then could not read its value back says so: it
+// reported the burn itself done, or that the value could not be read back.
+bool saysReadBackFailed(const std::string& output) {
+  return output.find("could not be read back") != std::string::npos ||
+         output.find("Success, Burn ") != std::string::npos ||
+         output.find("Success, apply LED configuration!") != std::string::npos;
+}
+
 } // namespace
 
 void ChaosChecks::command(const Outcome& outcome) {
@@ -81,19 +89,24 @@ void ChaosChecks::check(const Outcome& outcome) {
   if (done) {
     ++m_reportedDone[static_cast<int>(planned.op)];
   }
-  // What the command asked for, and whether it reads back.
+  // What the command asked for, whether it reads back, and whether it took
+  // effect through this command.
   bool readsBack = true;
+  bool tookEffect = false;
   switch (planned.op) {
   case Op::Mac:
     readsBack = now.mac == planned.mac;
+    tookEffect = readsBack && was.mac != planned.mac;
     valueKept(outcome, "MAC address", was.mac, now.mac, planned.mac);
     break;
   case Op::Ssid:
     readsBack = now.subsystem == planned.subsystem;
+    tookEffect = readsBack && was.subsystem != planned.subsystem;
     valueKept(outcome, "subsystem IDs", was.subsystem, now.subsystem, planned.subsystem);
     break;
   case Op::LedApply:
     readsBack = now.blockInForce() == std::optional<LedValues>(planned.led);
+    tookEffect = readsBack && was.blockInForce() != std::optional<LedValues>(planned.led);
     if (now.blockInForce() != was.blockInForce() && !readsBack) {
       violation(outcome, "value neither kept nor as asked",
                 "LED block in force: " + blockText(was) + " -> " + blockText(now) + ", asked " + ledText(planned.led));
@@ -118,6 +131,12 @@ void ChaosChecks::check(const Outcome& outcome) {
                 std::to_string(was.driverStart) + " -> " + std::to_string(now.driverStart);
     }
     violation(outcome, "reported done, does not read back", detail);
+  }
+  const bool reportedFailed = !result.killed && !result.hung && result.exitCode != 0;
+  if (reportedFailed && tookEffect && !saysReadBackFailed(result.output)) {
+    violation(outcome, "reported failed, in force",
+              std::string(opName(planned.op)) + " reported failed, yet its value is in force:\n" +
+                  difference(was.text, now.text));
   }
   othersKept(outcome, was, now);
 }

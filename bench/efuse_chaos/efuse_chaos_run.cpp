@@ -11,6 +11,8 @@
 // checks that
 // - no eFuse bit was cleared,
 // - a burn reported done (exit status 0) reads back,
+// - a burn reported failed whose value is in force said that the burn went
+//   through and only reading it back failed,
 // - a command that failed by itself (no fault, no kill) burned nothing,
 // - a burn changed no other value (MAC address, subsystem IDs, the LED block
 //   in force, the LED registers in force, the used patch items), and left its

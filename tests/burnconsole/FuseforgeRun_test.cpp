@@ -846,15 +846,27 @@ TEST_F(FuseforgeRun, MacBurnsAfterAnLedBurnStayOutOfTheLedBlock) {
   qzsim("init");
   const std::string led = file("led.cfg", ledSection(0x100));
   ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).out, LED_APPLIED + std::string(SUCCEEDED));
-  // Twelve addresses fill items 0..23, the patch items left beside the block.
-  for (int n = 0; n < 12; ++n) {
+  // Twelve addresses fill items 0..23, the patch items left beside the
+  // block; the last burn says that none is left.
+  for (int n = 0; n < 11; ++n) {
     const std::string mac = numberedMac(n);
     const Outcome run = fuseforge("-mac " + mac);
     ASSERT_EQ(run.out, macBurned(mac)) << n;
   }
   const Step steps[] = {
+      {"-mac 02:00:00:00:00:0B",
+       "Success, Burn MAC address 02:00:00:00:00:0B!\nVerify MAC address 02:00:00:00:00:0B succeeded!\n"
+       "Warning, no free patch item is left in the eFuse: no further MAC address or subsystem ID can be burned!\n" +
+           std::string(SUCCEEDED),
+       0},
       {"-mac 02:00:00:00:00:0C",
-       "Error, Burn MAC address 02:00:00:00:00:0C failed=-1!\nOperation failed=-1!\n", 255},
+       "Error, no free patch item is left in the eFuse, the burn needs 2!\n"
+       "Error, Burn MAC address 02:00:00:00:00:0C failed=-1!\nOperation failed=-1!\n",
+       255},
+      {"-ssid 0x12345678",
+       "Error, no free patch item is left in the eFuse, the burn needs 1!\n"
+       "Error, Burn subsystem ID 0x12345678 failed=-1!\nOperation failed=-1!\n",
+       255},
       {"-mac", "Current MAC address: 02:00:00:00:00:0B\n" + std::string(SUCCEEDED), 0},
       {"-ledapp -confirm -file " + quoted(led),
        "Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\nOperation failed=1!\n",
@@ -877,7 +889,9 @@ TEST_F(FuseforgeRun, AnLedBurnThatCannotBeMadeBurnsNotEvenTheMode) {
   const auto before = qzsim("show 0");
   const Step steps[] = {
       {"-ledapp -confirm -file " + quoted(file("led.cfg", ledSection(0x100))),
-       "Error, apply LED configuration failed=1!\nOperation failed=1!\n", 1},
+       "Error, the LED area of the eFuse holds patch items 24, 25: no LED configuration can be burned on this "
+       "controller!\nError, apply LED configuration failed=1!\nOperation failed=1!\n",
+       1},
   };
   runSteps(steps);
   EXPECT_EQ(qzsim("show 0"), before);
@@ -919,15 +933,21 @@ TEST_P(FuseforgePatchItemsInLedArea, NoLedBlockIsReadOrBurnedOverThem) {
   EXPECT_EQ(qzsim("show 0"), before);
 }
 
-const char* const APPLY_REFUSED = "Error, apply LED configuration failed=1!\nOperation failed=1!\n";
+const std::string APPLY_REFUSED = "Error, apply LED configuration failed=1!\nOperation failed=1!\n";
+const std::string LED_AREA_ITEM_24 =
+    "Error, the LED area of the eFuse holds patch item 24: no LED configuration can be burned on this controller!\n";
+const std::string LED_AREA_ITEMS_24_25 = "Error, the LED area of the eFuse holds patch items 24, 25: no LED "
+                                         "configuration can be burned on this controller!\n";
+const std::string NO_BIT_SET =
+    "Error, every value of the LED configuration is 0: a block that sets no bit cannot be burned!\n";
 
 INSTANTIATE_TEST_SUITE_P(
     FuseforgeRun, FuseforgePatchItemsInLedArea,
     ::testing::Values(
         PatchItemsInLedAreaCase{"TwelveMacsAndASubsystemIdThenApply", 12, true, "-index 0 -ledapp -confirm",
-                                APPLY_REFUSED, 1},
-        PatchItemsInLedAreaCase{"ThirteenMacsThenApplyWithoutAQuestion", 13, false, "-index 0 -ledapp", APPLY_REFUSED,
-                                1},
+                                LED_AREA_ITEM_24 + APPLY_REFUSED, 1},
+        PatchItemsInLedAreaCase{"ThirteenMacsThenApplyWithoutAQuestion", 13, false, "-index 0 -ledapp",
+                                LED_AREA_ITEMS_24_25 + APPLY_REFUSED, 1},
         PatchItemsInLedAreaCase{"ThirteenMacsThenExport", 13, false, "-index 0 -ledexp",
                                 "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1}),
     [](const ::testing::TestParamInfo<PatchItemsInLedAreaCase>& info) { return info.param.name; });
@@ -984,8 +1004,9 @@ TEST_P(FuseforgeLedBlockBits, ABlockIsBurnedOnlyWhenTheCountWillSeeIt) {
 INSTANTIATE_TEST_SUITE_P(
     FuseforgeRun, FuseforgeLedBlockBits,
     ::testing::Values(
-        LedBlockBitsCase{"AllFifteenZero", false, ledSectionZeroBut("", 0), APPLY_REFUSED, 1, "0"},
-        LedBlockBitsCase{"AllFifteenZeroAsSecondBlock", true, ledSectionZeroBut("", 0), APPLY_REFUSED, 1, "1"},
+        LedBlockBitsCase{"AllFifteenZero", false, ledSectionZeroBut("", 0), NO_BIT_SET + APPLY_REFUSED, 1, "0"},
+        LedBlockBitsCase{"AllFifteenZeroAsSecondBlock", true, ledSectionZeroBut("", 0), NO_BIT_SET + APPLY_REFUSED, 1,
+                         "1"},
         LedBlockBitsCase{"OneHighBitInS5", false, ledSectionZeroBut("S5-A00F", 0x8000),
                          LED_APPLIED + std::string(SUCCEEDED), 0, "1"},
         LedBlockBitsCase{"OneLowBitInS3AsSecondBlock", true, ledSectionZeroBut("S3-A00B", 1),
@@ -1026,12 +1047,14 @@ INSTANTIATE_TEST_SUITE_P(
         ItemBelowCase{"MacOverItems1And2",
                       {"1 0x1520 0x44332202", "2 0x1524 0x6655"},
                       "-mac 0A:3E:51:7C:D2:94",
-                      "Error, Burn MAC address 0A:3E:51:7C:D2:94 failed=1!\nOperation failed=1!\n",
+                      "Error, free patch item 0 lies below item 1, which is in force: a new value there would never "
+                      "take effect!\nError, Burn MAC address 0A:3E:51:7C:D2:94 failed=1!\nOperation failed=1!\n",
                       1},
         ItemBelowCase{"SubsystemIdOverItem3",
                       {"3 0x2C 0x11112222"},
                       "-ssid 0x98062066",
-                      "Error, Burn subsystem ID 0x98062066 failed=1!\nOperation failed=1!\n",
+                      "Error, free patch item 0 lies below item 3, which is in force: a new value there would never "
+                      "take effect!\nError, Burn subsystem ID 0x98062066 failed=1!\nOperation failed=1!\n",
                       1},
         ItemBelowCase{"MacOverItems0And1",
                       {"0 0x1520 0x44332202", "1 0x1524 0x6655"},
@@ -1052,6 +1075,24 @@ TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
   runSteps(steps);
   const std::string show = qzsim("show 0");
   EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+}
+
+// A burn request that went through and only reading the eFuse after it
+// failed is no failed burn: the block is in force, and trying again with a
+// corrected file could spend the last block write.
+TEST_F(FuseforgeRun, AnLedBurnWhoseReadBackFailsSaysItWasBurned) {
+  qzsim("init");
+  qzsim("fault 0 READ_EFUSE_PATCH --nth 109"); // in the refresh after the burn
+  const Step steps[] = {
+      {"-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100))),
+       "Error, the LED configuration was burned but could not be read back (failed=-1), check it with -ledexp "
+       "before burning again!\nOperation failed=-1!\n",
+       255},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED mode:        31"), std::string::npos) << show;
 }
 
 } // namespace

@@ -56,6 +56,7 @@ struct ScriptedEFuse : KoraEFuseManager {
 };
 
 struct ScriptedLed : KoraLEDManager {
+  using KoraLEDManager::writeLedConfig;
   uint8_t count = 0;
   LedConfig inForce{};
   bool burnSticks = true;
@@ -65,7 +66,8 @@ struct ScriptedLed : KoraLEDManager {
     *out = count;
     return RESULT_OK;
   }
-  ResultCode writeLedConfig(const LedConfig* config) override {
+  ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal*) override {
+    *failedStep = LedBurnStep::None;
     ++writes;
     ++count;
     if (burnSticks) {

@@ -347,7 +347,10 @@ TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
   start();
   driver.failAllWrites = true;
   const LedConfig config = sampleConfig(1);
-  EXPECT_EQ(led.writeLedConfig(&config), RESULT_ERROR);
+  LedBurnStep failedStep = LedBurnStep::None;
+  BurnRefusal why;
+  EXPECT_EQ(led.writeLedConfig(&config, &failedStep, &why), RESULT_ERROR);
+  EXPECT_EQ(failedStep, LedBurnStep::Mode);
   EXPECT_EQ(driver.count("writeLedConfig"), 0u);
   EXPECT_EQ(driver.count("readEfusePatch"), 39u + 2 * 15u) << "the check's, none after the failure";
 }

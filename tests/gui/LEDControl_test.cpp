@@ -358,6 +358,25 @@ TEST_F(LedControlPage, CancelSimulateWithoutAFileStillRestartsAndReportsSuccess)
   EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Success / Operation successfully!"});
 }
 
+// Without the system folder (a file stands where it should be) there is no
+// simulation file: the page neither reads nor stages nor deletes one anywhere
+// else (such as "\drivers\" at the root), and refuses Simulate and Cancel
+// Simulate with their failure boxes, restarting nothing.
+TEST_F(LedControlPage, WithoutTheSystemFolderSimulateAndCancelSimulateAreRefused) {
+  fs::remove_all(m_root.path() / "system32");
+  writeFile(m_root.path() / "system32", "not a folder");
+  auto page = openPage();
+  EXPECT_EQ(page->simulateCfgPath(), L"");
+  const int starts = driverStarts();
+  runWorker(*page, Page::IDC_BUTTON_SIMULATE);
+  runWorker(*page, Page::IDC_BUTTON_CANCEL_SIMULATE);
+  EXPECT_EQ(m_boxes.boxTexts(),
+            (std::vector<std::wstring>{L"Error / Write to config file failed!", L"Error / Operation failed!"}));
+  EXPECT_EQ(driverStarts(), starts);
+  EXPECT_EQ(ledMode(), 0);
+  EXPECT_TRUE(allEnabled(*page, true));
+}
+
 TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable) {
   qzsim("set 0 efuse.0 0x1F");
   blockSimulationFile();
@@ -517,6 +536,34 @@ TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
 }
 
+// A burn that went through, whose read of the eFuse after it failed, is no
+// failed burn: a second Apply could spend the last block write.
+TEST_F(LedControlPage, ApplyWhoseReadBackFailsSaysTheBlockWasBurned) {
+  const struct {
+    LANGID language;
+    std::wstring box;
+  } cases[] = {
+      {StringTable::kEnglish,
+       L"Error / The LED configuration was burned but could not be read back: check the eFuse before burning again!"},
+      {StringTable::kChineseSimplified, L"错误 / LED 配置已烧录，但无法读回：请先检查 eFuse 再烧录！"},
+      {StringTable::kChineseTraditional, L"錯誤 / LED 設定已燒錄，但無法讀回：請先檢查 eFuse 再燒錄！"},
+  };
+  const LedConfig values = numbered(0x0900);
+  for (const auto& c : cases) {
+    freshController();
+    SetThreadUILanguage(c.language);
+    auto page = openPage();
+    typeValues(*page, values);
+    qzsim("fault 0 READ_EFUSE_PATCH --nth 124"); // the first read of the refresh after the burn
+    page->button(Page::IDC_BUTTON_APPLY)->click();
+    qzsim("fault clear");
+    EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+    EXPECT_EQ(efuseBlock(0xD8), blockBytes(values));
+  }
+  SetThreadUILanguage(StringTable::kEnglish);
+}
+
 // Apply, Simulate and Export read every field as a 16-bit value before they do
 // anything: a field that is not one is reported, and nothing is burned,
 // simulated, restarted or written.
@@ -568,7 +615,10 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   auto page = openPage();
   const std::vector<uint8_t> before = efuse();
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Apply LED config failed!"}) << "refused before the question";
+  EXPECT_EQ(m_boxes.boxTexts(),
+            std::vector<std::wstring>{L"Error / Apply LED config failed!\nThe LED area holds patch items 24, 25: no LED "
+                                      L"configuration can be burned on this device."})
+      << "refused before the question";
   EXPECT_EQ(ledMode(), 0);
   EXPECT_EQ(efuse(), before);
 }
@@ -577,7 +627,8 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
 // would stand alone with the defaults in force. Refused before the mode, as
 // the first block and as the second.
 TEST_F(LedControlPage, AnApplyOfABlockThatSetsNoBitBurnsNotEvenTheMode) {
-  const std::wstring failed = L"Error / Apply LED config failed!";
+  const std::wstring failed =
+      L"Error / Apply LED config failed!\nEvery value is 0: a block that sets no bit cannot be burned.";
   for (const bool blockBefore : {false, true}) {
     SCOPED_TRACE(blockBefore ? "second block" : "first block");
     freshController();
@@ -618,7 +669,10 @@ TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode)
     std::vector<std::wstring> boxes;
   } cases[] = {
       {"Simulate", Page::IDC_BUTTON_SIMULATE, {L"Error / Write LED mode failed!"}},
-      {"Apply", Page::IDC_BUTTON_APPLY, {L"Error / Apply LED config failed!"}},
+      {"Apply",
+       Page::IDC_BUTTON_APPLY,
+       {L"Error / Apply LED config failed!\nThe LED area holds patch items 24, 25: no LED configuration can be burned "
+        L"on this device."}},
   };
   const std::vector<uint8_t> before = efuse();
   for (const Case& c : cases) {

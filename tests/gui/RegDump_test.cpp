@@ -511,7 +511,7 @@ TEST_F(RegDumpPage, MacReadAndWriteFailuresShowTheirBoxes) {
 
 // A new MAC or subsystem ID item would land in the lowest free item, below
 // the one in force, and never take effect: the write is refused with its
-// failure box and nothing is burned.
+// failure box, which says why in the user's language, and nothing is burned.
 TEST_F(RegDumpPage, MacAndPciWritesNeverGoBelowTheItemsInForce) {
   qzsim("efuse 0 item 1 0x1520 0x44332202");
   qzsim("efuse 0 item 2 0x1524 0x6655");
@@ -519,24 +519,55 @@ TEST_F(RegDumpPage, MacAndPciWritesNeverGoBelowTheItemsInForce) {
   const struct Case {
     std::vector<std::pair<int, const char*>> edits;
     int button;
-    const wchar_t* failure;
+    LANGID language;
+    std::wstring failure;
   } cases[] = {
-      {{{Page::IDC_EDIT_MAC, "0A:3E:51:7C:D2:94"}}, Page::IDC_BUTTON_MAC_WRITE, L"Write MAC address failed!"},
+      {{{Page::IDC_EDIT_MAC, "0A:3E:51:7C:D2:94"}},
+       Page::IDC_BUTTON_MAC_WRITE,
+       StringTable::kEnglish,
+       L"Write MAC address failed!\nFree patch item 0 lies below item 1, which is in force: a new value there would "
+       L"never take effect."},
       {{{Page::IDC_EDIT_SUBSYS_DEVICE, "0x9806"}, {Page::IDC_EDIT_SUBSYS_VENDOR, "0x2066"}},
        Page::IDC_BUTTON_PCI_WRITE,
-       L"Write PCI Information failed!"},
+       StringTable::kEnglish,
+       L"Write PCI Information failed!\nFree patch item 0 lies below item 4, which is in force: a new value there "
+       L"would never take effect."},
+      {{{Page::IDC_EDIT_MAC, "0A:3E:51:7C:D2:94"}},
+       Page::IDC_BUTTON_MAC_WRITE,
+       StringTable::kChineseSimplified,
+       L"写入 MAC 地址失败！\n空闲补丁项 0 位于生效的补丁项 1 之下：写入该处的新值永远不会生效。"},
+      {{{Page::IDC_EDIT_SUBSYS_DEVICE, "0x9806"}, {Page::IDC_EDIT_SUBSYS_VENDOR, "0x2066"}},
+       Page::IDC_BUTTON_PCI_WRITE,
+       StringTable::kChineseTraditional,
+       L"寫入 PCI 資訊失敗！\n可用修補項目 0 位於生效的修補項目 4 之下：寫入該處的新值永遠不會生效。"},
   };
   open();
   const std::string before = show();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
+    SetThreadUILanguage(c.language);
     for (const auto& [id, text] : c.edits) {
       control<QLineEdit>(id)->setText(text);
     }
     click(c.button);
-    EXPECT_EQ(boxes(), (std::vector<Box>{{kError, c.failure, 16}}));
+    const std::wstring caption = StringTable::load(IDS_ERROR, c.language);
+    EXPECT_EQ(boxes(), (std::vector<Box>{{caption, c.failure, 16}}));
     EXPECT_EQ(show(), before);
   }
+  SetThreadUILanguage(StringTable::kEnglish);
+}
+
+// With one free item a MAC address, which needs two, is refused by the
+// driver; the box says how many free items are left and how many it needs.
+TEST_F(RegDumpPage, AMacWriteWithoutRoomSaysWhatIsLeft) {
+  for (int n = 0; n < 38; ++n) {
+    qzsim("efuse 0 item " + std::to_string(n) + " 0x3000 " + std::to_string(n + 1));
+  }
+  open();
+  control<QLineEdit>(Page::IDC_EDIT_MAC)->setText("0A:3E:51:7C:D2:94");
+  click(Page::IDC_BUTTON_MAC_WRITE);
+  EXPECT_EQ(boxes(),
+            (std::vector<Box>{{kError, L"Write MAC address failed!\n1 free patch items are left, the write needs 2.", 16}}));
 }
 
 TEST_F(RegDumpPage, WithoutAFreeItemTheMacAndPciWritesAreDisabled) {
