@@ -38,7 +38,7 @@ ResultCode KoraGMacManager::setReg8Bit0() {
 ResultCode KoraGMacManager::checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uint32_t pollMs) {
   uint32_t status = 0;
   const ResultCode polled = pollUntil(timeoutMs, pollMs, [&] { return readReg(GMAC_REG_LINK_STATUS, &status); },
-                                      [&] { return (status & GMAC_LINK_UP) != 0; });
+                                      [&] { return (status & GMAC_LINK_UP) != 0; }, m_pLinkWaitStop);
   if (polled != RESULT_OK) {
     return polled;
   }

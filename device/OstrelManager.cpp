@@ -171,7 +171,7 @@ ResultCode OstrelManager::checkSoftwareReset(uint32_t timeoutMs, uint32_t pollMs
 ResultCode OstrelManager::checkLinkup(uint32_t timeoutMs, uint32_t pollMs) {
   uint32_t status = 0;
   return pollUntil(timeoutMs, pollMs, [&] { return readReg(PHY_REG_STATUS, &status); },
-                   [&] { return (status & PHY_STATUS_LINK) != 0; });
+                   [&] { return (status & PHY_STATUS_LINK) != 0; }, m_pLinkWaitStop);
 }
 
 ResultCode OstrelManager::restartPhy() {

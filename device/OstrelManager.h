@@ -1,6 +1,7 @@
 // The controller's integrated PHY: MII and extended registers, speed, reset,
 // loopback modes, transmit test modes and the transmit template.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "KoraDriverInterface.h"
@@ -27,6 +28,9 @@ public:
   // zero limit gives another result.
   virtual ResultCode checkSoftwareReset(uint32_t timeoutMs, uint32_t pollMs);
   virtual ResultCode checkLinkup(uint32_t timeoutMs, uint32_t pollMs);
+  // Once `stop` is set, a link wait ends at its next poll as if its time were
+  // up; the owner keeps the flag alive as long as this manager. Null: never.
+  void setLinkWaitStop(const std::atomic<bool>* stop) { m_pLinkWaitStop = stop; }
   virtual ResultCode readReg(uint32_t reg, uint32_t* value);
   virtual ResultCode writeReg(uint32_t reg, uint32_t value);
   virtual ResultCode readExtReg(uint32_t reg, uint32_t* value);
@@ -78,6 +82,7 @@ public:
 
 protected:
   KoraDriverInterface* m_pKoraDriverInterface = nullptr;
+  const std::atomic<bool>* m_pLinkWaitStop = nullptr;
 
 private:
   enum class WriteWhen { Always, OnChange };

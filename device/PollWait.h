@@ -1,5 +1,6 @@
 // The register poll shared by the PHY and GMAC managers.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "ResultCode.h"
@@ -9,9 +10,12 @@
 // used up: at most ceil(timeoutMs / pollMs) reads. A limit of 0 reads nothing
 // and gives RESULT_NOT_APPLICABLE; a failed read is returned at once; running
 // out of time is not an error. A zero interval is taken as 1 ms so that a
-// condition that never holds cannot spin forever.
+// condition that never holds cannot spin forever. A set `stop` (when given)
+// ends the wait at its next poll as if its time were up: whoever stops a test
+// does not wait out a link that may never come.
 template <class Read, class Done>
-ResultCode pollUntil(uint32_t timeoutMs, uint32_t pollMs, Read read, Done done) {
+ResultCode pollUntil(uint32_t timeoutMs, uint32_t pollMs, Read read, Done done,
+                     const std::atomic<bool>* stop = nullptr) {
   if (timeoutMs == 0) {
     return RESULT_NOT_APPLICABLE;
   }
@@ -22,7 +26,7 @@ ResultCode pollUntil(uint32_t timeoutMs, uint32_t pollMs, Read read, Done done) 
     if (status != RESULT_OK) {
       return status;
     }
-    if (done()) {
+    if (done() || (stop != nullptr && *stop)) {
       return RESULT_OK;
     }
     Sleep(interval);

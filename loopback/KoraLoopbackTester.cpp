@@ -47,10 +47,12 @@ int32_t KoraLoopbackTester::initialize(KoraDriverInterface* driver, const char* 
   int32_t result = driver->initLoopback();
   if (result == 0) {
     m_pKoraGMacManager = new KoraGMacManager();
+    m_pKoraGMacManager->setLinkWaitStop(&m_stopRequested);
     result = m_pKoraGMacManager->initialize(driver);
   }
   if (result == 0) {
     m_pOstrelManager = new OstrelManager();
+    m_pOstrelManager->setLinkWaitStop(&m_stopRequested);
     result = m_pOstrelManager->initialize(driver);
   }
   if (result == 0) {
@@ -174,12 +176,17 @@ int32_t KoraLoopbackTester::configInternalLoopback(uint32_t speed, bool verbose)
   return 0;
 }
 
+// The external loopback goes too: while it is on, no partner can link, and
+// auto-negotiation is what the port has after any test.
 int32_t KoraLoopbackTester::setAutoNegotiation(bool verbose) {
   if (m_pOstrelManager == nullptr) {
     return -1;
   }
-  int32_t result = m_pOstrelManager->setSpeed(SPEED_AUTO, true);
+  int32_t result = m_pOstrelManager->setExternalLoopbackStatus(false);
   if (result != 0) {
+    return fail(verbose, "ostrelManager.setExternalLoopback failed=%d!\n", result);
+  }
+  if ((result = m_pOstrelManager->setSpeed(SPEED_AUTO, true)) != 0) {
     return fail(verbose, "ostrelManager.setSpeed failed=%d!\n", result);
   }
   if ((result = m_pOstrelManager->checkSoftwareReset(RESET_TIMEOUT_MS, POLL_MS)) != 0) {
@@ -206,6 +213,10 @@ int32_t KoraLoopbackTester::loopbackAtSpeed(bool external, uint32_t speed, uint3
     return LOOPBACK_STOPPED;
   }
   int32_t result = external ? configExternalLoopback(speed, verbose) : configInternalLoopback(speed, verbose);
+  // A stop during the link waits ends them early: no configuration failed.
+  if (m_stopRequested) {
+    return LOOPBACK_STOPPED;
+  }
   if (result != 0) {
     return fail(verbose, external ? "configExternalLoopback failed=%d!\n" : "configInternalLoopback failed=%d!\n",
                 result);
@@ -248,6 +259,7 @@ int32_t KoraLoopbackTester::loopbackTest(bool external, uint32_t packets, uint32
   }
   result = m_pKoraDriverInterface->cleanLoopback();
   if (result == 0) {
+    m_pOstrelManager->setExternalLoopbackStatus(false);
     m_pOstrelManager->softReset(true);
   }
   return fail(result != 0 && verbose && !external, "m_pKoraDriverInterface.cleanLoopback failed=%d!\n", result);

@@ -35,6 +35,7 @@ public:
   virtual int32_t internalLoopbackAtSpeed(uint32_t speed, uint32_t packets, bool verbose);
   virtual int32_t agingLinkup(uint32_t speed, uint32_t count);
   virtual int32_t agingTest();
+  // Also ends the external loopback: a partner links again afterwards.
   virtual int32_t setAutoNegotiation(bool verbose);
   virtual int32_t configExternalLoopback(uint32_t speed, bool verbose);
   virtual int32_t configInternalLoopback(uint32_t speed, bool verbose);
@@ -43,9 +44,9 @@ public:
   virtual int32_t checkPhyReg(uint32_t reg, uint32_t expected);
   virtual int32_t checkGMacLinkStatus(uint32_t speed);
   virtual int32_t checkGMacReg(uint32_t address, uint32_t expected);
-  // Any thread, while another runs a test: the test ends at its next frame
-  // (LOOPBACK_STOPPED), and no loopback is configured after the request. What
-  // puts the controller back (NotifyDriverLoopbackStatus(false),
+  // Any thread, while another runs a test: the test ends at its next frame or
+  // link-wait poll (LOOPBACK_STOPPED), and no loopback is configured after the
+  // request. What puts the controller back (NotifyDriverLoopbackStatus(false),
   // setAutoNegotiation, release) still runs. Holds until the next initialize.
   virtual void requestStop();
 

@@ -41,8 +41,12 @@ long macSpeed(uint32_t status) {
 }
 
 // Up to three attempts at forcing the speed; 0 once BMCR reads back the value.
+// An interrupt ends the attempts quietly: the run is ending, not failing here.
 int forceSpeed(KoraDeviceWin* device, uint32_t value) {
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (g_interrupted) {
+      return 1;
+    }
     if (!device->ioctlWritePhyReg(PHY_BMCR, value)) {
       printLevel2("WritePhyReg 0x0 failed\n");
       printLine("Error, Set PHY speed failed!\n");
@@ -62,6 +66,9 @@ int forceSpeed(KoraDeviceWin* device, uint32_t value) {
     printLevel2("Error, Set PHY speed failed!, try again...\n");
     Sleep(1000);
   }
+  if (g_interrupted) {
+    return 1;
+  }
   printLine("Error, Set PHY speed failed!\n");
   return 1;
 }
@@ -74,7 +81,8 @@ void reportLinkTimeout(long speed, uint32_t value, int level) {
 }
 
 // A read that fails while waiting leaves the link unseen: the sub-test cannot
-// trust a link it could not read.
+// trust a link it could not read. An interrupt ends the wait at its next poll,
+// so that the restore comes within the time a closing console leaves.
 bool waitPhyLink(KoraDeviceWin* device, long speed) {
   uint32_t status = 0;
   bool ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
@@ -82,14 +90,16 @@ bool waitPhyLink(KoraDeviceWin* device, long speed) {
     Sleep(10);
     ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
   }
-  for (int read = 0; ok && (status & BMSR_LINK) == 0 && read < 500; ++read) {
+  for (int read = 0; ok && (status & BMSR_LINK) == 0 && read < 500 && !g_interrupted; ++read) {
     Sleep(10);
     ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
   }
   if (ok && (status & BMSR_LINK) != 0) {
     return true;
   }
-  reportLinkTimeout(speed, status, 1);
+  if (!g_interrupted) {
+    reportLinkTimeout(speed, status, 1);
+  }
   return false;
 }
 
@@ -99,14 +109,16 @@ bool waitMacLink(KoraDeviceWin* device, long speed, uint32_t& status) {
     Sleep(10);
     ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
   }
-  for (int read = 0; ok && (status & GMAC_LINK_UP) == 0 && read < 50; ++read) {
+  for (int read = 0; ok && (status & GMAC_LINK_UP) == 0 && read < 50 && !g_interrupted; ++read) {
     Sleep(30);
     ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
   }
   if (ok && (status & GMAC_LINK_UP) != 0) {
     return true;
   }
-  reportLinkTimeout(speed, status, 2);
+  if (!g_interrupted) {
+    reportLinkTimeout(speed, status, 2);
+  }
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 #include "qz/crtnumbers.h"
+#include "qz/platform.h"
 #include "qz/win32.h"
 
 namespace loopwarden {
@@ -243,7 +244,9 @@ private:
     }
     if (g_verbose == 2 && m_lastPreparationFailed) {
       std::fflush(stdout);
-      std::getchar();
+      // Ctrl+C, Break or a closing ends the look at the failure: the restore
+      // must not wait for a key that may never come.
+      qz::waitForInputCharacter(g_interrupted);
     }
     write_back_aspm_cfg_reg(m_device, savedAspm);
     const bool cleaned = cleanupCableLoopback(m_device);

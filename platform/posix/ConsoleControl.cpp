@@ -15,15 +15,24 @@
 
 namespace {
 
-std::mutex g_lock;
-std::vector<PHANDLER_ROUTINE> g_handlers;  // oldest first
-bool g_ignoreCtrlC = false;
-int g_signalPipe[2] = {-1, -1};
+struct ControlState {
+  std::mutex lock;
+  std::vector<PHANDLER_ROUTINE> handlers;  // oldest first
+  bool ignoreCtrlC = false;
+  int signalPipe[2] = {-1, -1};
+};
+
+// Never destroyed: a signal may arrive while exit() runs the destructors of
+// statics, and the signal thread still serves it then.
+ControlState& state() {
+  static ControlState* const kept = new ControlState;
+  return *kept;
+}
 
 void onSignal(int signal) {
   const int saved = errno;
   const char number = static_cast<char>(signal);
-  [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &number, 1);
+  [[maybe_unused]] const ssize_t written = ::write(state().signalPipe[1], &number, 1);
   errno = saved;
 }
 
@@ -42,11 +51,11 @@ DWORD eventOf(int signal) {
 bool dispatch(DWORD event) {
   std::vector<PHANDLER_ROUTINE> handlers;
   {
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (event == CTRL_C_EVENT && g_ignoreCtrlC) {
+    std::lock_guard<std::mutex> lock(state().lock);
+    if (event == CTRL_C_EVENT && state().ignoreCtrlC) {
       return true;
     }
-    handlers.assign(g_handlers.rbegin(), g_handlers.rend());
+    handlers.assign(state().handlers.rbegin(), state().handlers.rend());
   }
   return std::any_of(handlers.begin(), handlers.end(), [&](PHANDLER_ROUTINE handler) { return handler(event) != FALSE; });
 }
@@ -71,7 +80,7 @@ void closeConsole() {
 void serveSignals() {
   for (;;) {
     char number = 0;
-    const ssize_t n = ::read(g_signalPipe[0], &number, 1);
+    const ssize_t n = ::read(state().signalPipe[0], &number, 1);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -88,13 +97,14 @@ void serveSignals() {
 }
 
 bool hookSignals() {
-  if (g_signalPipe[0] >= 0) {
+  int* const pipe = state().signalPipe;
+  if (pipe[0] >= 0) {
     return true;
   }
-  if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) {
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
     return false;
   }
-  ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+  ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
   std::thread(serveSignals).detach();
   struct sigaction action{};
   action.sa_handler = onSignal;
@@ -113,24 +123,25 @@ bool hookSignals() {
 } // namespace
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE handler, BOOL add) {
-  std::lock_guard<std::mutex> lock(g_lock);
+  ControlState& control = state();
+  std::lock_guard<std::mutex> lock(control.lock);
   if (handler == nullptr) {
-    g_ignoreCtrlC = add != FALSE;
+    control.ignoreCtrlC = add != FALSE;
     return add == FALSE || hookSignals() ? TRUE : FALSE;
   }
   if (add == FALSE) {
-    const auto it = std::find(g_handlers.rbegin(), g_handlers.rend(), handler);
-    if (it == g_handlers.rend()) {
+    const auto it = std::find(control.handlers.rbegin(), control.handlers.rend(), handler);
+    if (it == control.handlers.rend()) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    g_handlers.erase(std::next(it).base());
+    control.handlers.erase(std::next(it).base());
     return TRUE;
   }
   if (!hookSignals()) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  g_handlers.push_back(handler);
+  control.handlers.push_back(handler);
   return TRUE;
 }

@@ -739,6 +739,35 @@ TEST_F(LoopbackPageOnController, FailedFrameTestLeavesDiagnosticStateAndRestores
   }
 }
 
+// Closing the window while the cable test waits for a link that never comes
+// (the plug out, the waits on the real clock): the stop ends the 5 s PHY and
+// MAC link waits at their next poll and the window goes at once, where it
+// used to stay for the rest of both waits.
+TEST_F(LoopbackPageOnController, ClosingTheWindowDuringALinkWaitEndsTheWait) {
+  const qztest::ScopedEnv realClock{"QZ6295_SIM_SLEEP", nullptr};
+  sim("set 0 cable none");
+  sim("set 0 phy-log clear");
+  DeviceCatalog::current().initialize();
+  TestMainWindow window(0, FALSE, writeConfig(m_root.path(), "[TAB]\ntab1=Loopback Test\n"), false);
+  window.OnInitDialog();
+  window.show();
+  page = static_cast<Page*>(window.tabPages()[0].second);
+  tick({Page::IDC_CHECK_CABLE_1000M});
+  click(Page::IDC_BUTTON_CABLE_START);
+  ASSERT_TRUE(QTest::qWaitFor([this]() { return lastControlWrite() == 0x8140; }, 30000)) << "forced to 1000 Mb/s";
+  QTest::qWait(300);
+
+  const auto closed = std::chrono::steady_clock::now();
+  window.close();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+  EXPECT_LT(took, std::chrono::seconds(4)) << "the two link waits take 10 s; closed in " << took.count() << " ms";
+  EXPECT_TRUE(window.tabPages().empty());
+  EXPECT_EQ(boxes(), std::vector<Box>{});
+  DeviceCatalog::current().release();
+  EXPECT_FALSE(controller().driver.diagnostic);
+  EXPECT_EQ(lastControlWrite() & 0x9000, 0x9000) << "reset with auto-negotiation";
+}
+
 TEST_F(LoopbackPageOnController, RemoteLoopbackReachesThePhy) {
   open();
   tick({Page::IDC_RADIO_REMOTE_100M});
@@ -768,6 +797,13 @@ protected:
     LoopbackPlugFixture::TearDown();
   }
   Page& open() { return *(page = &PageOnController::open()); }
+  qzsim::ControllerState controllerState() {
+    qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    auto session = store.open();
+    qzsim::ControllerState state;
+    EXPECT_TRUE(session.load(0, state)) << session.error();
+    return state;
+  }
   // The driver's diagnostic state and the PHY control register, now.
   std::pair<bool, uint16_t> controllerNow() {
     qzsim::StateStore store{qzsim::SimRoot(root.path())};
@@ -853,6 +889,43 @@ TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheC
   const auto [diagnostic, control] = controllerNow();
   EXPECT_FALSE(diagnostic) << "the driver left its diagnostic state";
   EXPECT_EQ(control, before.second) << std::hex << "PHY control register";
+}
+
+// However a cable test ends (passed, stopped, failed), the port leaves it
+// out of external loopback and auto-negotiating: a partner plugged in
+// afterwards links.
+TEST_F(LoopbackPageOnWire, AfterACableTestAPartnerLinks) {
+  const auto expectPartnerLinks = [this](const char* ending) {
+    EXPECT_EQ(controllerState().phy.readExt(0x0A) & 0x0010, 0) << ending << ": external loopback off";
+    EXPECT_EQ(controllerNow().second & 0x1000, 0x1000) << ending << ": auto-negotiating";
+    sim("set 0 cable partner");
+    std::string show;
+    qztest::runCommand(qzsim("show 0"), show, true);
+    EXPECT_NE(show.find("  Link:            up"), std::string::npos) << ending << "\n" << show;
+    sim("set 0 cable loopback");
+  };
+  open();
+  tick({Page::IDC_CHECK_CABLE_1000M});
+  runTest(Page::IDC_BUTTON_CABLE_START);
+  ASSERT_EQ(boxes(), std::vector<Box>{kPassBox});
+  expectPartnerLinks("passed");
+
+  edit(Page::IDC_EDIT_CABLE_COUNT)->setText(QStringLiteral("32767"));
+  const uint64_t reflected = wireStatus().framesReflected;
+  click(Page::IDC_BUTTON_CABLE_START);
+  ASSERT_TRUE(QTest::qWaitFor([&]() { return wireStatus().framesReflected >= reflected + 400; }, 60000));
+  page->StopWorkers();
+  page->WaitForWorkers();
+  EXPECT_EQ(boxes(), std::vector<Box>{});
+  expectPartnerLinks("stopped");
+
+  m_page.reset();
+  open();
+  sim("wire open");
+  tick({Page::IDC_CHECK_CABLE_1000M});
+  runTest(Page::IDC_BUTTON_CABLE_START);
+  ASSERT_EQ(boxes(), std::vector<Box>{failureBox(L"1000Mbps")});
+  expectPartnerLinks("failed");
 }
 
 // A controller without a friendly name gives no adapter key: the test reports

@@ -149,6 +149,7 @@ TEST_F(TesterWireTest, FullTestWalksTheSpeedsAndLeavesTheDriverAndPhyAsFound) {
             output);
   EXPECT_FALSE(controller().driver.diagnostic);
   EXPECT_NE(0, controlRegister() & 0x1000) << "auto-negotiation again";
+  EXPECT_EQ(0, controller().phy.readExt(0x0A) & 0x0010) << "out of external loopback: a partner can link";
 
   ASSERT_EQ(0, run([&] { return tester.configInternalLoopback(SPEED_100M, true); })) << output;
   ASSERT_EQ(0, controlRegister() & 0x1000);
@@ -172,6 +173,7 @@ TEST_F(TesterWireTest, AgingPassesOneCountAndReturnsToAutoNegotiation) {
   EXPECT_EQ(0, run([&] { return tester.agingLinkup(SPEED_100M, 1); })) << output;
   EXPECT_EQ("", output);
   EXPECT_NE(0, controlRegister() & 0x1000);
+  EXPECT_EQ(0, controller().phy.readExt(0x0A) & 0x0010) << "out of external loopback";
 }
 
 TEST_F(TesterWireTest, SpeedsBeyondTheTableFailWithoutReading) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -300,56 +301,92 @@ TEST_F(LoopwardenWireTest, ChangedFramesCountAsNotReceived) {
   EXPECT_EQ(1u, count(result.out, "Retry again!"));
 }
 
+// Where a signal meets a run: once the driver is in its diagnostic state, or
+// once the output holds a text; once, or every millisecond from then to the
+// program's end.
+struct Moment {
+  std::string printed;  // empty: the diagnostic state
+  int afterMs = 0;
+  bool repeated = false;
+};
+
 // A run that is ended from outside while it is under way.
 class LoopwardenInterruptibleTest : public LoopwardenWireTest {
 protected:
   struct Ending {
     int status = -1;  // as waitpid gives it; -1 when the run did not end
     std::string out;
+    std::chrono::milliseconds afterSignal{0};  // from the signal to the end
   };
 
   // Starts loopwarden with the arguments under the environment's settings,
-  // sends it the signal once the run is under way (the driver is in its
-  // diagnostic state) and some milliseconds more have passed, and waits for
-  // its end.
-  Ending interrupt(const std::string& environment, const std::string& arguments, int signal, int afterMs = 0) {
+  // sends it the signal at the moment given and waits for its end, at most
+  // `limit`. A held keyboard is a pipe that never brings a key; otherwise
+  // standard input is at its end.
+  Ending interrupt(const std::string& environment, const std::string& arguments, int signal, const Moment& at = Moment(),
+                   bool heldKeyboard = false, std::chrono::seconds limit = std::chrono::seconds(120)) {
     const std::string output = (root.path() / "interrupted.txt").string();
     const std::string command = "exec env " + environment + lwtest::binary("loopwarden") + " " + arguments + " >" +
-                                output + " 2>&1 </dev/null";
+                                output + " 2>&1" + (heldKeyboard ? "" : " </dev/null");
+    int keyboard[2] = {-1, -1};
+    if (::pipe(keyboard) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return {};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
+      ::dup2(keyboard[0], STDIN_FILENO);
+      ::close(keyboard[1]);
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::close(keyboard[0]);
     Ending ending;
     if (child < 0) {
+      ::close(keyboard[1]);
       ADD_FAILURE() << "cannot start loopwarden";
       return ending;
     }
-    bool running = false;
-    for (int i = 0; i < 600 && !running; ++i) {
-      running = qzsim("show 0").find("Diagnostic:      on") != std::string::npos;
-      if (!running) {
+    bool ready = false;
+    for (int i = 0; i < 600 && !ready; ++i) {
+      ready = at.printed.empty() ? qzsim("show 0").find("Diagnostic:      on") != std::string::npos
+                                 : fileText(output).find(at.printed) != std::string::npos;
+      if (!ready) {
         ::usleep(50 * 1000);
       }
     }
-    EXPECT_TRUE(running);
-    ::usleep(afterMs * 1000);
+    EXPECT_TRUE(ready) << fileText(output);
+    ::usleep(at.afterMs * 1000);
+    const auto signalled = std::chrono::steady_clock::now();
     ::kill(child, signal);
-    ending.status = waitForExit(child);
-    qztest::runCommand("cat " + output, ending.out);
+    ending.status = waitForExit(child, limit, at.repeated ? signal : 0);
+    ending.afterSignal =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    ::close(keyboard[1]);
+    ending.out = fileText(output);
     return ending;
   }
 
 private:
-  // Waits for the child's end, at most about two minutes; its status, or -1.
-  static int waitForExit(pid_t child) {
-    for (int i = 0; i < 1200; ++i) {
+  static std::string fileText(const std::string& path) {
+    std::string text;
+    qztest::runCommand("cat " + path, text);
+    return text;
+  }
+
+  // Waits for the child's end, at most `limit`, sending it the signal (when
+  // not 0) again and again; its status, or -1.
+  static int waitForExit(pid_t child, std::chrono::seconds limit, int signal) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (::waitpid(child, &status, WNOHANG) == child) {
         return status;
       }
-      ::usleep(100 * 1000);
+      if (signal != 0) {
+        ::kill(child, signal);
+      }
+      ::usleep(signal != 0 ? 1000 : 100 * 1000);
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
@@ -399,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenInterruptTest,
 TEST_F(LoopwardenInterruptibleTest, ClosingTheConsoleRestoresTheController) {
   qzsim("set 0 cfg.0x80 0x143");
   const std::string environment = "QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
-  const Ending ending = interrupt(environment, "1000 10 1", SIGHUP, 1000);
+  const Ending ending = interrupt(environment, "1000 10 1", SIGHUP, {"", 1000});
   expectEndedThroughTheRestore(ending.status, ending.out);
   const std::string show = qzsim("show 0");
   EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000143")) << show;
@@ -407,6 +444,70 @@ TEST_F(LoopwardenInterruptibleTest, ClosingTheConsoleRestoresTheController) {
   EXPECT_NE(std::string::npos, show.find("1F=E812")) << show;
   EXPECT_NE(std::string::npos, show.find("MII: 00=1140")) << show;
 }
+
+// Interrupts and closings that keep coming while the run ends and the
+// program exits: every run ends with its own status, never by a crash.
+TEST_F(LoopwardenInterruptibleTest, SignalsUpToTheExitLeaveTheRunsStatus) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int run = 0; run < 8; ++run) {
+      const Ending ending = interrupt(prefix(), "1000 100000 0", signal, {"", 0, true});
+      ASSERT_TRUE(WIFEXITED(ending.status)) << "signal " << signal << ", run " << run << ": ended by signal "
+                                            << (WIFSIGNALED(ending.status) ? WTERMSIG(ending.status) : 0);
+      EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(ending.status)) << "signal " << signal << "\n" << ending.out;
+    }
+  }
+  expectRestored(qzsim("show 0"));
+}
+
+// What every ending of a cable sub-test gives back besides ASPM and the
+// driver's state: the PHY auto-negotiating, its sleep and loopback settings
+// as the cleanup writes them.
+void expectPhyRestored(const std::string& show) {
+  EXPECT_NE(std::string::npos, show.find("MII: 00=1140")) << show;
+  EXPECT_NE(std::string::npos, show.find(" 0x000A=0x3A08")) << show;
+  EXPECT_NE(std::string::npos, show.find(" 0x0027=0xE812")) << show;
+}
+
+struct WaitCase {
+  const char* name;
+  int signal;
+  bool keyWait;  // else the link wait
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenWaitInterruptTest : public LoopwardenInterruptibleTest,
+                                    public ::testing::WithParamInterface<WaitCase> {};
+
+// With the plug out the run waits for a link that never comes (5 s for the
+// PHY, 1.5 s for the MAC, on the real clock here), and at verbose level 2,
+// after the final failure, for a key before the restore. Ctrl+C, Ctrl+Break
+// and a closing end either wait at once, and the restore follows: before, an
+// interrupt waited out the link or never ended the key wait, and a closing
+// ended the program after its 5 s without any restore.
+TEST_P(LoopwardenWaitInterruptTest, EndsTheWaitAndRestores) {
+  const WaitCase& c = GetParam();
+  qzsim("set 0 cable none");
+  const std::string wire = "QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
+  // The key wait comes after two restarts: their waits run on the model's clock.
+  const Ending ending = c.keyWait ? interrupt("QZ6295_SIM_SLEEP=virtual " + wire, "1000 1 2", c.signal,
+                                              {"Failed 1000M bps!\n", 300}, true, std::chrono::seconds(30))
+                                  : interrupt(wire, "1000 1 2", c.signal, {"", 300}, false, std::chrono::seconds(30));
+  expectEndedThroughTheRestore(ending.status, ending.out);
+  EXPECT_LT(ending.afterSignal, std::chrono::seconds(4)) << "ended " << ending.afterSignal.count() << " ms after";
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LoopwardenWaitInterruptTest,
+                         ::testing::Values(WaitCase{"link_ctrl_c", SIGINT, false},
+                                           WaitCase{"link_ctrl_break", SIGTERM, false},
+                                           WaitCase{"link_close", SIGHUP, false},
+                                           WaitCase{"key_ctrl_c", SIGINT, true},
+                                           WaitCase{"key_ctrl_break", SIGTERM, true},
+                                           WaitCase{"key_close", SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
 
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {

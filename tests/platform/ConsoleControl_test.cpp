@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "qz/win32.h"
@@ -86,6 +87,38 @@ TEST(ConsoleControlDeathTest, ClosingEndsTheProcessOnceTheHandlerReturnsOrItsTim
   };
   EXPECT_EXIT(closeWith(returningHandler), ::testing::KilledBySignal(SIGHUP), "closing taken");
   EXPECT_EXIT(closeWith(holdingHandler), ::testing::KilledBySignal(SIGHUP), "holding on");
+}
+
+// Takes every event; a closing holds the end back, as a handler that still
+// restores something does, so that the program ends on its own first.
+BOOL WINAPI restoringHandler(DWORD event) {
+  if (event == CTRL_CLOSE_EVENT) {
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+  }
+  return TRUE;
+}
+
+// Interrupts and closings keep arriving while the program ends: each run ends
+// with the program's own status, never a crash of the handlers' thread.
+TEST(ConsoleControlDeathTest, SignalsWhileTheProgramEndsLeaveItsExitStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr int kStatus = 3;
+  const auto exitUnderSignals = [] {
+    SetConsoleCtrlHandler(restoringHandler, TRUE);
+    std::thread([] {
+      for (;;) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+          ::kill(::getpid(), signal);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::exit(kStatus);
+  };
+  for (int run = 0; run < 40; ++run) {
+    EXPECT_EXIT(exitUnderSignals(), ::testing::ExitedWithCode(kStatus), "") << "run " << run;
+  }
 }
 
 } // namespace

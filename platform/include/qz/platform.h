@@ -1,5 +1,6 @@
 // What differs by platform beyond the Windows services themselves.
 #pragma once
+#include <atomic>
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ void printConsole(const wchar_t* format, ...);
 // the text to the debug output (OutputDebugString) instead of the terminal it
 // was started from. A console program's text goes to standard output.
 void writeProgramOutput(const char* text);
+
+// Waits for one character on standard input as getchar does (on a console
+// that is a whole line), or for the end of input, and takes it; gives up as
+// soon as `stop` is set, which it looks at every few milliseconds. False when
+// it gave up.
+bool waitForInputCharacter(const std::atomic<bool>& stop);
 
 // The program's arguments as the wide vector that wmain receives.
 std::vector<std::wstring> wideArguments(int argc, char** argv);
