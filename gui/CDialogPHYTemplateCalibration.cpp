@@ -65,7 +65,9 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   place(IDC_PICTURE_DRIVER_CURRENT, new QLabel(this), 14, 44, 100, 160)->setAlignment(Qt::AlignCenter);
   AddValueRow(IDC_STATIC_DRIVER_CURRENT, "Driver current:", IDC_EDIT_DRIVER_CURRENT, IDC_SPIN_DRIVER_CURRENT, 10, 212, 62);
 
-  place(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 48, 290, 150)->setAlignment(Qt::AlignCenter);
+  // A unit below the template's place: at 125 % its top would lie on the
+  // group's frame line, which this platform draws below the title.
+  place(IDC_PICTURE_OUTPUT_AMPLITUDE, new QLabel(this), 128, 49, 290, 149)->setAlignment(Qt::AlignCenter);
   auto* amplitudeHint = place(IDC_STATIC_AMPLITUDE_HINT, new QLabel(this), 128, 200, 290, 20);
   amplitudeHint->setAlignment(Qt::AlignCenter);
   const struct {
