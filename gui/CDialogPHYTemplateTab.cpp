@@ -105,6 +105,8 @@ void CDialogPHYTemplateTab::BuildControls() {
   log->setGeometry(dialogRect(398, 106, 380, 370));
   log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab and Shift+Tab move on, as from a Windows dialog's multi-line edit.
+  log->setTabChangesFocus(true);
   m_controls[IDC_EDIT_LOG] = log;
 
   const std::pair<int, void (CDialogPHYTemplateTab::*)()> clicks[] = {
