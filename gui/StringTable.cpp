@@ -146,6 +146,9 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     // Netvise's own addition: a file that gives a value twice, with the key (or section) named.
     {IDS_NAME_GIVEN_TWICE, L"%ls is given more than once in the file!", L"%ls 在文件中出现了不止一次！",
      L"%ls 在檔案中出現了不止一次！"},
+    {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
+     L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
+     L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong
