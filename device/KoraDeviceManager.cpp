@@ -82,3 +82,7 @@ int KoraDeviceManager::getBusDevFn(uint8_t index, uint16_t* busDevFn) {
 KoraDeviceInterface* KoraDeviceManager::getDeviceInterface(uint8_t index) {
   return index < static_cast<uint8_t>(m_devices.size()) ? m_devices[index].device : nullptr;
 }
+
+int KoraDeviceManager::isDeviceEnabled(uint8_t index, bool* enabled) {
+  return isValidIndex(index) ? m_pKoraDeviceHelper->isDeviceEnabled(index, enabled) : -1;
+}

@@ -35,6 +35,8 @@ public:
   virtual int getBusDevFn(uint8_t index, uint16_t* busDevFn);
   virtual int restartDevice(uint8_t index) = 0;
   virtual KoraDeviceInterface* getDeviceInterface(uint8_t index);
+  // Whether the controller is enabled (a disabled one has no driver to link to).
+  virtual int isDeviceEnabled(uint8_t index, bool* enabled);
 
 protected:
   bool isValidIndex(uint8_t index) const;

@@ -139,6 +139,8 @@ QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* pr
       auto* edit = new QPlainTextEdit(this);
       edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      // Tab and Shift+Tab move on, as from a Windows dialog's multi-line edit.
+      edit->setTabChangesFocus(true);
       widget = edit;
       break;
     }

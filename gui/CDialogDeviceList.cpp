@@ -164,6 +164,16 @@ void CDialogDeviceList::keyPressEvent(QKeyEvent* event) {
 void CDialogDeviceList::OnDeviceButtonClicked(UINT id) { ShowMainDialog(static_cast<uint8_t>(id - kFirstButtonId)); }
 
 BOOL CDialogDeviceList::ShowMainDialog(uint8_t index) {
+  // A disabled controller has no driver to answer: every field would stay
+  // empty and every action do nothing. The list's button of such a controller
+  // is disabled; the only controller's window is not opened either.
+  bool enabled = true;
+  if (DeviceCatalog::current().getDeviceInterface(index) == nullptr &&
+      DeviceCatalog::current().isDeviceEnabled(index, enabled) == 0 && !enabled) {
+    showMessageById(this, IDS_ERROR, IDS_CONTROLLER_DISABLED, MB_ICONERROR);
+    EndProgram(1);
+    return TRUE;
+  }
   int result = 0;
   {
     CQZWinDialogDlg mainWindow(index, m_nDeviceCount > 1, this);

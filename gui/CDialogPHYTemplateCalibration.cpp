@@ -44,7 +44,9 @@ constexpr DialogControl kTemplate[] = {
     {IDC_STATIC_DRIVER_CURRENT, Static, "Driver current:", 10, 215, 62, 8, kCaption},
     {IDC_EDIT_DRIVER_CURRENT, Edit, nullptr, 74, 212, 28, 14, kValue},
     {IDC_SPIN_DRIVER_CURRENT, UpDown, nullptr, 102, 212, 10, 14},
-    {IDC_PICTURE_OUTPUT_AMPLITUDE, Static, nullptr, 128, 48, 290, 150, kCentred},
+    // A unit below the template's place: at 125 % its top would lie on the
+    // group's frame line, which this platform draws below the title.
+    {IDC_PICTURE_OUTPUT_AMPLITUDE, Static, nullptr, 128, 49, 290, 149, kCentred},
     {IDC_STATIC_AMPLITUDE_HINT, Static, nullptr, 128, 200, 290, 20, kCentred},
     {IDC_STATIC_COARSE_1000M, Static, "Coarse Tuning:", 124, 231, 58, 8, kCaption},
     {IDC_EDIT_COARSE_1000M, Edit, nullptr, 184, 228, 28, 14, kValue},

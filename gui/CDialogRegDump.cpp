@@ -103,29 +103,32 @@ void CDialogRegDump::CreateControls() {
   button(IDC_BUTTON_PCI_READ, "Read", 657, 193, 49, 16);
   button(IDC_BUTTON_PCI_WRITE, "Write", 713, 193, 49, 16);
 
-  label(IDC_STATIC_LED_MODE, "Mode:", 513, 241, 43, 12);
-  place(IDC_COMBO_LED_MODE, new QComboBox(this), 557, 240, 93, 12);
-  button(IDC_BUTTON_LED_MODE_REFRESH, "Refresh", 657, 238, 49, 16);
-  button(IDC_BUTTON_LED_MODE_APPLY, "Apply", 713, 238, 49, 16);
+  // The controls of the one-line groups stand 2 to 3 units lower than the
+  // template puts them: this platform's group box draws its top line below its
+  // title, not through it, where the template's buttons would cover it.
+  label(IDC_STATIC_LED_MODE, "Mode:", 513, 243, 43, 12);
+  place(IDC_COMBO_LED_MODE, new QComboBox(this), 557, 242, 93, 12);
+  button(IDC_BUTTON_LED_MODE_REFRESH, "Refresh", 657, 241, 49, 16);
+  button(IDC_BUTTON_LED_MODE_APPLY, "Apply", 713, 241, 49, 16);
 
-  place(IDC_RADIO_WOL_ENABLE, new QRadioButton("Enable", this), 512, 288, 32, 10);
-  place(IDC_RADIO_WOL_DISABLE, new QRadioButton("Disable", this), 579, 288, 32, 10);
-  button(IDC_BUTTON_WOL_REFRESH, "Refresh", 657, 284, 49, 16);
-  button(IDC_BUTTON_WOL_APPLY, "Apply", 713, 284, 49, 16);
+  place(IDC_RADIO_WOL_ENABLE, new QRadioButton("Enable", this), 512, 290, 32, 10);
+  place(IDC_RADIO_WOL_DISABLE, new QRadioButton("Disable", this), 579, 290, 32, 10);
+  button(IDC_BUTTON_WOL_REFRESH, "Refresh", 657, 287, 49, 16);
+  button(IDC_BUTTON_WOL_APPLY, "Apply", 713, 287, 49, 16);
 
-  place(IDC_CHECK_DEV_LOST, new QCheckBox("Enable", this), 512, 337, 37, 10);
-  place(IDC_COMBO_DEV_LOST, new QComboBox(this), 557, 335, 92, 12);
-  button(IDC_BUTTON_DEV_LOST_REFRESH, "Refresh", 657, 333, 49, 16);
-  button(IDC_BUTTON_DEV_LOST_APPLY, "Apply", 713, 333, 49, 16);
+  place(IDC_CHECK_DEV_LOST, new QCheckBox("Enable", this), 512, 339, 37, 10);
+  place(IDC_COMBO_DEV_LOST, new QComboBox(this), 557, 337, 92, 12);
+  button(IDC_BUTTON_DEV_LOST_REFRESH, "Refresh", 657, 336, 49, 16);
+  button(IDC_BUTTON_DEV_LOST_APPLY, "Apply", 713, 336, 49, 16);
 
-  place(IDC_CHECK_ASPM, new QCheckBox("Enable", this), 512, 385, 37, 10);
-  place(IDC_COMBO_ASPM, new QComboBox(this), 557, 384, 92, 12)->setVisible(false);
-  button(IDC_BUTTON_ASPM_REFRESH, "Refresh", 657, 380, 49, 16);
-  button(IDC_BUTTON_ASPM_APPLY, "Apply", 713, 381, 49, 16);
+  place(IDC_CHECK_ASPM, new QCheckBox("Enable", this), 512, 387, 37, 10);
+  place(IDC_COMBO_ASPM, new QComboBox(this), 557, 386, 92, 12)->setVisible(false);
+  button(IDC_BUTTON_ASPM_REFRESH, "Refresh", 657, 383, 49, 16);
+  button(IDC_BUTTON_ASPM_APPLY, "Apply", 713, 384, 49, 16);
 
-  place(IDC_CHECK_LED_PATCH, new QCheckBox("Enable", this), 511, 433, 37, 10);
-  button(IDC_BUTTON_LED_PATCH_REFRESH, "Refresh", 657, 429, 49, 16);
-  button(IDC_BUTTON_LED_PATCH_APPLY, "Apply", 713, 429, 49, 16);
+  place(IDC_CHECK_LED_PATCH, new QCheckBox("Enable", this), 511, 435, 37, 10);
+  button(IDC_BUTTON_LED_PATCH_REFRESH, "Refresh", 657, 432, 49, 16);
+  button(IDC_BUTTON_LED_PATCH_APPLY, "Apply", 713, 432, 49, 16);
 
   for (QTableWidget* list : {static_cast<QTableWidget*>(m_controls[IDC_LIST_EFUSE]),
                              static_cast<QTableWidget*>(m_controls[IDC_LIST_PATCH])}) {

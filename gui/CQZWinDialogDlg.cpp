@@ -101,10 +101,17 @@ CQZWinDialogDlg::CQZWinDialogDlg(uint8_t deviceIndex, BOOL multiDevice, QWidget*
   setSizeGripEnabled(false);
   BuildControls();
   qApp->installEventFilter(this);
+  m_focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && m_content->isAncestorOf(now)) {
+      ScrollIntoView(now);
+    }
+  });
 }
 
 CQZWinDialogDlg::~CQZWinDialogDlg() {
   qApp->removeEventFilter(this);
+  // The focus moves while the controls go; they are not to be scrolled to then.
+  disconnect(m_focusFollower);
   ReleasePages();
   if (m_pAutoProxy != nullptr) {
     m_pAutoProxy->m_pDialog = nullptr;
@@ -662,5 +669,24 @@ void CQZWinDialogDlg::OnHScroll(int code, int position) {
                                                  m_rcInitialClient.width(), CurrentClientSize().width());
   if (moved != 0) {
     m_content->move(-m_nScrollOffsetX, m_content->y());
+  }
+}
+
+// A control that takes the focus where the window is scrolled away is brought
+// into view, as a Windows dialog does, by the same step as the scroll bars'.
+void CQZWinDialogDlg::ScrollIntoView(const QWidget* control) {
+  const QRect place(control->mapTo(m_content, QPoint(0, 0)), control->size());
+  const QSize client = CurrentClientSize();
+  const int row = DialogGeometry::positionShowing(m_vInfo, m_nScrollOffsetY, place.top(), place.bottom() + 1,
+                                                  m_rcInitialClient.height(), client.height());
+  const int column = DialogGeometry::positionShowing(m_hInfo, m_nScrollOffsetX, place.left(), place.right() + 1,
+                                                     m_rcInitialClient.width(), client.width());
+  if (row != m_vInfo.nPos) {
+    OnVScroll(DialogGeometry::kThumbTrack, row);
+    applyInfo(m_vScrollBar, m_vInfo);
+  }
+  if (column != m_hInfo.nPos) {
+    OnHScroll(DialogGeometry::kThumbTrack, column);
+    applyInfo(m_hScrollBar, m_hInfo);
   }
 }

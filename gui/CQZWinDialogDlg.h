@@ -124,6 +124,7 @@ private:
   void ReleasePages();
   QSize CurrentClientSize() const;
   void ScrollBarAction(QScrollBar* bar, int action, bool vertical);
+  void ScrollIntoView(const QWidget* control);
 
   uint8_t m_nDeviceIndex;
   std::vector<std::pair<QString, CDialogBaseTab*>> m_tabPages;
@@ -160,4 +161,5 @@ private:
   int m_nScrollOffsetY = 0;
   bool m_bInitialised = false;
   bool m_bLayingOut = false;
+  QMetaObject::Connection m_focusFollower;
 };

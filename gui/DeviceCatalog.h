@@ -27,6 +27,8 @@ public:
   // The controller's device object, owned by the catalog; null when the index
   // is out of range or the controller is not bound to its driver link.
   virtual KoraDeviceInterface* getDeviceInterface(uint8_t index) = 0;
+  // Sets enabled and returns 0, or returns non-zero where the catalog cannot tell.
+  virtual int isDeviceEnabled(uint8_t /*index*/, bool& /*enabled*/) { return -1; }
 
   // The catalog in use: the process-wide device manager unless one is installed.
   static DeviceCatalog& current();

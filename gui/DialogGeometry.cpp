@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace DialogGeometry {
 
@@ -138,6 +139,22 @@ int windowScroll(ScrollInfo& info, int& offset, int code, int position, int init
   }
   offset -= d;
   return d;
+}
+
+int positionShowing(const ScrollInfo& info, int offset, int first, int last, int initialClient, int currentClient) {
+  int best = info.nPos;
+  int bestShown = -1;
+  for (int position = info.nMin; position <= std::max(info.nMin, info.maxPosition()); ++position) {
+    ScrollInfo trial = info;
+    int scrolled = offset;
+    windowScroll(trial, scrolled, kThumbTrack, position, initialClient, currentClient);
+    const int shown = std::min(last, scrolled + currentClient) - std::max(first, scrolled);
+    if (shown > bestShown || (shown == bestShown && std::abs(position - info.nPos) < std::abs(best - info.nPos))) {
+      best = position;
+      bestShown = shown;
+    }
+  }
+  return best;
 }
 
 } // namespace DialogGeometry

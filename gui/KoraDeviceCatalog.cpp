@@ -35,3 +35,4 @@ int KoraDeviceCatalog::getDriverVersion(uint8_t index, std::wstring& text) {
 int KoraDeviceCatalog::getLocationInfo(uint8_t index, std::wstring& text) { return manager().getLocationInfo(index, text); }
 int KoraDeviceCatalog::restartDevice(uint8_t index) { return manager().restartDevice(index); }
 KoraDeviceInterface* KoraDeviceCatalog::getDeviceInterface(uint8_t index) { return manager().getDeviceInterface(index); }
+int KoraDeviceCatalog::isDeviceEnabled(uint8_t index, bool& enabled) { return manager().isDeviceEnabled(index, &enabled); }

@@ -20,6 +20,7 @@ public:
   int getLocationInfo(uint8_t index, std::wstring& text) override;
   int restartDevice(uint8_t index) override;
   KoraDeviceInterface* getDeviceInterface(uint8_t index) override;
+  int isDeviceEnabled(uint8_t index, bool& enabled) override;
 
 private:
   std::future<int> m_pending;

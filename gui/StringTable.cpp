@@ -168,6 +168,9 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_LED_BURNED_NOT_READ_BACK,
      L"The LED configuration was burned but could not be read back: check the eFuse before burning again!",
      L"LED 配置已烧录，但无法读回：请先检查 eFuse 再烧录！", L"LED 設定已燒錄，但無法讀回：請先檢查 eFuse 再燒錄！"},
+    {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
+     L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
+     L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

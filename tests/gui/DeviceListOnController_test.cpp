@@ -9,6 +9,7 @@
 #include "ScopedEnv.h"
 #include "SimApi.h"
 #include "SimRequest.h"
+#include "StringTable.h"
 #include "TempDir.h"
 #include "TempSimRoot.h"
 
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -47,6 +49,38 @@ TEST_F(DeviceListOnController, NoControllerEndsWithTheErrorAndOne) {
   EXPECT_EQ(list.Run(), 1);
   ASSERT_EQ(m_boxes.boxes().size(), 1u);
   EXPECT_EQ(m_boxes.boxes()[0].text, L"Initialization failed. Please check the device status!");
+}
+
+// A restart that did not finish leaves the controller disabled (problem code
+// 22): no link opens, so its window would show nothing but empty fields.
+TEST_F(DeviceListOnController, ADisabledControllerIsSaidToBeDisabledInEachLanguage) {
+  ASSERT_NO_FATAL_FAILURE(setUp("init --controllers 1 --force"));
+  ASSERT_NO_FATAL_FAILURE(setUp("set 0 enabled off"));
+  ThreadLanguageGuard language;
+  const std::tuple<LANGID, std::wstring, std::wstring> cases[] = {
+      {StringTable::kEnglish, L"Error",
+       L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again."},
+      {StringTable::kChineseSimplified, L"错误",
+       L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。"},
+      {StringTable::kChineseTraditional, L"錯誤",
+       L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
+  };
+  for (const auto& [id, caption, text] : cases) {
+    SetThreadUILanguage(id);
+    const size_t before = m_boxes.boxes().size();
+    CDialogDeviceList list;
+    bool opened = false;
+    QObject::connect(&list, &CDialogDeviceList::mainWindowOpened, &list, [&](QDialog* dialog) {
+      opened = true;
+      QTimer::singleShot(0, dialog, [dialog]() { dialog->close(); });
+    });
+    EXPECT_EQ(list.Run(), 1);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(m_boxes.boxes().size(), before + 1);
+    EXPECT_EQ(m_boxes.boxes().back().caption, caption);
+    EXPECT_EQ(m_boxes.boxes().back().text, text);
+    EXPECT_EQ(m_boxes.boxes().back().type, static_cast<UINT>(MB_ICONERROR));
+  }
 }
 
 TEST_F(DeviceListOnController, TheSingleControllersPagesAreBoundToIt) {

@@ -191,4 +191,32 @@ TEST(MainWindowScrolling, LineStepsMoveByTheHiddenShareAndNeverPastTheStart) {
   EXPECT_EQ(DialogGeometry::windowScroll(info, offset, DialogGeometry::kPageDown, 0, 600, 500), 0);
 }
 
+// 100 of 600 pixels hidden over 17 positions (5 pixels each): the position
+// that shows an extent, the nearest where several do, the current one where
+// the extent is already in view.
+TEST(MainWindowScrolling, ThePositionShowingAnExtentIsTheNearestThatShowsIt) {
+  struct Case {
+    int position;
+    int offset;
+    int first;
+    int last;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 0, 100, 200, 0},   // in view
+      {0, 0, 480, 520, 4},   // below: 20 pixels down
+      {0, 0, 560, 600, 17},  // at the very bottom
+      {17, 85, 0, 30, 2},    // above: the nearest that reaches the top
+      {17, 85, 60, 90, 12},  // above, partly: up to 60
+      {0, 0, 0, 600, 0},     // taller than the client: the most of it, nearest
+  };
+  for (const Case& c : cases) {
+    ScrollInfo info;
+    DialogGeometry::updateWindowScrollInfo(info, 600, 500, 650, 550);
+    info.nPos = c.position;
+    EXPECT_EQ(DialogGeometry::positionShowing(info, c.offset, c.first, c.last, 600, 500), c.expected)
+        << c.first << "-" << c.last << " from " << c.position;
+  }
+}
+
 } // namespace

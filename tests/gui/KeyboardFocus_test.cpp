@@ -9,9 +9,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTextEdit>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -114,6 +118,53 @@ TEST_P(KeyboardFocus, TabLeavesEveryTableAndTheArrowKeysWalkItsCells) {
       QTest::keyClick(table, modifier == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifier);
       EXPECT_NE(QApplication::focusWidget(), table) << (modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
     }
+  }
+}
+
+// As from a Windows dialog's multi-line edit: Tab and Shift+Tab move on and
+// type nothing into the box.
+TEST_P(KeyboardFocus, TabAndShiftTabLeaveEveryMultiLineBox) {
+  const auto leaves = [](auto* box) {
+    const QString before = box->toPlainText();
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+      box->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(box, modifier == Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifier);
+      EXPECT_NE(QApplication::focusWidget(), box) << (modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+      EXPECT_EQ(box->toPlainText(), before);
+    }
+  };
+  for (QPlainTextEdit* box : m_page->findChildren<QPlainTextEdit*>()) {
+    if (takesTab(box)) {
+      leaves(box);
+    }
+  }
+  for (QTextEdit* box : m_page->findChildren<QTextEdit*>()) {
+    if (takesTab(box)) {
+      leaves(box);
+    }
+  }
+}
+
+// In a window made smaller than its pages, with scroll bars: wherever Tab
+// puts the focus on the page, that control is in view.
+TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
+  m_window->resize(m_window->minimumSize());
+  QTest::qWait(0);
+  ASSERT_TRUE(m_window->verticalBar()->isVisible() || m_window->horizontalBar()->isVisible());
+  const QWidget* viewport = m_window->clientArea();
+  m_window->tabBar()->setFocus(Qt::TabFocusReason);
+  const int presses = 2 * static_cast<int>(tabStops().size()) + 10;
+  for (int i = 0; i < presses; ++i) {
+    const QWidget* now = pressTab();
+    if (now == nullptr || !m_page->isAncestorOf(now)) {
+      continue;
+    }
+    const QRect place(now->mapTo(viewport, QPoint(0, 0)), now->size());
+    const QRect shown = place.intersected(viewport->rect());
+    EXPECT_EQ(shown.width(), std::min(place.width(), viewport->width()))
+        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
+    EXPECT_EQ(shown.height(), std::min(place.height(), viewport->height()))
+        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
   }
 }
 

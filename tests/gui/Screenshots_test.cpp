@@ -2,8 +2,9 @@
 // each language, written to the build folder (screenshots/) for people to look
 // at. The test checks that they were drawn and written, and that every frame
 // in them (panels, lists, group boxes, edits, buttons) has its four edges: at
-// a fractional scale a line drawn from a fractional device pixel can be lost.
-// CTest runs it at 100 %, 125 % and 150 %.
+// a fractional scale a line drawn from a fractional device pixel can be lost;
+// and that no control stands on a group box's frame line. CTest runs it at
+// 100 %, 125 % and 150 %.
 #include "CDialogDeviceList.h"
 #include "CDialogPHYTemplateCalibration.h"
 #include "GuiTestSupport.h"
@@ -19,8 +20,11 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -134,7 +138,114 @@ std::vector<std::string> missingEdges(QWidget& window, const QPixmap& grabbed) {
   return missing;
 }
 
-// Saves the picture and checks its frames.
+// The device rows and columns of a group box's four frame lines, found in a
+// picture of the box alone (its background and frame, without the controls
+// drawn over it): the first line in from each side, darker than the lightest
+// there along most of the sampled part of that side.
+struct FrameLines {
+  int top = -1;
+  int bottom = -1;
+  int left = -1;
+  int right = -1;
+};
+
+FrameLines frameLines(QGroupBox* box) {
+  const double ratio = box->devicePixelRatioF();
+  QPixmap pixmap(box->size() * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  box->render(&pixmap, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  const QImage picture = pixmap.toImage();
+  const int width = picture.width();
+  const int height = picture.height();
+  QStyleOptionGroupBox option;
+  option.initFrom(box);
+  option.text = box->title();
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  const QRect title = box->title().isEmpty()
+                          ? QRect()
+                          : box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+  // Along a side, away from its corners and from the title.
+  const int firstColumn = std::max(width / 4, static_cast<int>((title.right() + 4) * ratio));
+  const auto find = [&](bool vertical, bool fromEnd, int alongFrom, int alongTo) {
+    const int extent = vertical ? width : height;
+    const auto light = [&](int across, int along) {
+      const int at = fromEnd ? extent - 1 - across : across;
+      return picture.pixelColor(vertical ? QPoint(at, along) : QPoint(along, at)).lightness();
+    };
+    std::vector<int> lightest;
+    for (int along = alongFrom; along < alongTo; ++along) {
+      int most = 0;
+      for (int across = 0; across < extent / 2; ++across) {
+        most = std::max(most, light(across, along));
+      }
+      lightest.push_back(most);
+    }
+    for (int across = 0; across < extent / 2; ++across) {
+      int dark = 0;
+      for (int along = alongFrom; along < alongTo; ++along) {
+        dark += light(across, along) + 12 <= lightest[static_cast<size_t>(along - alongFrom)] ? 1 : 0;
+      }
+      if (alongTo > alongFrom && dark * 4 >= (alongTo - alongFrom) * 3) {
+        return fromEnd ? extent - 1 - across : across;
+      }
+    }
+    return -1;
+  };
+  return {find(false, false, firstColumn, width - width / 8), find(false, true, width / 4, width * 3 / 4),
+          find(true, false, height / 2, height * 7 / 8), find(true, true, height / 2, height * 7 / 8)};
+}
+
+// Every visible control beside or in a group box (its siblings and children)
+// that reaches into the box but not wholly between its frame lines. What
+// stands on the title's line (a check box in front of the title, buttons
+// beside it) is the caption's, not the inside's.
+std::vector<std::string> controlsOnGroupFrames(QWidget& window) {
+  std::vector<std::string> crossing;
+  for (QGroupBox* box : window.findChildren<QGroupBox*>()) {
+    if (!box->isVisible() || box->width() < 16 || box->height() < 16) {
+      continue;
+    }
+    const FrameLines lines = frameLines(box);
+    if (lines.top < 0 || lines.bottom < 0 || lines.left < 0 || lines.right < 0) {
+      crossing.push_back("no frame lines found on \"" + box->title().toStdString() + "\"");
+      continue;
+    }
+    const double ratio = box->devicePixelRatioF();
+    QList<QWidget*> near = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (box->parentWidget() != nullptr) {
+      near += box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    }
+    for (const QWidget* control : near) {
+      if (control == box || !control->isVisible() || control->isWindow()) {
+        continue;
+      }
+      // The control in the box's device pixels: its first and last.
+      const QRect place(control->mapTo(&window, QPoint(0, 0)) - box->mapTo(&window, QPoint(0, 0)), control->size());
+      if (!place.intersects(box->rect()) || place.contains(box->rect()) ||
+          (place.top() + place.bottom() + 1) * ratio / 2 < lines.top) {
+        continue;
+      }
+      const int top = static_cast<int>(std::floor(place.top() * ratio));
+      const int left = static_cast<int>(std::floor(place.left() * ratio));
+      const int bottom = static_cast<int>(std::ceil((place.bottom() + 1) * ratio)) - 1;
+      const int right = static_cast<int>(std::ceil((place.right() + 1) * ratio)) - 1;
+      if (top > lines.top && bottom < lines.bottom && left > lines.left && right < lines.right) {
+        continue;
+      }
+      crossing.push_back(std::string(control->metaObject()->className()) + " " +
+                         control->objectName().toStdString() + " (device pixels " + std::to_string(left) + "," +
+                         std::to_string(top) + " to " + std::to_string(right) + "," + std::to_string(bottom) +
+                         ") on the frame of \"" + box->title().toStdString() + "\" (lines at " +
+                         std::to_string(lines.left) + "," + std::to_string(lines.top) + " to " +
+                         std::to_string(lines.right) + "," + std::to_string(lines.bottom) + ")");
+    }
+  }
+  return crossing;
+}
+
+// Saves the picture and checks its frames, and that no control stands on a
+// group box's frame line.
 void saveAndCheck(QWidget& widget, const QString& name) {
   const QPixmap picture = save(widget, name);
   EXPECT_FALSE(picture.isNull()) << name.toStdString();
@@ -142,6 +253,8 @@ void saveAndCheck(QWidget& widget, const QString& name) {
     const std::vector<std::string> missing = missingEdges(widget, picture);
     EXPECT_TRUE(missing.empty()) << name.toStdString() << ": " << ::testing::PrintToString(missing);
   }
+  const std::vector<std::string> crossing = controlsOnGroupFrames(widget);
+  EXPECT_TRUE(crossing.empty()) << name.toStdString() << ": " << ::testing::PrintToString(crossing);
 }
 
 TEST(Screenshots, DeviceListMainWindowAndCalibrationInEachLanguage) {
