@@ -366,20 +366,8 @@ int32_t KoraLoopbackTester::checkOstrelReg(uint32_t speed) {
 }
 
 int32_t KoraLoopbackTester::checkGMacLinkStatus(uint32_t speed) {
-  int32_t result = 1;
-  switch (speed) {
-    case SPEED_10M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x07);
-      break;
-    case SPEED_100M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x0F);
-      break;
-    case SPEED_1000M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x17);
-      break;
-    default:
-      break;
-  }
+  const std::optional<uint32_t> linked = gmacLinkBitsFor(static_cast<LinkSpeed>(speed));
+  const int32_t result = linked ? checkGMacReg(GMAC_REG_LINK_STATUS, *linked) : 1;
   // Printed for a look only; the link decides.
   checkGMacReg(GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
   return result;

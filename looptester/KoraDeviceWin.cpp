@@ -303,18 +303,18 @@ int KoraDeviceWin::dumpRegisters() {
   printLine("\n");
   Sleep(10);
   for (uint32_t ext : {PHY_EXT_SLEEP, PHY_EXT_LOOPBACK}) {
-    if (!ioctlWritePhyReg(PHY_EXT_ADDRESS, ext)) {
+    if (!ioctlWritePhyReg(PHY_REG_EXT_ADDRESS, ext)) {
       printLine("Write PHY reg failed.\n");
     }
     Sleep(1);
-    if (ioctlReadPhyReg(PHY_EXT_DATA, &value)) {
+    if (ioctlReadPhyReg(PHY_REG_EXT_DATA, &value)) {
       printLine("Read PHY EXT reg 0x%02X=%X\n", ext, value);
     } else {
       printLine("Read PHY reg failed.\n");
     }
     Sleep(1);
   }
-  for (uint32_t reg : {PHY_BMCR, PHY_BMSR}) {
+  for (uint32_t reg : {PHY_REG_CONTROL, PHY_REG_STATUS}) {
     if (ioctlReadPhyReg(reg, &value)) {
       printLine("Read PHY reg 0x%02X=%X\n", reg, value);
     } else {
@@ -329,9 +329,9 @@ int KoraDeviceWin::dumpRegisters() {
       printLine("Read GMAC reg failed.\n");
     }
   };
-  dumpGmac(GMAC_LINK_STATUS);
+  dumpGmac(GMAC_REG_LINK_STATUS);
   Sleep(1);
-  dumpGmac(GMAC_DEVICE_STABILITY);
+  dumpGmac(GMAC_REG_DEVICE_STABILITY);
   return 0;
 }
 
