@@ -413,7 +413,7 @@ void CDialogLEDControl::PutBackSimulationFile(const std::wstring* earlier) const
                            ? CopyFileW(earlier->c_str(), m_strSimulateCfgPath.c_str(), FALSE) != FALSE
                            : !PathFileExistsW(m_strSimulateCfgPath.c_str()) || DeleteSimulationFile();
   if (!putBack) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [Simulate] Restore of the simulation file failed!");
+    debugLog({L"CDialogLEDControl", L"Simulate"}, L"Restore of the simulation file failed!");
   }
 }
 
@@ -473,7 +473,7 @@ void CDialogLEDControl::OnCancelSimulateDone(uint32_t result) {
 
 bool CDialogLEDControl::DeleteSimulationFile() const {
   if (!DeleteFileW(m_strSimulateCfgPath.c_str())) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
+    debugLog({L"CDialogLEDControl", L"OnBnClickedButtonLedControlApply"}, L"DeleteFile failed!");
   }
   // A file that was not there counts as deleted.
   return !PathFileExistsW(m_strSimulateCfgPath.c_str());
@@ -487,17 +487,17 @@ BOOL CDialogLEDControl::RestartDevice() {
   m_pKoraDeviceInterface->closeDriver();
   BOOL result = TRUE;
   if (DeviceCatalog::current().restartDevice(m_nDeviceIndex) != 0) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device failed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Restart device failed!");
     result = FALSE;
   } else {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device succeed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Restart device succeed!");
   }
   Sleep(kRebindPauseMs);
   if (m_pKoraDeviceInterface->openDriver() != RESULT_OK) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device failed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Initialize device failed!");
     return FALSE;
   }
-  OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device succeed!");
+  debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Initialize device succeed!");
   return result;
 }
 

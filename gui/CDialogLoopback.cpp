@@ -4,6 +4,7 @@
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
 #include "KoraTypes.h"
+#include "KoraUtility.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
@@ -36,10 +37,7 @@ constexpr SpeedStep kSpeedSteps[] = {
     {&LoopbackTestParams::use10M, SPEED_10M, 10},
 };
 
-void debugLine(const wchar_t* test, const wchar_t* text) {
-  const std::wstring line = std::wstring(L"[Kelvarine] [Netvise] [CDialogLoopback] [") + test + L"] " + text;
-  OutputDebugStringW(line.c_str());
-}
+void debugLine(const wchar_t* test, const wchar_t* text) { debugLog({L"Netvise", L"CDialogLoopback", test}, text); }
 
 // One frame test: the driver's diagnostic state around the rounds, and the PHY
 // back to auto-negotiation afterwards.
