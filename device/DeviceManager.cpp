@@ -1,4 +1,5 @@
 #include "DeviceManager.h"
+#include "KoraUtility.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +122,7 @@ int DeviceManager::isDeviceEnabled(size_t index, BOOL* enabled) {
 int DeviceManager::setDeviceEnable(size_t index, BOOL enable) {
   SP_DEVINFO_DATA data{};
   if (int result = getDeviceInfoData(index, &data); result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [DeviceManager] [setDeviceEnable] getDeviceInfoData failed.");
+    debugLog({L"DeviceManager", L"setDeviceEnable"}, L"getDeviceInfoData failed.");
     return result;
   }
   SP_PROPCHANGE_PARAMS params{};
@@ -131,11 +132,11 @@ int DeviceManager::setDeviceEnable(size_t index, BOOL enable) {
   params.Scope = DICS_FLAG_GLOBAL;
   params.HwProfile = 0;
   if (!SetupDiSetClassInstallParamsW(m_deviceInfoSet, &data, &params.ClassInstallHeader, sizeof(params))) {
-    OutputDebugStringW(L"[Kelvarine] [DeviceManager] [setDeviceEnable] SetupDiSetClassInstallParams failed.");
+    debugLog({L"DeviceManager", L"setDeviceEnable"}, L"SetupDiSetClassInstallParams failed.");
     return -1;
   }
   if (!SetupDiChangeState(m_deviceInfoSet, &data)) {
-    OutputDebugStringW(L"[Kelvarine] [DeviceManager] [setDeviceEnable] SetupDiChangeState failed.");
+    debugLog({L"DeviceManager", L"setDeviceEnable"}, L"SetupDiChangeState failed.");
     return -2;
   }
   return 0;

@@ -1,10 +1,10 @@
 #include "KoraDriverInterface_Win.h"
+#include "KoraUtility.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t REGISTER_WIDTH = 4;
 constexpr size_t MAC_LENGTH = 6;
 constexpr size_t LOCATION_MAX_CHARS = KORA_REQUEST_PAYLOAD_SIZE / 2;
 static_assert(sizeof(PackageCounterRecord) <= KORA_REQUEST_PAYLOAD_SIZE);
@@ -69,24 +69,13 @@ bool KoraDriverInterface_Win::issue(uint32_t controlCode, KoraDriverRequest& req
 }
 
 ResultCode KoraDriverInterface_Win::readRegister(uint32_t controlCode, uint32_t address, uint32_t* value) {
-  KoraDriverRequest request;
-  zeroFill(request);
-  request.width = REGISTER_WIDTH;
-  request.address = address;
-  if (!issue(controlCode, request)) {
-    return RESULT_ERROR;
-  }
-  *value = request.value;
-  return RESULT_OK;
+  const auto link = [this](uint32_t code, KoraDriverRequest& request) { return issue(code, request); };
+  return issueRegisterRead(link, controlCode, address, value) ? RESULT_OK : RESULT_ERROR;
 }
 
 ResultCode KoraDriverInterface_Win::writeRegister(uint32_t controlCode, uint32_t address, uint32_t value) {
-  KoraDriverRequest request;
-  zeroFill(request);
-  request.width = REGISTER_WIDTH;
-  request.address = address;
-  request.value = value;
-  return issue(controlCode, request) ? RESULT_OK : RESULT_ERROR;
+  const auto link = [this](uint32_t code, KoraDriverRequest& request) { return issue(code, request); };
+  return issueRegisterWrite(link, controlCode, address, value) ? RESULT_OK : RESULT_ERROR;
 }
 
 ResultCode KoraDriverInterface_Win::command(uint32_t controlCode) {
@@ -130,7 +119,7 @@ ResultCode KoraDriverInterface_Win::readEfusePatch(uint8_t index, uint32_t* addr
   request.address = *address;
   const uint32_t code = index == 0xFF ? IOCTL_KORA_READ_EFUSE_PATCH_ALT : IOCTL_KORA_READ_EFUSE_PATCH;
   if (!issue(code, request)) {
-    OutputDebugStringW(L"[Kelvarine] [KoraDriverInterface_Win] [readEfusePatch] DeviceIoControl failed!");
+    debugLog({L"KoraDriverInterface_Win", L"readEfusePatch"}, L"DeviceIoControl failed!");
     return RESULT_ERROR;
   }
   *address = request.address;

@@ -14,6 +14,35 @@ struct KoraDriverRequest {
 #pragma pack(pop)
 static_assert(sizeof(KoraDriverRequest) == 4124);
 
+// A register request (GMAC, PHY, PCI configuration, other register): every
+// byte 0 but the width 4, the register and, for a write, the value.
+inline KoraDriverRequest registerRequest(uint32_t address, uint32_t value = 0) {
+  KoraDriverRequest request{};
+  request.width = 4;
+  request.address = address;
+  request.value = value;
+  return request;
+}
+
+// A register read and write through `issue`, the caller's one request on its
+// link (bool(uint32_t code, KoraDriverRequest&)); a read's value is written
+// only when the request was served.
+template <class Issue>
+bool issueRegisterRead(const Issue& issue, uint32_t code, uint32_t address, uint32_t* value) {
+  KoraDriverRequest request = registerRequest(address);
+  if (!issue(code, request)) {
+    return false;
+  }
+  *value = request.value;
+  return true;
+}
+
+template <class Issue>
+bool issueRegisterWrite(const Issue& issue, uint32_t code, uint32_t address, uint32_t value) {
+  KoraDriverRequest request = registerRequest(address, value);
+  return issue(code, request);
+}
+
 constexpr uint32_t koraControlCode(uint32_t function) {
   return (0x12u << 16) | (3u << 14) | (function << 2);
 }

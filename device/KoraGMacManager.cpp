@@ -46,17 +46,9 @@ ResultCode KoraGMacManager::checkLinkup(LinkSpeed speed, uint32_t timeoutMs, uin
 }
 
 bool KoraGMacManager::isSpeedMatched(LinkSpeed speed, uint32_t status) {
-  const uint32_t s = gmacSpeedCode(status);
-  switch (speed) {
-    case SPEED_AUTO:
-      return true;
-    case SPEED_10M:
-      return s == 0;
-    case SPEED_100M:
-      return s == 1;
-    case SPEED_1000M:
-      return s == 2;
-    default:
-      return false;
+  if (speed == SPEED_AUTO) {
+    return true;
   }
+  const std::optional<uint32_t> code = gmacSpeedCodeOf(speed);
+  return code && *code == gmacSpeedCode(status);
 }

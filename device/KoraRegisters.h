@@ -3,6 +3,7 @@
 // registers, with the bits the system reads or sets. A number or mask used by
 // more than one unit is named here and nowhere else.
 #pragma once
+#include <array>
 #include <cstdint>
 
 // ---- GMAC ----
@@ -13,16 +14,38 @@ constexpr uint32_t GMAC_REG_8_BIT0 = 1u << 0;
 // Reads as the MAC's link status; the LED initial patch item is burned for it too.
 constexpr uint32_t GMAC_REG_LINK_STATUS = 0x1004;
 constexpr uint32_t GMAC_LINK_UP = 1u << 1;
+// Bits 0 and 2 read as set together with the link bit while the MAC has link.
+constexpr uint32_t GMAC_LINKED_BITS = 0x5 | GMAC_LINK_UP;
 constexpr uint32_t GMAC_SPEED_SHIFT = 3;
 constexpr uint32_t GMAC_SPEED_MASK = 0x3;
 // Bits 4:3 of the link status: 0 = 10 Mb/s, 1 = 100 Mb/s, 2 = 1000 Mb/s.
 constexpr uint32_t gmacSpeedCode(uint32_t linkStatus) { return (linkStatus >> GMAC_SPEED_SHIFT) & GMAC_SPEED_MASK; }
+// A speed code in Mb/s; 0 for code 3, which names no rate.
+constexpr uint32_t gmacSpeedMbps(uint32_t speedCode) {
+  constexpr uint32_t mbps[] = {10, 100, 1000, 0};
+  return mbps[speedCode & GMAC_SPEED_MASK];
+}
+// The whole link status of a MAC linked at the rate of `speedCode`.
+constexpr uint32_t gmacLinkedStatus(uint32_t speedCode) {
+  return GMAC_LINKED_BITS | (speedCode & GMAC_SPEED_MASK) << GMAC_SPEED_SHIFT;
+}
+static_assert(gmacLinkedStatus(0) == 0x07 && gmacLinkedStatus(1) == 0x0F && gmacLinkedStatus(2) == 0x17);
 
 constexpr uint32_t GMAC_REG_DEVICE_STABILITY = 0x1188;
 constexpr uint32_t DEVICE_STABILITY_VALUE = 0x111;
 constexpr uint32_t DEVICE_STABILITY_APPLIED_BIT = 1u << 4;
-// Set in the solution values (0x10111, 0x1003F), clear in the plain value.
+// Set in the solution values, clear in the plain value.
 constexpr uint32_t DEVICE_STABILITY_SOLUTION_BIT = 1u << 16;
+// Solutions 1 and 2, in that order; the system shows them and never burns them.
+constexpr std::array<uint32_t, 2> DEVICE_STABILITY_SOLUTIONS = {0x10111, 0x1003F};
+static_assert([] {
+  for (const uint32_t value : DEVICE_STABILITY_SOLUTIONS) {
+    if ((value & DEVICE_STABILITY_SOLUTION_BIT) == 0 || (value & DEVICE_STABILITY_APPLIED_BIT) == 0) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 // The power-optimization sequence's two registers.
 constexpr uint32_t POWER_OPTIMIZATION_ADDRESS_A = 0x8BC;

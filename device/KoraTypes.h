@@ -1,6 +1,7 @@
 // Value types shared by the library, the loopback engine and the programs.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "KoraRegisters.h"
 
@@ -10,6 +11,21 @@ enum LinkSpeed : uint32_t {
   SPEED_100M = 2,
   SPEED_1000M = 3,
 };
+
+// The link-status speed code of a forced speed; none for SPEED_AUTO or a value
+// that names no speed.
+constexpr std::optional<uint32_t> gmacSpeedCodeOf(LinkSpeed speed) {
+  if (speed < SPEED_10M || speed > SPEED_1000M) {
+    return std::nullopt;
+  }
+  return speed - SPEED_10M;
+}
+
+// The link status a MAC linked at a forced speed reads as; none as above.
+constexpr std::optional<uint32_t> gmacLinkBitsFor(LinkSpeed speed) {
+  const std::optional<uint32_t> code = gmacSpeedCodeOf(speed);
+  return code ? std::optional<uint32_t>(gmacLinkedStatus(*code)) : std::nullopt;
+}
 
 struct PatchItem {
   uint8_t index = 0;     // 0 to 38

@@ -38,6 +38,19 @@ void debugTrace(const wchar_t* format, ...) {
   OutputDebugStringW(line.c_str());
 }
 
+std::wstring debugTag(std::initializer_list<std::wstring_view> names) {
+  std::wstring tag = L"[Kelvarine]";
+  for (const std::wstring_view name : names) {
+    tag.append(L" [").append(name).append(L"]");
+  }
+  return tag;
+}
+
+void debugLog(std::initializer_list<std::wstring_view> names, std::wstring_view message) {
+  const std::wstring line = debugTag(names).append(L" ").append(message);
+  debugTrace(L"%ls", line.c_str());
+}
+
 int getProductVersion(std::wstring& version) {
   const std::wstring path = getModuleFilePath();
   DWORD handle = 0;

@@ -1,11 +1,20 @@
 // Small shared helpers: the debug trace, the program's own version, and the
 // paths of the system directory, the program, a path's folder and file name.
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 // Formats one line (at most 1023 characters; longer ones are cut) and writes it
 // to the debug-output channel.
 void debugTrace(const wchar_t* format, ...);
+
+// The tag every debug line starts with: "[Kelvarine]", then each name in
+// brackets, as in "[Kelvarine] [DeviceManager] [setDeviceEnable]".
+std::wstring debugTag(std::initializer_list<std::wstring_view> names);
+
+// One debug line: the tag of `names`, a blank and the message.
+void debugLog(std::initializer_list<std::wstring_view> names, std::wstring_view message);
 
 // The product version of the running program: 0; -1 no version information;
 // -2 it cannot be read; -3 no translation; -4 no ProductVersion for the first

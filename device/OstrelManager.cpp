@@ -320,7 +320,7 @@ ResultCode OstrelManager::startTestMode1000M(uint32_t mode) {
 
 // ---- transmit template ----
 
-ResultCode OstrelManager::getPhyTemplate(PhyRegisterMap& map) {
+ResultCode OstrelManager::readTemplateRegisters(PhyRegisterMap& map) {
   map.clear();
   for (const uint32_t reg : phy_template::READ_ORDER) {
     uint32_t value = 0;
@@ -332,6 +332,8 @@ ResultCode OstrelManager::getPhyTemplate(PhyRegisterMap& map) {
   }
   return RESULT_OK;
 }
+
+ResultCode OstrelManager::getPhyTemplate(PhyRegisterMap& map) { return readTemplateRegisters(map); }
 
 ResultCode OstrelManager::getPhyTemplate(PhyTemplate* tpl) {
   PhyRegisterMap map;
@@ -362,14 +364,12 @@ ResultCode OstrelManager::setPhyTemplate(const PhyTemplate* tpl) {
 }
 
 ResultCode OstrelManager::templateToRegisterMap(const PhyTemplate* tpl, PhyRegisterMap& map) {
-  map.clear();
-  for (const uint32_t reg : phy_template::READ_ORDER) {
-    uint32_t value = 0;
-    const ResultCode status = readExtReg(reg, &value);
-    if (status != RESULT_OK) {
-      return status;
-    }
-    map[reg] = phy_template::mergeRegister(*tpl, reg, value);
+  const ResultCode status = readTemplateRegisters(map);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  for (auto& [reg, value] : map) {
+    value = phy_template::mergeRegister(*tpl, reg, value);
   }
   return RESULT_OK;
 }

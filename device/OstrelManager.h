@@ -91,6 +91,8 @@ private:
   ResultCode updateExtReg(uint32_t reg, uint32_t bits, bool on, WriteWhen when);
   ResultCode updateBits(bool extended, uint32_t reg, uint32_t bits, bool on, WriteWhen when);
   ResultCode readBit(bool extended, uint32_t reg, uint32_t bit, bool* on);
+  // The template's registers, in their read order; a failure ends the reads.
+  ResultCode readTemplateRegisters(PhyRegisterMap& map);
   ResultCode readTemplateField(const PhyTemplateField& field, uint32_t* value);
   ResultCode writeTemplateField(const PhyTemplateField& field, uint32_t value);
 };

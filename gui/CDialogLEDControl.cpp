@@ -454,7 +454,7 @@ bool CDialogLEDControl::DeleteSimulationFile() const {
   bool deleteFailed = true;
   const bool gone = m_simulationFile.remove(&deleteFailed);
   if (deleteFailed) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [OnBnClickedButtonLedControlApply] DeleteFile failed!");
+    debugLog({L"CDialogLEDControl", L"OnBnClickedButtonLedControlApply"}, L"DeleteFile failed!");
   }
   return gone;
 }
@@ -467,17 +467,17 @@ BOOL CDialogLEDControl::RestartDevice() {
   m_pKoraDeviceInterface->closeDriver();
   BOOL result = TRUE;
   if (DeviceCatalog::current().restartDevice(m_nDeviceIndex) != 0) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device failed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Restart device failed!");
     result = FALSE;
   } else {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Restart device succeed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Restart device succeed!");
   }
   Sleep(kRebindPauseMs);
   if (m_pKoraDeviceInterface->openDriver() != RESULT_OK) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device failed!");
+    debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Initialize device failed!");
     return FALSE;
   }
-  OutputDebugStringW(L"[Kelvarine] [CDialogLEDControl] [RestartDevice] Initialize device succeed!");
+  debugLog({L"CDialogLEDControl", L"RestartDevice"}, L"Initialize device succeed!");
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
 #include "KoraTypes.h"
+#include "KoraUtility.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
@@ -68,10 +69,7 @@ constexpr DialogControl kTemplate[] = {
     {IDC_STATIC_WAITING, Static, nullptr, 10, 290, 760, 12, kHidden},
 };
 
-void debugLine(const wchar_t* test, const wchar_t* text) {
-  const std::wstring line = std::wstring(L"[Kelvarine] [Netvise] [CDialogLoopback] [") + test + L"] " + text;
-  OutputDebugStringW(line.c_str());
-}
+void debugLine(const wchar_t* test, const wchar_t* text) { debugLog({L"Netvise", L"CDialogLoopback", test}, text); }
 
 // One frame test: the driver's diagnostic state around the rounds, and the PHY
 // back to auto-negotiation afterwards.

@@ -15,8 +15,9 @@
 // Patch configuration groups
 
 void CDialogRegDump::InitDevLostGroup() {
-  const std::pair<int, uint32_t> solutions[] = {{1, 0x10111}, {2, 0x1003F}};
-  for (const auto& [number, value] : solutions) {
+  int number = 0;
+  for (const uint32_t value : DEVICE_STABILITY_SOLUTIONS) {
+    ++number;
     wchar_t text[48] = {};
     std::swprintf(text, 48, L"Solution %d (0x%X)", number, value);
     // The box keeps its entries sorted.

@@ -3,6 +3,7 @@
 #include "CDialogRegDump.h"
 
 #include "KoraEFuseManager.h"
+#include "KoraUtility.h"
 #include "StringIds.h"
 #include "UiHelpers.h"
 
@@ -243,11 +244,11 @@ BOOL CDialogRegDump::RefresheFuseReg() {
     return FALSE;
   }
   if (manager->ReadEFusePatchItems(m_patchItemList) != RESULT_OK) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadEFusePatchItems failed!");
+    debugLog({L"CDialogRegDump", L"RefresheFuseReg"}, L"ReadEFusePatchItems failed!");
     return FALSE;
   }
   if (manager->ReadAllRegValuefromEFuse(m_efuseBytes) != RESULT_OK) {
-    OutputDebugStringW(L"[Kelvarine] [CDialogRegDump] [RefresheFuseReg] ReadAllRegValuefromEFuse failed!");
+    debugLog({L"CDialogRegDump", L"RefresheFuseReg"}, L"ReadAllRegValuefromEFuse failed!");
     return FALSE;
   }
   return TRUE;

@@ -11,6 +11,7 @@
 #include "CDialogRegDump.h"
 #include "CQZWinDialogDlgAutoProxy.h"
 #include "DeviceCatalog.h"
+#include "KoraUtility.h"
 #include "QtTranslation.h"
 #include "StringTable.h"
 #include "TextFit.h"
@@ -93,7 +94,7 @@ void applyInfo(QScrollBar* bar, const DialogGeometry::ScrollInfo& info) {
 
 CQZWinDialogDlg::CQZWinDialogDlg(uint8_t deviceIndex, BOOL multiDevice, QWidget* parent)
     : QDialog(parent), m_nDeviceIndex(deviceIndex), m_bMultiDevice(multiDevice) {
-  OutputDebugStringW(L"[Kelvarine] [CQZWinDialogDlg] [CQZWinDialogDlg] start.");
+  debugLog({L"CQZWinDialogDlg", L"CQZWinDialogDlg"}, L"start.");
   setWindowTitle(QStringLiteral("Kelvarine Netvise"));
   setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

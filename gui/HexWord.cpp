@@ -1,6 +1,7 @@
 #include "HexWord.h"
 
 #include "HexText.h"
+#include "OuterBlanks.h"
 
 #include <string_view>
 
@@ -10,9 +11,10 @@ constexpr uint32_t kMaximum = 0xFFFF;
 
 } // namespace
 
-bool parseHexWord(const std::wstring& text, uint32_t& value) {
+bool parseHexWord(const std::wstring& whole, uint32_t& value) {
+  const std::wstring_view text = withoutOuterBlanks(whole);
   const bool prefixed = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
-  const std::wstring_view digits = std::wstring_view(text).substr(prefixed ? 2 : 0);
+  const std::wstring_view digits = text.substr(prefixed ? 2 : 0);
   if (digits.empty()) {
     return false;
   }

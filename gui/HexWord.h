@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// An optional "0x" or "0X", then one or more hexadecimal digits worth at most
-// 0xFFFF (leading zeros are fine; more would be burned as some other value).
-// Nothing else: no blanks, no sign, not empty. value changes only on success.
+// Blanks, an optional "0x" or "0X", one or more hexadecimal digits worth at
+// most 0xFFFF (leading zeros are fine; more would be burned as some other
+// value), blanks. Nothing else: no sign, no blank inside, not empty. The
+// blanks are those the device library's readers set aside. value changes only
+// on success.
 bool parseHexWord(const std::wstring& text, uint32_t& value);

@@ -1,5 +1,7 @@
 #include "SpinButtonControl.h"
 
+#include "OuterBlanks.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,15 +45,15 @@ void SpinButtonControl::step(int steps) {
   m_buddy->setText(QString::number(next));
 }
 
-uint16_t SpinButtonControl::lowWordOfText(const QString& text) {
-  qsizetype at = 0;
-  while (at < text.size() && (text[at] == u' ' || text[at] == u'\t')) {
-    ++at;
-  }
+uint16_t SpinButtonControl::lowWordOfText(const QString& whole) {
+  const std::wstring wide = whole.toStdWString();
   // Arithmetic modulo 2^16 gives the low 16 bits of numbers of any length.
   uint16_t value = 0;
-  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
-    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(text[at].unicode() - u'0'));
+  for (const wchar_t c : withoutOuterBlanks(wide)) {
+    if (c < L'0' || c > L'9') {
+      break;
+    }
+    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(c - L'0'));
   }
   return value;
 }

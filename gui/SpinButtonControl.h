@@ -27,7 +27,8 @@ public:
   // Steps up (positive) or down (negative) from the buddy's number, kept in the range.
   void step(int steps);
 
-  // A typed number as the pages read it: leading blanks allowed, reading stops
+  // A typed number as the pages read it: blanks before it allowed (those the
+  // device library's readers set aside), reading stops
   // at the first character that is no digit, no digits give 0, and only the
   // low 16 bits are kept (so 70000 gives 4464).
   static uint16_t lowWordOfText(const QString& text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "KoraUtility.h"
 #include "NpcapHelper.h"
 #include "qz/random.h"
 #include "qz/win32.h"
@@ -20,8 +21,13 @@ constexpr uint32_t SEND_RETRY_PAUSE_MS = 10;
 constexpr uint32_t ROUND_PAUSE_MS = 10;
 
 // The failure lines of startLoopback go to the debug log and to standard output alike.
+std::string startLoopbackTag() {
+  const std::wstring tag = debugTag({L"EthernetLoopbackHelper", L"startLoopback"});
+  return std::string(tag.begin(), tag.end());
+}
+
 void reportLine(const char* text) {
-  const std::string line = std::string("[Kelvarine] [EthernetLoopbackHelper] [startLoopback] ") + text;
+  const std::string line = startLoopbackTag() + " " + text;
   OutputDebugStringW(std::wstring(line.begin(), line.end()).c_str());
   std::fputs(line.c_str(), stdout);
 }
@@ -50,12 +56,12 @@ int32_t EthernetLoopbackHelper::initialize() {
   m_pNpcapHelper = createNpcapHelper();
   int32_t result = m_pNpcapHelper->initialize(false);
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [EthernetLoopbackHelper] [initialize] NpcapHelper initialize failed!");
+    debugLog({L"EthernetLoopbackHelper", L"initialize"}, L"NpcapHelper initialize failed!");
     return result;
   }
   result = m_pNpcapHelper->get_all_devices(m_adapters);
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [EthernetLoopbackHelper] [initialize] NpcapHelper get_all_devices failed!");
+    debugLog({L"EthernetLoopbackHelper", L"initialize"}, L"NpcapHelper get_all_devices failed!");
     return result;
   }
   return 0;
@@ -163,9 +169,8 @@ LoopbackResult EthernetLoopbackHelper::exchangeFrame(pcap_t* capture, const uint
       return status;
     }
     if (status == 1) {
-      OutputDebugStringW(L"[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data timeout!");
-      std::printf("[Kelvarine] [EthernetLoopbackHelper] [startLoopback] NpcapHelper recv_data timeout!, retry=%d",
-                  static_cast<int>(retries));
+      debugLog({L"EthernetLoopbackHelper", L"startLoopback"}, L"NpcapHelper recv_data timeout!");
+      std::printf("%s NpcapHelper recv_data timeout!, retry=%d", startLoopbackTag().c_str(), static_cast<int>(retries));
       pending = LOOPBACK_TIMEOUT;
       ++retries;
       continue;

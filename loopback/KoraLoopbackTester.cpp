@@ -1,6 +1,7 @@
 #include "KoraLoopbackTester.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "EthernetLoopbackHelper.h"
 #include "KoraGMacManager.h"
@@ -34,6 +35,29 @@ int32_t fail(bool print, const char* format, int32_t code) {
 }
 
 void waitForKey() { std::getchar(); }
+
+// How one register check names itself in its two failure lines.
+struct RegisterCheckNames {
+  const char* read;   // "<read> 0x%04X failed=%d!"
+  const char* check;  // "<check> 0x%04X failed, value = 0x%04X"
+};
+
+// One register read compared with the value it must have: 0, 1 for another
+// value, or the read's failure; each failure is printed.
+int32_t checkRead(const RegisterCheckNames& names, uint32_t reg, uint32_t expected,
+                  const std::function<ResultCode(uint32_t*)>& read) {
+  uint32_t value = 0;
+  const int32_t result = read(&value);
+  if (result != 0) {
+    std::printf("%s 0x%04X failed=%d!\n", names.read, reg, result);
+    return result;
+  }
+  if (value != expected) {
+    std::printf("%s 0x%04X failed, value = 0x%04X\n", names.check, reg, value);
+    return 1;
+  }
+  return 0;
+}
 
 } // namespace
 
@@ -317,51 +341,24 @@ int32_t KoraLoopbackTester::checkPhyReg(uint32_t reg, uint32_t expected) {
   if (m_pOstrelManager == nullptr) {
     return -1;
   }
-  uint32_t value = 0;
-  const int32_t result = m_pOstrelManager->readReg(reg, &value);
-  if (result != 0) {
-    std::printf("m_pOstrelManager readReg 0x%04X failed=%d!\n", reg, result);
-    return result;
-  }
-  if (value != expected) {
-    std::printf("check PHY Reg 0x%04X failed, value = 0x%04X\n", reg, value);
-    return 1;
-  }
-  return 0;
+  return checkRead({"m_pOstrelManager readReg", "check PHY Reg"}, reg, expected,
+                   [&](uint32_t* value) { return m_pOstrelManager->readReg(reg, value); });
 }
 
 int32_t KoraLoopbackTester::checkPhyExtReg(uint32_t extReg, uint32_t expected) {
   if (m_pOstrelManager == nullptr) {
     return -1;
   }
-  uint32_t value = 0;
-  const int32_t result = m_pOstrelManager->readExtReg(extReg, &value);
-  if (result != 0) {
-    std::printf("m_pOstrelManager readExtReg 0x%04X failed=%d!\n", extReg, result);
-    return result;
-  }
-  if (value != expected) {
-    std::printf("check PHY Ext Reg 0x%04X failed, value = 0x%04X\n", extReg, value);
-    return 1;
-  }
-  return 0;
+  return checkRead({"m_pOstrelManager readExtReg", "check PHY Ext Reg"}, extReg, expected,
+                   [&](uint32_t* value) { return m_pOstrelManager->readExtReg(extReg, value); });
 }
 
 int32_t KoraLoopbackTester::checkGMacReg(uint32_t address, uint32_t expected) {
   if (m_pKoraGMacManager == nullptr) {
     return -1;
   }
-  uint32_t value = 0;
-  const int32_t result = m_pKoraGMacManager->readReg(address, &value);
-  if (result != 0) {
-    std::printf("m_pKoraGMacManager readReg 0x%04X failed=%d!\n", address, result);
-    return result;
-  }
-  if (value != expected) {
-    std::printf("check GMAC Reg 0x%04X failed, value = 0x%04X\n", address, value);
-    return 1;
-  }
-  return 0;
+  return checkRead({"m_pKoraGMacManager readReg", "check GMAC Reg"}, address, expected,
+                   [&](uint32_t* value) { return m_pKoraGMacManager->readReg(address, value); });
 }
 
 int32_t KoraLoopbackTester::checkOstrelReg(uint32_t speed) {
@@ -378,20 +375,8 @@ int32_t KoraLoopbackTester::checkOstrelReg(uint32_t speed) {
 }
 
 int32_t KoraLoopbackTester::checkGMacLinkStatus(uint32_t speed) {
-  int32_t result = 1;
-  switch (speed) {
-    case SPEED_10M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x07);
-      break;
-    case SPEED_100M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x0F);
-      break;
-    case SPEED_1000M:
-      result = checkGMacReg(GMAC_REG_LINK_STATUS, 0x17);
-      break;
-    default:
-      break;
-  }
+  const std::optional<uint32_t> linked = gmacLinkBitsFor(static_cast<LinkSpeed>(speed));
+  const int32_t result = linked ? checkGMacReg(GMAC_REG_LINK_STATUS, *linked) : 1;
   // Printed for a look only; the link decides.
   checkGMacReg(GMAC_REG_DEVICE_STABILITY, DEVICE_STABILITY_VALUE);
   return result;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <string>
 
+#include "KoraUtility.h"
 #include "qz/capture.h"
 #include "qz/platform.h"
 #include "qz/win32.h"
@@ -34,14 +35,14 @@ int32_t NpcapHelper::initialize(bool useWinsock) {
     if (result != 0) {
       // Nothing was started, so nothing is owed.
       m_useWinsock = false;
-      OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [initialize] WSAStartup failed!");
+      debugLog({L"NpcapHelper", L"initialize"}, L"WSAStartup failed!");
       return result;
     }
   }
   char errorBuffer[ERROR_BUFFER_SIZE] = {};
   const int result = pcap_init(PCAP_CHAR_ENC_LOCAL, errorBuffer);
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [initialize] pcap_init failed!");
+    debugLog({L"NpcapHelper", L"initialize"}, L"pcap_init failed!");
     return result;
   }
   return 0;
@@ -60,7 +61,7 @@ int32_t NpcapHelper::get_all_devices(std::vector<pcap_if_t*>& devices) {
   const int result = qz::findCaptureAdapters(&m_deviceList, errorBuffer);
   if (result != 0) {
     m_deviceList = nullptr;
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [get_all_devices] pcap_findalldevs failed!");
+    debugLog({L"NpcapHelper", L"get_all_devices"}, L"pcap_findalldevs failed!");
     return result;
   }
   for (pcap_if_t* adapter = m_deviceList; adapter != nullptr; adapter = adapter->next) {
@@ -88,13 +89,13 @@ int32_t NpcapHelper::set_device_filter(pcap_t* handle, const char* expression, u
   bpf_program program{};
   int result = pcap_compile(handle, &program, expression, 1, netmask);
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [set_device_filter] pcap_compile failed!");
+    debugLog({L"NpcapHelper", L"set_device_filter"}, L"pcap_compile failed!");
     return result;
   }
   result = qz::setCaptureFilter(handle, &program);
   pcap_freecode(&program);
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [set_device_filter] pcap_setfilter failed!");
+    debugLog({L"NpcapHelper", L"set_device_filter"}, L"pcap_setfilter failed!");
     return result;
   }
   return 0;
@@ -112,7 +113,7 @@ int32_t NpcapHelper::send_data(pcap_t* handle, const uint8_t* frame, uint32_t le
   }
   const int result = qz::sendCaptureFrame(handle, frame, static_cast<int>(length));
   if (result != 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [send_data] pcap_sendpacket failed!");
+    debugLog({L"NpcapHelper", L"send_data"}, L"pcap_sendpacket failed!");
     pcap_perror(handle, "");
     return result;
   }
@@ -132,22 +133,22 @@ int32_t NpcapHelper::recv_data(pcap_t* handle, const uint8_t** data, uint32_t* c
     return 0;
   }
   if (result == 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [recv_data] pcap_next_ex timeout!");
+    debugLog({L"NpcapHelper", L"recv_data"}, L"pcap_next_ex timeout!");
     return 1;
   }
-  OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [recv_data] pcap_next_ex error!");
+  debugLog({L"NpcapHelper", L"recv_data"}, L"pcap_next_ex error!");
   return result;
 }
 
 int32_t NpcapHelper::load_npcap_dll() {
   wchar_t path[MAX_PATH] = {};
   if (GetSystemDirectoryW(path, MAX_PATH) == 0) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [load_npcap_dll] GetSystemDirectory failed!");
+    debugLog({L"NpcapHelper", L"load_npcap_dll"}, L"GetSystemDirectory failed!");
     return 1;
   }
   std::wcsncat(path, L"\\Npcap", MAX_PATH - std::wcslen(path) - 1);
   if (!SetDllDirectoryW(path)) {
-    OutputDebugStringW(L"[Kelvarine] [NpcapHelper] [load_npcap_dll] SetDllDirectory failed!");
+    debugLog({L"NpcapHelper", L"load_npcap_dll"}, L"SetDllDirectory failed!");
     return 2;
   }
   return 0;

@@ -19,23 +19,14 @@ bool usable(KoraDeviceWin* device) { return device != nullptr && device->isDevic
 
 // Extended register writes through the window, stopping at the first failure.
 bool writeExtended(KoraDeviceWin* device, uint32_t reg, uint32_t value) {
-  return device->ioctlWritePhyReg(PHY_EXT_ADDRESS, reg) && device->ioctlWritePhyReg(PHY_EXT_DATA, value);
+  return device->ioctlWritePhyReg(PHY_REG_EXT_ADDRESS, reg) && device->ioctlWritePhyReg(PHY_REG_EXT_DATA, value);
 }
 
 uint32_t bmcrForSpeed(long speed) {
   switch (speed) {
-  case 10: return BMCR_RESET | BMCR_FULL_DUPLEX;
-  case 100: return BMCR_RESET | BMCR_SPEED_100 | BMCR_FULL_DUPLEX;
-  case 1000: return BMCR_RESET | BMCR_FULL_DUPLEX | BMCR_SPEED_1000;
-  default: return 0;
-  }
-}
-
-long macSpeed(uint32_t status) {
-  switch (gmacSpeedCode(status)) {
-  case 0: return 10;
-  case 1: return 100;
-  case 2: return 1000;
+  case 10: return PHY_CONTROL_RESET | PHY_CONTROL_FORCED_10M;
+  case 100: return PHY_CONTROL_RESET | PHY_CONTROL_FORCED_100M;
+  case 1000: return PHY_CONTROL_RESET | PHY_CONTROL_FORCED_1000M;
   default: return 0;
   }
 }
@@ -47,7 +38,7 @@ int forceSpeed(KoraDeviceWin* device, uint32_t value) {
     if (g_interrupted) {
       return 1;
     }
-    if (!device->ioctlWritePhyReg(PHY_BMCR, value)) {
+    if (!device->ioctlWritePhyReg(PHY_REG_CONTROL, value)) {
       printLevel2("WritePhyReg 0x0 failed\n");
       printLine("Error, Set PHY speed failed!\n");
       return 1;
@@ -55,11 +46,11 @@ int forceSpeed(KoraDeviceWin* device, uint32_t value) {
     for (int poll = 0; poll < 10; ++poll) {
       Sleep(10);
       uint32_t read = 0;
-      if (!device->ioctlReadPhyReg(PHY_BMCR, &read)) {
+      if (!device->ioctlReadPhyReg(PHY_REG_CONTROL, &read)) {
         printLevel2("ReadPhyReg 0x0 failed\n");
         break;
       }
-      if (read == (value & ~BMCR_RESET)) {
+      if (read == (value & ~PHY_CONTROL_RESET)) {
         return 0;
       }
     }
@@ -85,16 +76,16 @@ void reportLinkTimeout(long speed, uint32_t value, int level) {
 // so that the restore comes within the time a closing console leaves.
 bool waitPhyLink(KoraDeviceWin* device, long speed) {
   uint32_t status = 0;
-  bool ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+  bool ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
   if (ok) {
     Sleep(10);
-    ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+    ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
   }
-  for (int read = 0; ok && (status & BMSR_LINK) == 0 && read < 500 && !g_interrupted; ++read) {
+  for (int read = 0; ok && (status & PHY_STATUS_LINK) == 0 && read < 500 && !g_interrupted; ++read) {
     Sleep(10);
-    ok = device->ioctlReadPhyReg(PHY_BMSR, &status);
+    ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
   }
-  if (ok && (status & BMSR_LINK) != 0) {
+  if (ok && (status & PHY_STATUS_LINK) != 0) {
     return true;
   }
   if (!g_interrupted) {
@@ -104,14 +95,14 @@ bool waitPhyLink(KoraDeviceWin* device, long speed) {
 }
 
 bool waitMacLink(KoraDeviceWin* device, long speed, uint32_t& status) {
-  bool ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+  bool ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
   if (ok) {
     Sleep(10);
-    ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+    ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
   }
   for (int read = 0; ok && (status & GMAC_LINK_UP) == 0 && read < 50 && !g_interrupted; ++read) {
     Sleep(30);
-    ok = device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status);
+    ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
   }
   if (ok && (status & GMAC_LINK_UP) != 0) {
     return true;
@@ -131,21 +122,21 @@ bool prepareCableLoopback(KoraDeviceWin* device) {
 
 bool cleanupCableLoopback(KoraDeviceWin* device) {
   if (!usable(device) || !writeExtended(device, PHY_EXT_SLEEP, EXT_SLEEP_NORMAL) ||
-      !writeExtended(device, PHY_EXT_LOOPBACK, EXT_LOOPBACK_NORMAL) || !device->ioctlWritePhyReg(PHY_BMCR, BMCR_NORMAL)) {
+      !writeExtended(device, PHY_EXT_LOOPBACK, EXT_LOOPBACK_NORMAL) || !device->ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_NORMAL)) {
     return false;
   }
   Sleep(10);
   uint32_t control = 0;
-  if (!device->ioctlReadPhyReg(PHY_BMCR, &control)) {
+  if (!device->ioctlReadPhyReg(PHY_REG_CONTROL, &control)) {
     return true;
   }
-  for (int wait = 0; (control & BMCR_RESET) != 0 && wait < 10; ++wait) {
+  for (int wait = 0; (control & PHY_CONTROL_RESET) != 0 && wait < 10; ++wait) {
     Sleep(10);
-    if (!device->ioctlReadPhyReg(PHY_BMCR, &control)) {
+    if (!device->ioctlReadPhyReg(PHY_REG_CONTROL, &control)) {
       return true;
     }
   }
-  return (control & BMCR_RESET) == 0;
+  return (control & PHY_CONTROL_RESET) == 0;
 }
 
 int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
@@ -163,7 +154,7 @@ int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
   if (!waitMacLink(device, speed, status)) {
     return 1;
   }
-  const long linked = macSpeed(status);
+  const long linked = static_cast<long>(gmacSpeedMbps(gmacSpeedCode(status)));
   if (linked != speed) {
     // Frames at another speed than the one asked for prove nothing about it.
     printLevel2("%s, Warning MAC status is LINKUP, but NOT match phy speed of %d, mac=%d, val=0x%x.\n", SPEED_FUNCTION,

@@ -255,7 +255,7 @@ int runSelectedTest(KoraDeviceWin& device, AppAdapter* context) {
     }
   }
   if (g_cableLoopbackMode != 0) {
-    if (!device.ioctlWritePhyReg(PHY_BMCR, BMCR_NORMAL)) {
+    if (!device.ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_NORMAL)) {
       printYellow("Config phy normal failed !\n");
       return 1;
     }

@@ -38,6 +38,14 @@ bool KoraDeviceWin::request(uint32_t code, KoraDriverRequest& record) {
   return DeviceIoControl(m_handle, code, &record, sizeof(record), &record, sizeof(record), &returned, nullptr) != FALSE;
 }
 
+bool KoraDeviceWin::readRegister(uint32_t code, uint32_t reg, uint32_t* value) {
+  return issueRegisterRead([this](uint32_t c, KoraDriverRequest& r) { return request(c, r); }, code, reg, value);
+}
+
+bool KoraDeviceWin::writeRegister(uint32_t code, uint32_t reg, uint32_t value) {
+  return issueRegisterWrite([this](uint32_t c, KoraDriverRequest& r) { return request(c, r); }, code, reg, value);
+}
+
 bool KoraDeviceWin::openDevice() {
   if (isDeviceOpen()) {
     closeDevice();
@@ -92,61 +100,22 @@ bool KoraDeviceWin::ioctlReadBlock(uint32_t a, uint32_t b, uint16_t c, uint16_t 
   return ok;
 }
 
-bool KoraDeviceWin::ioctlReadGmacReg(uint32_t reg, uint32_t* value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  if (!request(IOCTL_KORA_READ_GMAC_REG, record)) {
-    return false;
-  }
-  *value = record.value;
-  return true;
-}
+bool KoraDeviceWin::ioctlReadGmacReg(uint32_t reg, uint32_t* value) { return readRegister(IOCTL_KORA_READ_GMAC_REG, reg, value); }
 
 bool KoraDeviceWin::ioctlWriteGmacReg(uint32_t reg, uint32_t value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  record.value = value;
-  return request(IOCTL_KORA_WRITE_GMAC_REG, record);
+  return writeRegister(IOCTL_KORA_WRITE_GMAC_REG, reg, value);
 }
 
-bool KoraDeviceWin::ioctlReadOtherReg(uint32_t reg, uint32_t* value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  if (!request(IOCTL_KORA_READ_OTHER_REG, record)) {
-    return false;
-  }
-  *value = record.value;
-  return true;
-}
+bool KoraDeviceWin::ioctlReadOtherReg(uint32_t reg, uint32_t* value) { return readRegister(IOCTL_KORA_READ_OTHER_REG, reg, value); }
 
 bool KoraDeviceWin::ioctlWriteOtherReg(uint32_t reg, uint32_t value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  record.value = value;
-  return request(IOCTL_KORA_WRITE_OTHER_REG, record);
+  return writeRegister(IOCTL_KORA_WRITE_OTHER_REG, reg, value);
 }
 
-bool KoraDeviceWin::ioctlReadPciCfg(uint32_t offset, uint32_t* value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = offset;
-  if (!request(IOCTL_KORA_READ_CFG_REG, record)) {
-    return false;
-  }
-  *value = record.value;
-  return true;
-}
+bool KoraDeviceWin::ioctlReadPciCfg(uint32_t offset, uint32_t* value) { return readRegister(IOCTL_KORA_READ_CFG_REG, offset, value); }
 
 bool KoraDeviceWin::ioctlWritePciCfg(uint32_t offset, uint32_t value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = offset;
-  record.value = value;
-  return request(IOCTL_KORA_WRITE_CFG_REG, record);
+  return writeRegister(IOCTL_KORA_WRITE_CFG_REG, offset, value);
 }
 
 bool KoraDeviceWin::ioctlQueryInfo1(uint32_t* first, uint32_t* second) {
@@ -248,23 +217,10 @@ bool KoraDeviceWin::ioctlWriteEfusePatch(uint8_t index, uint32_t address, uint32
   return request(index == 0xFF ? IOCTL_KORA_WRITE_EFUSE_PATCH_ALT : IOCTL_KORA_WRITE_EFUSE_PATCH, record);
 }
 
-bool KoraDeviceWin::ioctlReadPhyReg(uint32_t reg, uint32_t* value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  if (!request(IOCTL_KORA_READ_PHY_REG, record)) {
-    return false;
-  }
-  *value = record.value;
-  return true;
-}
+bool KoraDeviceWin::ioctlReadPhyReg(uint32_t reg, uint32_t* value) { return readRegister(IOCTL_KORA_READ_PHY_REG, reg, value); }
 
 bool KoraDeviceWin::ioctlWritePhyReg(uint32_t reg, uint32_t value) {
-  KoraDriverRequest record{};
-  record.width = 4;
-  record.address = reg;
-  record.value = value;
-  return request(IOCTL_KORA_WRITE_PHY_REG, record);
+  return writeRegister(IOCTL_KORA_WRITE_PHY_REG, reg, value);
 }
 
 bool KoraDeviceWin::ioctlReadEfuseByte(uint32_t offset, uint32_t* value) {
@@ -303,18 +259,18 @@ int KoraDeviceWin::dumpRegisters() {
   printLine("\n");
   Sleep(10);
   for (uint32_t ext : {PHY_EXT_SLEEP, PHY_EXT_LOOPBACK}) {
-    if (!ioctlWritePhyReg(PHY_EXT_ADDRESS, ext)) {
+    if (!ioctlWritePhyReg(PHY_REG_EXT_ADDRESS, ext)) {
       printLine("Write PHY reg failed.\n");
     }
     Sleep(1);
-    if (ioctlReadPhyReg(PHY_EXT_DATA, &value)) {
+    if (ioctlReadPhyReg(PHY_REG_EXT_DATA, &value)) {
       printLine("Read PHY EXT reg 0x%02X=%X\n", ext, value);
     } else {
       printLine("Read PHY reg failed.\n");
     }
     Sleep(1);
   }
-  for (uint32_t reg : {PHY_BMCR, PHY_BMSR}) {
+  for (uint32_t reg : {PHY_REG_CONTROL, PHY_REG_STATUS}) {
     if (ioctlReadPhyReg(reg, &value)) {
       printLine("Read PHY reg 0x%02X=%X\n", reg, value);
     } else {
@@ -329,9 +285,9 @@ int KoraDeviceWin::dumpRegisters() {
       printLine("Read GMAC reg failed.\n");
     }
   };
-  dumpGmac(GMAC_LINK_STATUS);
+  dumpGmac(GMAC_REG_LINK_STATUS);
   Sleep(1);
-  dumpGmac(GMAC_DEVICE_STABILITY);
+  dumpGmac(GMAC_REG_DEVICE_STABILITY);
   return 0;
 }
 

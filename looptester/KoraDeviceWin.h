@@ -66,6 +66,9 @@ public:
 private:
   // One request on the link; false without a request when no link is open.
   bool request(uint32_t code, KoraDriverRequest& record);
+  // A register request of the code's kind; value is written only on success.
+  bool readRegister(uint32_t code, uint32_t reg, uint32_t* value);
+  bool writeRegister(uint32_t code, uint32_t reg, uint32_t value);
   bool allocateTestMemory();
   void freeTestMemory();
 

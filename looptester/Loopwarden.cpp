@@ -59,10 +59,10 @@ std::string narrow(const std::wstring& text) {
 // "test" takes whatever speed the link runs at now.
 std::string linkSpeedString(KoraDeviceWin* device) {
   uint32_t status = 0;
-  if (device != nullptr && device->ioctlReadGmacReg(GMAC_LINK_STATUS, &status) && (status & GMAC_LINK_UP) != 0) {
-    switch (gmacSpeedCode(status)) {
-    case 0: return "10";
-    case 1: return "100";
+  if (device != nullptr && device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status) && (status & GMAC_LINK_UP) != 0) {
+    switch (gmacSpeedMbps(gmacSpeedCode(status))) {
+    case 10: return "10";
+    case 100: return "100";
     default: return "1000";
     }
   }

@@ -228,7 +228,7 @@ bool KoraDeviceWin::configPhyLoopback(uint8_t linkCode) {
     Sleep(10);
     return true;
   }
-  if (!ioctlWritePhyReg(PHY_BMCR, BMCR_LOOPBACK_1000)) {
+  if (!ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_LOOPBACK_1000)) {
     printYellow("Config phy loopbakc failed !\n");
   }
   for (int i = 0; i < 15; ++i) {
@@ -237,7 +237,7 @@ bool KoraDeviceWin::configPhyLoopback(uint8_t linkCode) {
   uint32_t status = 0;
   for (int i = 0; i < 100; ++i) {
     Sleep(50);
-    if (ioctlReadPhyReg(PHY_BMSR, &status) && (status & BMSR_LINK) != 0) {
+    if (ioctlReadPhyReg(PHY_REG_STATUS, &status) && (status & PHY_STATUS_LINK) != 0) {
       Sleep(10);
       return true;
     }

@@ -1,6 +1,8 @@
 // The GMAC's 32-bit register file. Register 0x1004 reads as the link the PHY
 // reports (bit 1 link, bits 4:3 rate, bits 0 and 2 set while linked: 0x07,
-// 0x0F, 0x17; 0 without link), whatever was written there.
+// 0x0F, 0x17; 0 without link), whatever was written there. The numbers are
+// the hardware's own here, not the library's header: the model stands in for
+// the controller, so it must not share the programs' view of it.
 #pragma once
 #include <cstdint>
 

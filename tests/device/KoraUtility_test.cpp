@@ -30,6 +30,16 @@ TEST_F(DebugTrace, FormatsOneLine) {
             "[Kelvarine] [NpcapHelper] -1\n");
 }
 
+// Every component's lines carry the same tag: the maker, then each name in brackets.
+TEST_F(DebugTrace, LogLinesCarryTheTagOfTheirNames) {
+  debugLog({L"DeviceManager", L"setDeviceEnable"}, L"SetupDiChangeState failed.");
+  debugLog({L"Netvise", L"CDialogLoopback", L"DoCableLoopbackTest"}, L"Test loopback count=3");
+  EXPECT_EQ(log(),
+            "[Kelvarine] [DeviceManager] [setDeviceEnable] SetupDiChangeState failed.\n"
+            "[Kelvarine] [Netvise] [CDialogLoopback] [DoCableLoopbackTest] Test loopback count=3\n");
+  EXPECT_EQ(debugTag({L"NpcapHelper", L"recv_data"}), L"[Kelvarine] [NpcapHelper] [recv_data]");
+}
+
 TEST_F(DebugTrace, WritesAll1023Characters) {
   const std::wstring body(1023 - 4, L'x');
   debugTrace(L"%ls%04d", body.c_str(), 1023);

@@ -298,6 +298,28 @@ TEST_F(PhyManagerRequests, GMacSpeedMatchTable) {
   }
 }
 
+// The link status's speed code as the loopback engine and Loopwarden read it.
+TEST(GMacLinkStatus, SpeedCodesAndLinkedValues) {
+  const struct {
+    LinkSpeed speed;
+    std::optional<uint32_t> linked;  // what a linked MAC reads
+    uint32_t mbps;                   // its code in Mb/s
+  } cases[] = {{SPEED_10M, 0x07, 10},
+               {SPEED_100M, 0x0F, 100},
+               {SPEED_1000M, 0x17, 1000},
+               {SPEED_AUTO, std::nullopt, 0},
+               {static_cast<LinkSpeed>(4), std::nullopt, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.speed));
+    EXPECT_EQ(gmacLinkBitsFor(c.speed), c.linked);
+    if (c.linked) {
+      EXPECT_EQ(gmacSpeedMbps(gmacSpeedCode(*c.linked)), c.mbps);
+      EXPECT_NE(*c.linked & GMAC_LINK_UP, 0u);
+    }
+  }
+  EXPECT_EQ(gmacSpeedMbps(3), 0u);  // names no rate
+}
+
 TEST_F(PhyManagerRequests, GMacFailedLinkReadIsReturned) {
   driver.failWhen = [](const PhyRequest&) { return DRIVER_FAILURE; };
   EXPECT_EQ(gmac.checkLinkup(SPEED_AUTO, 5000, 10), DRIVER_FAILURE);

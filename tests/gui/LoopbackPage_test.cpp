@@ -366,6 +366,17 @@ TEST_F(ScriptedLoopbackPage, ArrowsStepTheCountWithinOneTo32767) {
   EXPECT_EQ(count->text(), "32766");
 }
 
+TEST(SpinButtonCount, ReadsTheLowWordOfTheDigitsAfterBlanks) {
+  const struct {
+    const char* text;
+    uint16_t value;
+  } cases[] = {{"12", 12},       {" \t\n\v\f\r12", 12}, {"12 34", 12}, {"70000", 4464},
+               {"", 0},          {"  ", 0},            {"x1", 0},      {"-5", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SpinButtonControl::lowWordOfText(QString::fromLatin1(c.text)), c.value) << c.text;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Frame tests
 

@@ -354,9 +354,10 @@ TEST_F(PhyTemplatePage, WriteTakesOnlyAWholeHexadecimalWordAndReportsTheResult) 
       {"", "", L"Warning / Invalid data format!"},
       // A typo writes nothing: the transmit template stays as it was.
       {"zz", "", L"Error / Invalid data format!"},
+      {" 1f", "1F=001F", L"Success / Write PHY register successfully!"},
+      {"\t0x1f \r\n", "1F=001F", L"Success / Write PHY register successfully!"},
       {"  ", "", L"Error / Invalid data format!"},
-      {" 1f", "", L"Error / Invalid data format!"},
-      {"1f ", "", L"Error / Invalid data format!"},
+      {"1 f", "", L"Error / Invalid data format!"},
       {"0x", "", L"Error / Invalid data format!"},
       {"-1", "", L"Error / Invalid data format!"},
       {"+1", "", L"Error / Invalid data format!"},

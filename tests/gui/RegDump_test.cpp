@@ -621,7 +621,8 @@ TEST_F(RegDumpPage, PciIdsAreReadWrittenAndConfirmed) {
 }
 
 // Each ID is read whole, as the MAC fields are: hexadecimal digits after an
-// optional "0x", at most 16 bits. Anything else is refused before any burn.
+// optional "0x", at most 16 bits, blanks around them set aside. Anything else
+// is refused before any burn.
 TEST_F(RegDumpPage, PciIdTextsAreWrittenOrRefused) {
   open();
   struct Case {
@@ -640,8 +641,9 @@ TEST_F(RegDumpPage, PciIdTextsAreWrittenOrRefused) {
       {"+9806", "0x2066", nullptr},
       {"", "0x2066", nullptr},
       {"0x", "0x2066", nullptr},
-      {" 0x9806", "0x2066", nullptr},
-      {"0x9806", "0x2066 ", nullptr},
+      {" 0x9806", "0x2066", "device 0x9806, vendor 0x2066"},
+      {"0x1234", "\t0x2066 \r\n", "device 0x1234, vendor 0x2066"},
+      {" ", "0x2066", nullptr},
       {"0x98 06", "0x2066", nullptr},
       {"0x0x98", "0x2066", nullptr},
       {"0x9806", "0x206G", nullptr},
