@@ -219,9 +219,49 @@ std::string checkLocation(const std::wstring& file, bool holdsNul) {
   return status == RESULT_OK ? std::string() : "a whole location does not read";
 }
 
+// A file of whole lines, one for each byte of the input: a section header
+// of the file, or one of its keys with a value of some shape. Files that
+// give a name twice, or every key but one, are a few bytes away.
+std::string linesOf(std::string_view input) {
+  static const std::vector<std::wstring> names = [] {
+    std::vector<std::wstring> list = {L"[LED]", L"[eFuse]", L"[Device]", L"[PHY Template]", L"[ led ]",
+                                      L"SubsystemID", L"Bus", L"Device", L"Function"};
+    for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
+      list.push_back(LedConfigSection::keyName(i));
+    }
+    return list;
+  }();
+  static const char* const values[] = {"=0x1", "=2", "=", " = 0xE000 ", "=zz", "=0x10000", "=-1", "=0x12345678"};
+  std::string text;
+  for (const char byte : input) {
+    const auto b = static_cast<uint8_t>(byte);
+    const std::wstring& name = names[b % names.size()];
+    text += narrow(name);
+    if (name[0] != L'[') {
+      text += values[b / names.size() % std::size(values)];
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string checkFile(std::string_view input);
+
 } // namespace
 
 std::string checkConfigFile(std::string_view input) {
+  if (std::string problem = checkFile(input); !problem.empty()) {
+    return problem;
+  }
+  if (std::string problem = checkFile(linesOf(input)); !problem.empty()) {
+    return "in the file of lines\n" + linesOf(input) + problem;
+  }
+  return {};
+}
+
+namespace {
+
+std::string checkFile(std::string_view input) {
   static unsigned fileNumber = 0;
   const std::filesystem::path path = FuzzFolder::path() / ("config-" + std::to_string(fileNumber++) + ".cfg");
   std::ofstream(path, std::ios::binary) << input;
@@ -243,5 +283,7 @@ std::string checkConfigFile(std::string_view input) {
   std::filesystem::remove(path, ignored);
   return problem;
 }
+
+} // namespace
 
 } // namespace qzfuzz
