@@ -1,5 +1,6 @@
 #include "StateFileCheck.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -143,18 +144,19 @@ std::optional<__int128> writtenNumber(const nlohmann::json& item) {
   return std::nullopt;
 }
 
-// The input's first ten bytes: a field, the form of its number, a sign and
-// eight bytes of magnitude. A factory controller's file with that field
-// changed loads exactly when the number is in the field's range, and the
-// state then holds it.
+// The input's first bytes: a field, the form of its number and its sign,
+// then up to eight bytes of magnitude (least significant first), so that
+// short inputs reach every field. A factory controller's file with that
+// field changed loads exactly when the number is in the field's range, and
+// the state then holds it.
 std::string checkFieldRange(std::string_view input) {
-  if (input.size() < 10) {
+  if (input.size() < 3) {
     return {};
   }
   const FieldRange& field = kFieldRanges[static_cast<uint8_t>(input[0]) % std::size(kFieldRanges)];
   const auto form = static_cast<uint8_t>(input[1]);
   uint64_t magnitude = 0;
-  std::memcpy(&magnitude, input.data() + 2, sizeof magnitude);
+  std::memcpy(&magnitude, input.data() + 2, std::min<size_t>(input.size() - 2, sizeof magnitude));
   // Small numbers near the ends of the ranges matter most.
   if ((form & 0x10) != 0) {
     magnitude &= 0xFF;
