@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "efuse.factorySubsystemDeviceId"},
         SpoiledFile{"LinkIndexBeyond32Bits", setField({"driver", "linkIndex"}, (1ull << 33) + 1), "driver.linkIndex"},
         SpoiledFile{"LinkIndexBelowNone", setField({"driver", "linkIndex"}, -2), "driver.linkIndex"},
+        SpoiledFile{"LinkIndexBeyondTheLastLink", setField({"driver", "linkIndex"}, 20), "driver.linkIndex"},
         SpoiledFile{"StartCountBeyond64Bits", setField({"driver", "startCount"}, "99999999999999999999"),
                     "driver.startCount"},
         SpoiledFile{"NormalModeAFraction", setField({"driver", "normalMode"}, 1.5), "driver.normalMode"},

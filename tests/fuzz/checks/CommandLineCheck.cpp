@@ -145,6 +145,87 @@ std::string checkBurningLine(const Parsed& parsed) {
   return passes ? std::string() : "a burning line of known options with one value each fails its check";
 }
 
+bool optionText(const std::wstring& arg) { return arg.size() > 1 && arg[0] == L'-'; }
+
+// The model of the parser's options: each option typed, with the argument
+// after it as its value unless that is an option too; of two typed exactly
+// alike the first stays; a lookup answers with the option whose text, taken
+// exactly, sorts first among those that name it in any case.
+std::optional<std::wstring> modelValue(const std::vector<std::wstring>& args, const std::wstring& name) {
+  std::optional<std::pair<std::wstring, std::wstring>> answer;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!optionText(args[i])) {
+      continue;
+    }
+    const bool valueFollows = i + 1 < args.size() && !optionText(args[i + 1]);
+    const std::wstring value = valueFollows ? args[i + 1] : L"";
+    if (folded(args[i]) == name && (!answer || args[i] < answer->first)) {
+      answer = std::make_pair(args[i], value);
+    }
+    if (valueFollows) {
+      ++i;
+    }
+  }
+  return answer ? std::optional<std::wstring>(answer->second) : std::nullopt;
+}
+
+std::string checkFirstValueRule(const Parsed& parsed, const std::wstring& name) {
+  std::wstring value;
+  const std::optional<std::wstring> read =
+      parsed.parser.getOptionValue(name, value) == 0 ? std::optional<std::wstring>(value) : std::nullopt;
+  const std::optional<std::wstring> expected = modelValue(parsed.args, name);
+  if (read != expected) {
+    return "the lookup of " + narrow(name) + " gives " + (read ? "'" + narrow(*read) + "'" : "nothing") +
+           ", the model " + (expected ? "'" + narrow(*expected) + "'" : "nothing");
+  }
+  return {};
+}
+
+// The model of the burning commands a line names, each once (in any case)
+// as first typed: -ledapp; -mac or -ssid with something typed after it as
+// its value (a word no option takes, or a dash-led word that is no option
+// Fuseforge knows); -ssid on a line that also has -file.
+std::vector<std::wstring> modelBurns(const std::vector<std::wstring>& args) {
+  const auto typed = [&](const wchar_t* name) {
+    return std::any_of(args.begin() + 1, args.end(), [&](const std::wstring& arg) { return folded(arg) == name; });
+  };
+  const bool ssidFromFile = typed(L"-ssid") && typed(L"-file");
+  std::vector<std::wstring> burns;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!optionText(args[i])) {
+      continue;
+    }
+    const std::wstring name = folded(args[i]);
+    const bool valued = i + 1 < args.size() && (!optionText(args[i + 1]) || known(args[i + 1]) == nullptr);
+    const bool burns_ = name == L"-ledapp" || (valued && (name == L"-mac" || name == L"-ssid")) ||
+                        (ssidFromFile && name == L"-ssid");
+    if (burns_ && std::find(burns.begin(), burns.end(), name) == burns.end()) {
+      burns.push_back(name);
+    }
+    if (i + 1 < args.size() && !optionText(args[i + 1])) {
+      ++i;
+    }
+  }
+  return burns;
+}
+
+std::string checkBurnsNamed(const Parsed& parsed) {
+  std::vector<std::wstring> named;
+  for (const std::wstring& command : BurnCommandLine::burningCommands(parsed.parser)) {
+    named.push_back(folded(command));
+  }
+  const std::vector<std::wstring> expected = modelBurns(parsed.args);
+  if (named != expected || BurnCommandLine::namesABurn(parsed.parser) != !expected.empty()) {
+    std::string list;
+    for (const std::wstring& name : expected) {
+      list += " " + narrow(name);
+    }
+    return "the line names " + std::to_string(named.size()) + " burning commands, the model" +
+           (list.empty() ? " none" : list);
+  }
+  return {};
+}
+
 } // namespace
 
 std::string checkCommandLine(std::string_view input) {
@@ -165,6 +246,12 @@ std::string checkCommandLine(std::string_view input) {
     if (std::string problem = checkLookup(first, name); !problem.empty()) {
       return problem;
     }
+    if (std::string problem = checkFirstValueRule(first, name); !problem.empty()) {
+      return problem;
+    }
+  }
+  if (std::string problem = checkBurnsNamed(first); !problem.empty()) {
+    return problem;
   }
   return checkBurningLine(first);
 }

@@ -28,8 +28,15 @@ std::string fileBytes(const std::filesystem::path& path) {
 }
 
 // A list of names as the profile functions give it (duplicates included).
+// The profile functions end what they give with a NUL: one buffer serves
+// every call, never cleared (zero-filling it for each call took most of a run).
+std::vector<wchar_t>& profileBuffer() {
+  static std::vector<wchar_t> buffer(1 << 16);
+  return buffer;
+}
+
 std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file) {
-  std::vector<wchar_t> buffer(1 << 16, L'\0');
+  std::vector<wchar_t>& buffer = profileBuffer();
   const DWORD length =
       GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
   // An empty name (a key line "=value") ends no list: the walk goes to the
@@ -44,7 +51,7 @@ std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file
 }
 
 std::wstring text(const wchar_t* section, const std::wstring& key, const std::wstring& file) {
-  std::vector<wchar_t> buffer(1 << 16, L'\0');
+  std::vector<wchar_t>& buffer = profileBuffer();
   GetPrivateProfileStringW(section, key.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
   return buffer.data();
 }
@@ -153,8 +160,15 @@ std::string checkLedSection(const std::wstring& file) {
   LedConfig led;
   const LedConfigSection::Outcome outcome =
       LedConfigSection::read(ini, LedConfigSection::ALL_KEYS, LedConfigSection::EmptyKey::ReadsAsZero, led);
+  if (outcome.status == LedConfigSection::Status::NameRepeated &&
+      !givenTwice(file, LedConfigSection::NAME, outcome.name)) {
+    return "Netvise refuses the LED section as giving '" + narrow(outcome.name) + "' twice, which the file does not";
+  }
   if (outcome.status != LedConfigSection::Status::Read) {
     return {};
+  }
+  if (repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS))) {
+    return "Netvise reads the LED section from a file that gives it, or one of its keys, twice";
   }
   for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
     const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
@@ -178,9 +192,76 @@ std::string checkLedSection(const std::wstring& file) {
   return {};
 }
 
+// The location keys read as the C runtime's wcstoul reads base 16, kept to
+// 8 bits; the first empty one ends the reading with 1.
+// A file that holds a NUL character cannot be read whole (-1).
+std::string checkLocation(const std::wstring& file, bool holdsNul) {
+  KoraConfigFileManager config;
+  config.open(file, false);
+  uint8_t read[3] = {0xA5, 0xA5, 0xA5};
+  const ResultCode status = config.readLocation(&read[0], &read[1], &read[2]);
+  if (status == RESULT_ERROR) {
+    return holdsNul ? std::string() : "the location of a file without a NUL character is unreadable";
+  }
+  const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring said = text(L"Device", keys[i], file);
+    if (said.empty()) {
+      return status == RESULT_NOT_APPLICABLE ? std::string()
+                                             : "[Device] " + narrow(keys[i]) + " is empty, yet the location reads";
+    }
+    const auto expected = static_cast<uint8_t>(referenceWcstoul(said, 16) & 0xFF);
+    if (read[i] != expected) {
+      return "[Device] " + narrow(keys[i]) + " '" + narrow(said) + "' reads as " + hexNumber(read[i]) + ", expected " +
+             hexNumber(expected);
+    }
+  }
+  return status == RESULT_OK ? std::string() : "a whole location does not read";
+}
+
+// A file of whole lines, one for each byte of the input: a section header
+// of the file, or one of its keys with a value of some shape. Files that
+// give a name twice, or every key but one, are a few bytes away.
+std::string linesOf(std::string_view input) {
+  static const std::vector<std::wstring> names = [] {
+    std::vector<std::wstring> list = {L"[LED]", L"[eFuse]", L"[Device]", L"[PHY Template]", L"[ led ]",
+                                      L"SubsystemID", L"Bus", L"Device", L"Function"};
+    for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
+      list.push_back(LedConfigSection::keyName(i));
+    }
+    return list;
+  }();
+  static const char* const values[] = {"=0x1", "=2", "=", " = 0xE000 ", "=zz", "=0x10000", "=-1", "=0x12345678"};
+  std::string text;
+  for (const char byte : input) {
+    const auto b = static_cast<uint8_t>(byte);
+    const std::wstring& name = names[b % names.size()];
+    text += narrow(name);
+    if (name[0] != L'[') {
+      text += values[b / names.size() % std::size(values)];
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string checkFile(std::string_view input);
+
 } // namespace
 
 std::string checkConfigFile(std::string_view input) {
+  if (std::string problem = checkFile(input); !problem.empty()) {
+    return problem;
+  }
+  if (std::string problem = checkFile(linesOf(input)); !problem.empty()) {
+    return "in the file of lines\n" + linesOf(input) + problem;
+  }
+  return {};
+}
+
+namespace {
+
+std::string checkFile(std::string_view input) {
   static unsigned fileNumber = 0;
   const std::filesystem::path path = FuzzFolder::path() / ("config-" + std::to_string(fileNumber++) + ".cfg");
   std::ofstream(path, std::ios::binary) << input;
@@ -192,6 +273,9 @@ std::string checkConfigFile(std::string_view input) {
   if (problem.empty()) {
     problem = checkLedSection(file);
   }
+  if (problem.empty()) {
+    problem = checkLocation(file, input.find('\0') != std::string_view::npos);
+  }
   if (problem.empty() && fileBytes(path) != input) {
     problem = "reading the configuration file changed it";
   }
@@ -199,5 +283,7 @@ std::string checkConfigFile(std::string_view input) {
   std::filesystem::remove(path, ignored);
   return problem;
 }
+
+} // namespace
 
 } // namespace qzfuzz

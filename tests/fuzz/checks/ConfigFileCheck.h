@@ -1,6 +1,7 @@
 // The controller configuration file's readers: Fuseforge's subsystem ID and
-// LED configuration (-ssid -file, -ledapp) and the LED section's own reader
-// and writer that Netvise's LED page uses. The input is the file's bytes.
+// LED configuration (-ssid -file, -ledapp), the LED section's own reader
+// and writer that Netvise's LED page uses, and the location keys of the
+// "Device" section. The input is the file's bytes.
 #pragma once
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 namespace qzfuzz {
 
 // A value read is the number the file's text for it says, from a file that
-// gives its section and key once; a read refused as ambiguous names a section
+// gives its section and keys once (for Fuseforge and for Netvise alike); a read refused as ambiguous names a section
 // or key the file does give twice; reading never changes the file; LED values
 // read and written to a new file read back the same.
 std::string checkConfigFile(std::string_view input);

@@ -2,12 +2,17 @@
 
 #include "CommandLineCheck.h"
 #include "ConfigFileCheck.h"
+#include "DeviceListCheck.h"
 #include "HexTextCheck.h"
 #include "IndexTextCheck.h"
 #include "IniDocumentCheck.h"
+#include "LedSimulationCheck.h"
+#include "LoopwardenArgsCheck.h"
 #include "MacTextCheck.h"
+#include "PhyTemplateCheck.h"
 #include "ProfileCheck.h"
 #include "StateFileCheck.h"
+#include "TabListCheck.h"
 
 namespace qzfuzz {
 
@@ -17,6 +22,9 @@ const std::vector<Target>& targets() {
       {"index_text", checkIndexText},     {"command_line", checkCommandLine},
       {"ini_document", checkIniDocument}, {"profile", checkProfile},
       {"state_file", checkStateFile},     {"config_file", checkConfigFile},
+      {"phy_template", checkPhyTemplate}, {"tab_list", checkTabList},
+      {"led_simulation", checkLedSimulation}, {"device_list", checkDeviceList},
+      {"loopwarden_args", checkLoopwardenArgs},
   };
   return all;
 }

@@ -6,6 +6,7 @@
 
 #include "FuzzInput.h"
 #include "IniDocument.h"
+#include "ReferenceIni.h"
 
 namespace qzfuzz {
 
@@ -60,11 +61,42 @@ View without(View view, const std::wstring& section, const std::wstring& key) {
   return view;
 }
 
+bool utf8Text(std::string_view bytes) {
+  return !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF");
+}
+
+// A set changes one line or adds a section and key at the end of one: every
+// other line of the file is still there, byte for byte and in its place.
+std::string checkOtherLines(const std::string& before, const std::string& after) {
+  if (!utf8Text(before)) {
+    return {};
+  }
+  const std::vector<std::string_view> was = rawLines(before).lines;
+  const std::vector<std::string_view> now = rawLines(after).lines;
+  size_t head = 0;
+  while (head < was.size() && head < now.size() && was[head] == now[head]) {
+    ++head;
+  }
+  size_t tail = 0;
+  while (tail < was.size() - head && tail < now.size() - head &&
+         was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) {
+    ++tail;
+  }
+  if (was.size() - head - tail > 1 || now.size() - head - tail > 2) {
+    return "a set changed other lines than its own, from line " + std::to_string(head + 1);
+  }
+  return {};
+}
+
 std::string checkSet(const IniDocument& original, const std::wstring& section, const std::wstring& key) {
   IniDocument doc = original;
   const View before = viewOf(doc);
   doc.setValue(section, key, kNewValue);
-  const IniDocument reread = IniDocument::parse(doc.serialize());
+  const std::string written = doc.serialize();
+  if (std::string problem = checkOtherLines(original.serialize(), written); !problem.empty()) {
+    return problem;
+  }
+  const IniDocument reread = IniDocument::parse(written);
   if (reread.value(section, key) != std::optional<std::wstring>(kNewValue)) {
     return "[" + narrow(section) + "] " + narrow(key) + " set does not read back:\n" + describe(viewOf(reread));
   }
@@ -75,11 +107,60 @@ std::string checkSet(const IniDocument& original, const std::wstring& section, c
   return {};
 }
 
+// Written back unchanged, a UTF-8 file is its lines as they were, each ended
+// the one way the file ends its lines.
+std::string expectedUnchanged(std::string_view input) {
+  std::string bom;
+  if (input.starts_with("\xEF\xBB\xBF")) {
+    bom = input.substr(0, 3);
+    input.remove_prefix(3);
+  }
+  const RawLines raw = rawLines(input);
+  std::string text = bom;
+  for (const std::string_view line : raw.lines) {
+    text.append(line).append(raw.crlf ? "\r\n" : "\n");
+  }
+  return text;
+}
+
+// Each section a lookup finds, and each key or bare name in it, reads as
+// the line itself says.
+std::string checkValues(const IniDocument& doc, std::string_view input) {
+  const std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(input);
+  if (!lines) {
+    return {};
+  }
+  std::vector<std::wstring> sections;
+  for (const ReferenceIniLine& line : *lines) {
+    if (line.kind == ReferenceIniLine::Kind::Section) {
+      sections.push_back(line.name);
+    }
+  }
+  if (doc.sectionNames() != sections) {
+    return "the section names read are not the file's headers";
+  }
+  for (const ReferenceEntry& entry : lookupEntries(*lines)) {
+    const std::optional<std::wstring> value = doc.value(entry.section, entry.key);
+    if (value != entry.value) {
+      return "[" + narrow(entry.section) + "] " + narrow(entry.key) + " reads as " +
+             (value ? "'" + narrow(*value) + "'" : "nothing") + ", its line says " +
+             (entry.value ? "'" + narrow(*entry.value) + "'" : "no value");
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 std::string checkIniDocument(std::string_view input) {
   const IniDocument doc = IniDocument::parse(std::string(input));
   const std::string written = doc.serialize();
+  if (utf8Text(input) && written != expectedUnchanged(input)) {
+    return "a file written back unchanged is not its lines as they were";
+  }
+  if (std::string problem = checkValues(doc, input); !problem.empty()) {
+    return problem;
+  }
   const IniDocument reread = IniDocument::parse(written);
   if (viewOf(reread) != viewOf(doc)) {
     return "written back unchanged, the file reads otherwise:\nbefore\n" + describe(viewOf(doc)) + "after\n" +

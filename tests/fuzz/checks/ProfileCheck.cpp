@@ -10,6 +10,7 @@
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "IniHelper_Win.h"
+#include "ReferenceIni.h"
 #include "qz/win32.h"
 
 namespace qzfuzz {
@@ -103,6 +104,24 @@ bool sameName(const std::wstring& a, const std::wstring& b) {
          });
 }
 
+// Each key a lookup finds reads as its line says, by a plain reading of the text.
+std::string checkAgainstLines(const std::string& bytes, const std::wstring& file, DWORD size) {
+  const std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(bytes);
+  if (!lines) {
+    return {};
+  }
+  for (const ReferenceEntry& entry : lookupEntries(*lines)) {
+    if (!entry.value) {
+      continue;
+    }
+    if (const std::wstring read = valueOf(entry.section, entry.key, file, size); read != *entry.value) {
+      return "[" + narrow(entry.section) + "] " + narrow(entry.key) + " reads as '" + narrow(read) +
+             "', its line says '" + narrow(*entry.value) + "'";
+    }
+  }
+  return {};
+}
+
 } // namespace
 
 std::string checkProfile(std::string_view input) {
@@ -122,6 +141,9 @@ std::string checkProfile(std::string_view input) {
 
   Values before;
   std::string problem = readAll(file, size, holdsNul(bytes), before);
+  if (problem.empty()) {
+    problem = checkAgainstLines(bytes, file, size);
+  }
   // A key line that starts as a section header or a comment reads as
   // one, on Windows as here: such a key cannot be read back anywhere.
   const std::wstring keyName = trimmed(key);

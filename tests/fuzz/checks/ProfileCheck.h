@@ -8,7 +8,8 @@
 namespace qzfuzz {
 
 // The INI helper reads what the profile functions read, and refuses (-1)
-// exactly the files that hold a NUL character; a write that is refused leaves
+// exactly the files that hold a NUL character; each value reads as its line
+// says by a plain reading of the text; a write that is refused leaves
 // the file's bytes as they were; a write that succeeds reads back as written
 // and every other value reads as before.
 std::string checkProfile(std::string_view input);

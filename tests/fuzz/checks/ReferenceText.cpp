@@ -1,6 +1,7 @@
 #include "ReferenceText.h"
 
 #include <cwchar>
+#include <cwctype>
 
 namespace qzfuzz {
 
@@ -45,6 +46,46 @@ std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum)
 
 std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum) {
   return digitsValue(startsWithHexPrefix(text) ? text.substr(2) : text, maximum);
+}
+
+uint32_t referenceWcstoul(const std::wstring& text, int base) {
+  size_t at = 0;
+  while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at]))) {
+    ++at;
+  }
+  const bool negative = at < text.size() && text[at] == L'-';
+  if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
+    ++at;
+  }
+  const auto digit = [base](wchar_t c) {
+    int value = 99;
+    if (c >= L'0' && c <= L'9') {
+      value = c - L'0';
+    } else if (c >= L'a' && c <= L'z') {
+      value = c - L'a' + 10;
+    } else if (c >= L'A' && c <= L'Z') {
+      value = c - L'A' + 10;
+    }
+    return value < base ? value : -1;
+  };
+  const bool prefixed = base == 16 && at + 2 < text.size() && text[at] == L'0' &&
+                        (text[at + 1] == L'x' || text[at + 1] == L'X') && digit(text[at + 2]) >= 0;
+  if (prefixed) {
+    at += 2;
+  }
+  uint64_t value = 0;
+  bool beyond = false;
+  for (; at < text.size() && digit(text[at]) >= 0; ++at) {
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(text[at]));
+    if (value > 0xFFFFFFFFu) {
+      beyond = true;
+      value = 0xFFFFFFFFu;
+    }
+  }
+  if (beyond) {
+    return 0xFFFFFFFFu;
+  }
+  return negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
 } // namespace qzfuzz

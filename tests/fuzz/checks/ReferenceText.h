@@ -14,4 +14,10 @@ std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum)
 // when it is at most maximum.
 std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum);
 
+// The C runtime's wcstoul into Windows' 32-bit unsigned long: white space,
+// one sign, "0x" in base 16, digits up to the first other character (none
+// gives 0); a minus sign negates, and a number beyond 32 bits gives
+// 0xFFFFFFFF whatever its sign.
+uint32_t referenceWcstoul(const std::wstring& text, int base);
+
 } // namespace qzfuzz

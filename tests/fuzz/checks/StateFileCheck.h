@@ -7,7 +7,10 @@
 namespace qzfuzz {
 
 // A file that does not load is left as it is; one that loads is written back
-// as the canonical text of its state, which loads as the same state.
+// as the canonical text of its state, which loads as the same state. And a
+// factory controller's file with one number field set from the input's first
+// bytes loads exactly when the number is inside that field's documented
+// range, and then holds it.
 std::string checkStateFile(std::string_view input);
 
 } // namespace qzfuzz

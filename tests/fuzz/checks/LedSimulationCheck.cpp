@@ -1,0 +1,65 @@
+#include "LedSimulationCheck.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <fstream>
+
+#include "FuzzFolder.h"
+#include "FuzzInput.h"
+#include "LedSimulationFile.h"
+#include "ReferenceIni.h"
+
+namespace qzfuzz {
+
+namespace {
+
+std::optional<uint32_t> expectedValue(const std::wstring& text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  size_t at = text.starts_with(L"0x") || text.starts_with(L"0X") ? 2 : 0;
+  uint64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const wchar_t c = text[at];
+    const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                      : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                      : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                               : -1;
+    if (digit < 0) {
+      break;
+    }
+    value = std::min<uint64_t>(value * 16 + static_cast<unsigned>(digit), 0xFFFFFFFFu);
+  }
+  return static_cast<uint32_t>(value & 0xFFFF);
+}
+
+} // namespace
+
+std::string checkLedSimulation(std::string_view input) {
+  static unsigned fileNumber = 0;
+  const std::filesystem::path path = FuzzFolder::path() / ("simulation-" + std::to_string(fileNumber++) + ".cfg");
+  std::ofstream(path, std::ios::binary) << input;
+  const std::optional<qzsim::LedValues> values = qzsim::readLedSimulationFile(path);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  if (!values) {
+    const bool plainText = referenceValue(input, L"LED", L"S0-A00B").has_value();
+    return plainText ? "a simulation file that exists does not read" : std::string();
+  }
+  const wchar_t* groups[] = {L"S0", L"S3", L"S5", L"Disable"};
+  for (size_t i = 0; i < values->size(); ++i) {
+    wchar_t key[24];
+    std::swprintf(key, 24, L"%ls-A00%lc", groups[i / 5], static_cast<wchar_t>(L'B' + i % 5));
+    const std::optional<std::wstring> text = referenceValue(input, L"LED", key);
+    if (!text) {
+      return {};  // no plain reading of this file's text
+    }
+    if ((*values)[i] != expectedValue(*text)) {
+      return "LED simulation key " + narrow(key) + " '" + narrow(*text) + "' reads as " +
+             ((*values)[i] ? hexNumber(*(*values)[i]) : "none");
+    }
+  }
+  return {};
+}
+
+} // namespace qzfuzz

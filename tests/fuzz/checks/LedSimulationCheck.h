@@ -1,0 +1,15 @@
+// The virtual driver's reading of the LED simulation file (qz6295.cfg in the
+// drivers folder). The input is the file's bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qzfuzz {
+
+// Each of the twenty keys "S0-A00B" ... "Disable-A00F" with a value gives
+// that value (an optional "0x", hexadecimal digits up to the first other
+// character, kept to 16 bits); a missing or empty key gives none; all by a
+// plain reading of the file.
+std::string checkLedSimulation(std::string_view input);
+
+} // namespace qzfuzz

@@ -1,0 +1,65 @@
+#include "PhyTemplateCheck.h"
+
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+
+#include "FuzzFolder.h"
+#include "FuzzInput.h"
+#include "PhyTemplateSection.h"
+#include "ReferenceIni.h"
+#include "ReferenceText.h"
+
+namespace qzfuzz {
+
+namespace {
+
+constexpr uint32_t kRegisters[] = {0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x4A, 0x51, 0x57};
+
+std::wstring keyOf(uint32_t reg) {
+  wchar_t key[16];
+  std::swprintf(key, 16, L"PHYExt%02X", reg);
+  return key;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string checkPhyTemplate(std::string_view input) {
+  static unsigned fileNumber = 0;
+  const std::filesystem::path path = FuzzFolder::path() / ("template-" + std::to_string(fileNumber++) + ".cfg");
+  std::ofstream(path, std::ios::binary) << input;
+  PhyRegisterMap map;
+  std::string problem;
+  if (!PhyTemplateSection::importFrom(path.wstring(), map)) {
+    problem = "a file that exists does not import";
+  } else if (map.size() != std::size(kRegisters)) {
+    problem = "the import gives " + std::to_string(map.size()) + " registers";
+  }
+  for (const uint32_t reg : kRegisters) {
+    if (!problem.empty()) {
+      break;
+    }
+    const std::optional<std::wstring> text = referenceValue(input, L"PHY Template", keyOf(reg));
+    if (!text) {
+      break;  // no plain reading of this file's text
+    }
+    const uint32_t expected = referenceWcstoul(*text, 16);
+    if (map[reg] != expected) {
+      problem = narrow(keyOf(reg)) + " '" + narrow(*text) + "' imports as " + hexNumber(map[reg]) + ", expected " +
+                hexNumber(expected);
+    }
+  }
+  if (problem.empty() && fileBytes(path) != input) {
+    problem = "the import changed the file";
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return problem;
+}
+
+} // namespace qzfuzz
