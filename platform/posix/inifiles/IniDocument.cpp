@@ -1,11 +1,11 @@
 #include "IniDocument.h"
-#include "SimText.h"
+#include "WideText.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 
-namespace qzsim {
+namespace qz::posix {
 
 namespace {
 
@@ -410,4 +410,4 @@ bool IniDocument::removeSection(const std::wstring& section) {
   return true;
 }
 
-} // namespace qzsim
+} // namespace qz::posix

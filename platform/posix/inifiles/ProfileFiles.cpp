@@ -11,9 +11,7 @@
 #include "FileBytes.h"
 #include "FileLock.h"
 
-namespace qzsim {
-
-using qz::posix::AtomicFile;
+namespace qz::posix {
 
 namespace {
 
@@ -51,7 +49,7 @@ std::string directoryOf(const std::string& path) {
 class DirectoryLock {
 public:
   explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    m_error = m_fd < 0 ? errno : qz::posix::FileLock::lockExclusive(m_fd);
+    m_error = m_fd < 0 ? errno : FileLock::lockExclusive(m_fd);
   }
   ~DirectoryLock() {
     if (m_fd >= 0) {
@@ -175,7 +173,7 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
     }
   }
   std::string bytes;
-  if (error = qz::posix::FileBytes::readAll(fd, st.st_size, bytes); error != 0) {
+  if (error = FileBytes::readAll(fd, st.st_size, bytes); error != 0) {
     return nullptr;
   }
   document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));
@@ -253,4 +251,4 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   return 0;
 }
 
-} // namespace qzsim
+} // namespace qz::posix
