@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "DirectoryOf.h"
 #include "FileBytes.h"
 #include "FileLock.h"
 
@@ -32,14 +33,6 @@ std::string resolveTarget(const std::string& path) {
     }
   }
   return path;
-}
-
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Serialises writers in one directory (readers need no lock: they see the old
