@@ -28,6 +28,9 @@ function(qz_attach_version target product)
   endif()
   set(_out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.cpp)
   configure_file(${QZ_VERSION_TEMPLATE} ${_out} @ONLY)
+  # The block's builder is the platform's own; the program's sources do not see it.
+  set_source_files_properties(${_out} PROPERTIES
+    INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:qzplatform_internals,INTERFACE_INCLUDE_DIRECTORIES>")
   target_sources(${target} PRIVATE ${_out})
   target_link_libraries(${target} PRIVATE qzplatform)
 endfunction()

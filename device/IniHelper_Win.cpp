@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 #include <string>
 #include <vector>
+
+#include "qz/profilenames.h"
 
 namespace {
 constexpr DWORD kFirstReadSize = 256;
 // A value or a list of names longer than this is no configuration's: it is
 // refused rather than read in part.
 constexpr DWORD kLargestReadSize = 1u << 24;
-
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
-
-std::wstring trimmed(const std::wstring& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && isBlank(text[begin])) {
-    ++begin;
-  }
-  while (end > begin && isBlank(text[end - 1])) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
-}
 
 // Whether the file's text holds a NUL character: a zero byte in an 8-bit file,
 // a zero code unit in a UTF-16 file (one with a byte-order mark). A file that
@@ -184,19 +171,7 @@ int IniHelper_Win::findRepeatedName(const wchar_t* section, const std::vector<st
   return 0;
 }
 
-bool IniHelper_Win::sameName(const std::wstring& a, const std::wstring& b) {
-  const std::wstring left = trimmed(a);
-  const std::wstring right = trimmed(b);
-  if (left.size() != right.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (std::towlower(static_cast<wint_t>(left[i])) != std::towlower(static_cast<wint_t>(right[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool IniHelper_Win::sameName(const std::wstring& a, const std::wstring& b) { return qz::sameProfileName(a, b); }
 
 int IniHelper_Win::writeString(const wchar_t* section, const wchar_t* key, const wchar_t* value) {
   return WritePrivateProfileStringW(section, key, value, m_filePath.c_str()) ? 0 : -1;

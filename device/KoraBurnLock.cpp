@@ -1,5 +1,7 @@
 #include "KoraBurnLock.h"
 
+#include "KoraUtility.h"
+
 #include <cwchar>
 
 #include "qz/win32.h"
@@ -16,7 +18,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
   switch (WaitForSingleObject(m_mutex, waitMs)) {
   case WAIT_ABANDONED:
     m_abandoned = true;
-    OutputDebugStringW(L"[Kelvarine] [KoraBurnLock] The last burner of this controller ended while burning.");
+    debugLog({L"KoraBurnLock"}, L"The last burner of this controller ended while burning.");
     [[fallthrough]];
   case WAIT_OBJECT_0:
     m_held = true;

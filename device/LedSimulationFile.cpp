@@ -59,7 +59,7 @@ void LedSimulationFile::putBack(bool hadFile, const std::wstring& earlier) const
   const bool putBack =
       hadFile ? CopyFileW(earlier.c_str(), m_path.c_str(), FALSE) != FALSE : !exists() || remove();
   if (!putBack) {
-    OutputDebugStringW(L"[Kelvarine] [LedSimulationFile] [stage] Restore of the simulation file failed!");
+    debugLog({L"LedSimulationFile", L"stage"}, L"Restore of the simulation file failed!");
   }
 }
 

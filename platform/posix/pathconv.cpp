@@ -2,6 +2,8 @@
 #include "qz/posix/pathconv.h"
 #include "qz/posix/utf8.h"
 
+#include "DirectoryOf.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -19,13 +21,8 @@ std::string posixPath(const wchar_t* path) {
 
 namespace {
 bool parentExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return true;
-  }
-  const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st{};
-  return ::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(posix::directoryOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 } // namespace
 

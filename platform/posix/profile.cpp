@@ -10,10 +10,10 @@
 
 namespace {
 
-using qzsim::ProfileFiles;
+using qz::posix::ProfileFiles;
 
 // The parsed file, or null with the last error set when it cannot be read.
-std::shared_ptr<const qzsim::IniDocument> loadDocument(const wchar_t* fileName) {
+std::shared_ptr<const qz::posix::IniDocument> loadDocument(const wchar_t* fileName) {
   if (fileName == nullptr) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
@@ -42,7 +42,7 @@ DWORD copyValue(const std::wstring& text, LPWSTR buffer, DWORD size) {
 
 // Windows leaves a section without a name ("[]") out of the list of section
 // names.
-std::vector<std::wstring> namedSections(const qzsim::IniDocument& doc) {
+std::vector<std::wstring> namedSections(const qz::posix::IniDocument& doc) {
   std::vector<std::wstring> names = doc.sectionNames();
   std::erase_if(names, [](const std::wstring& name) { return name.empty(); });
   return names;
@@ -88,7 +88,7 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
   if (returned == nullptr || size == 0) {
     return 0;
   }
-  const std::shared_ptr<const qzsim::IniDocument> doc = loadDocument(fileName);
+  const std::shared_ptr<const qz::posix::IniDocument> doc = loadDocument(fileName);
   if (section == nullptr) {
     return copyList(doc ? namedSections(*doc) : std::vector<std::wstring>{}, returned, size);
   }
@@ -182,7 +182,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   }
 
   const std::string path = qz::posixPath(fileName);
-  const int error = ProfileFiles::instance().write(path, [&](qzsim::IniDocument& doc) {
+  const int error = ProfileFiles::instance().write(path, [&](qz::posix::IniDocument& doc) {
     bool changed = true;
     if (key == nullptr) {
       changed = doc.removeSection(section);

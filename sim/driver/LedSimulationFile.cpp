@@ -7,6 +7,9 @@
 #include "ProfileFiles.h"
 
 namespace qzsim {
+
+using qz::posix::ProfileFiles;
+
 namespace {
 
 // As the programs read these values (wcstoul, base 16): leading blanks, an

@@ -19,6 +19,7 @@
 namespace qzsim {
 
 using qz::posix::AtomicFile;
+using qz::posix::FileTextCache;
 
 namespace {
 

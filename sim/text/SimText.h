@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "WideText.h"
+
 namespace qzsim {
 
-std::string toUtf8(const std::wstring& text);
-std::wstring fromUtf8(const std::string& text);
-// Appends the UTF-16 code units of text (surrogate pairs above U+FFFF).
-std::u16string toUtf16(const std::wstring& text);
+// The platform's conversions, the same for the stand-ins and the controller.
+using qz::posix::fromUtf8;
+using qz::posix::toUtf16;
+using qz::posix::toUtf8;
 
 // "0x1004" style numbers in the state files and the tool; decimal is accepted too.
 bool parseNumber(const std::string& text, uint64_t& value);

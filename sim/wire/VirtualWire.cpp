@@ -24,9 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "SystemError.h"
+
 extern char** environ;
 
 namespace qzsim {
+
+using qz::posix::systemError;
 
 namespace {
 
@@ -36,7 +40,7 @@ const char* const NETNS_DIR = "/run/netns/";
 bool runIp(const std::vector<std::string>& args, std::string& error) {
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) {
-    error = std::strerror(errno);
+    error = systemError("cannot make a pipe for", "ip", errno);
     return false;
   }
   posix_spawn_file_actions_t actions;
@@ -64,7 +68,7 @@ bool runIp(const std::vector<std::string>& args, std::string& error) {
   }
   ::close(errPipe[0]);
   if (spawned != 0) {
-    error = std::string("cannot run ip: ") + std::strerror(spawned);
+    error = systemError("cannot run", "ip", spawned);
     return false;
   }
   int status = 0;
@@ -117,11 +121,11 @@ public:
   bool open(const std::filesystem::path& path, bool create, std::string& error) {
     m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0644);
     if (m_fd < 0) {
-      error = errno == ENOENT ? "no wire is up for this state root" : path.string() + ": " + std::strerror(errno);
+      error = errno == ENOENT ? "no wire is up for this state root" : systemError("cannot open", path, errno);
       return false;
     }
     if (create && ::ftruncate(m_fd, sizeof(WireControl)) != 0) {
-      error = std::strerror(errno);
+      error = systemError("cannot size", path, errno);
       return false;
     }
     struct stat info{};
@@ -131,7 +135,7 @@ public:
     }
     void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (mapped == MAP_FAILED) {
-      error = std::strerror(errno);
+      error = systemError("cannot map", path, errno);
       return false;
     }
     if (create) {
@@ -198,7 +202,7 @@ template <class Work>
 bool runInNamespace(const std::string& netns, const std::string& failure, std::string& error, Work work) {
   const pid_t child = ::fork();
   if (child < 0) {
-    error = std::strerror(errno);
+    error = systemError("cannot start a process for network namespace", netns, errno);
     return false;
   }
   if (child == 0) {
@@ -282,14 +286,14 @@ bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
   }
   const int fd = ::open((NETNS_DIR + netns).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = "network namespace " + netns + ": " + std::strerror(errno);
+    error = systemError("network namespace", netns, errno);
     return false;
   }
   const int result = ::setns(fd, CLONE_NEWNET);
   const int savedErrno = errno;
   ::close(fd);
   if (result != 0) {
-    error = "cannot enter network namespace " + netns + ": " + std::strerror(savedErrno);
+    error = systemError("cannot enter network namespace", netns, savedErrno);
     return false;
   }
   return true;
@@ -361,13 +365,13 @@ bool VirtualWire::startReflector(WireControl* control, int controlFd, const Link
                                  std::string& error) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) {
-    error = std::strerror(errno);
+    error = systemError("cannot make a pipe for the reflector of network namespace", control->netns, errno);
     return false;
   }
   const std::string netns = control->netns;
   const pid_t middle = ::fork();
   if (middle < 0) {
-    error = std::strerror(errno);
+    error = systemError("cannot start the reflector of network namespace", netns, errno);
     ::close(ready[0]);
     ::close(ready[1]);
     return false;

@@ -8,6 +8,8 @@
 
 namespace qzsim {
 
+using qz::posix::FileMark;
+
 namespace {
 
 struct ProbeCache {

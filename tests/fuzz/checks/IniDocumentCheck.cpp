@@ -12,7 +12,7 @@ namespace qzfuzz {
 
 namespace {
 
-using qzsim::IniDocument;
+using qz::posix::IniDocument;
 
 constexpr const wchar_t* kNewValue = L"0x5A5A set";
 constexpr const wchar_t* kNewKey = L"FuzzAddedKey";

@@ -8,12 +8,11 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "DirectoryOf.h"
 #include "FileBytes.h"
 #include "FileLock.h"
 
-namespace qzsim {
-
-using qz::posix::AtomicFile;
+namespace qz::posix {
 
 namespace {
 
@@ -36,14 +35,6 @@ std::string resolveTarget(const std::string& path) {
   return path;
 }
 
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // Serialises writers in one directory (readers need no lock: they see the old
 // file or the new one), so two processes never lose each other's changes. A
 // write that cannot take it fails with the reason, as a Windows profile write
@@ -51,7 +42,7 @@ std::string directoryOf(const std::string& path) {
 class DirectoryLock {
 public:
   explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    m_error = m_fd < 0 ? errno : qz::posix::FileLock::lockExclusive(m_fd);
+    m_error = m_fd < 0 ? errno : FileLock::lockExclusive(m_fd);
   }
   ~DirectoryLock() {
     if (m_fd >= 0) {
@@ -175,7 +166,7 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
     }
   }
   std::string bytes;
-  if (error = qz::posix::FileBytes::readAll(fd, st.st_size, bytes); error != 0) {
+  if (error = FileBytes::readAll(fd, st.st_size, bytes); error != 0) {
     return nullptr;
   }
   document = std::make_shared<IniDocument>(IniDocument::parse(std::move(bytes)));
@@ -253,4 +244,4 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   return 0;
 }
 
-} // namespace qzsim
+} // namespace qz::posix

@@ -17,7 +17,7 @@
 #include "FileMark.h"
 #include "IniDocument.h"
 
-namespace qzsim {
+namespace qz::posix {
 
 class ProfileFiles {
 public:
@@ -66,4 +66,4 @@ private:
   uint64_t m_uses = 0;
 };
 
-} // namespace qzsim
+} // namespace qz::posix

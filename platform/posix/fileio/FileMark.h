@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-namespace qzsim {
+namespace qz::posix {
 
 struct FileMark {
   bool exists = false;
@@ -33,4 +33,4 @@ struct FileMark {
   bool settledAt(int64_t checkedNs, int64_t windowNs) const;
 };
 
-} // namespace qzsim
+} // namespace qz::posix

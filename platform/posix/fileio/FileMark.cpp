@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace qzsim {
+namespace qz::posix {
 
 namespace {
 int64_t nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
@@ -35,4 +35,4 @@ bool FileMark::settledAt(int64_t checkedNs, int64_t windowNs) const {
   return !exists || modifiedNs + windowNs < checkedNs;
 }
 
-} // namespace qzsim
+} // namespace qz::posix

@@ -12,7 +12,7 @@
 
 namespace {
 
-using qzsim::ProfileFiles;
+using qz::posix::ProfileFiles;
 
 std::wstring valueOf(const std::filesystem::path& path) {
   const ProfileFiles::Read read = ProfileFiles::instance().read(path.string());

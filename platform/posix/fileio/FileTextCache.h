@@ -12,7 +12,7 @@
 
 #include "FileMark.h"
 
-namespace qzsim {
+namespace qz::posix {
 
 class FileTextCache {
 public:
@@ -43,4 +43,4 @@ private:
   std::map<std::string, Entry> m_entries;
 };
 
-} // namespace qzsim
+} // namespace qz::posix

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qzsim {
+namespace qz::posix {
 
 class IniDocument {
 public:
@@ -90,4 +90,4 @@ private:
   std::optional<char> m_strayByte;
 };
 
-} // namespace qzsim
+} // namespace qz::posix

@@ -5,7 +5,7 @@
 
 #include "FileBytes.h"
 
-namespace qzsim {
+namespace qz::posix {
 
 namespace {
 
@@ -33,7 +33,7 @@ bool FileTextCache::read(const std::filesystem::path& path, uint64_t changeCount
     }
   }
   Entry entry{changeCount, mark, mark.settledAt(markedAt, SETTLE_NS), {}};
-  if (!qz::posix::FileBytes::read(path, entry.text)) {
+  if (!FileBytes::read(path, entry.text)) {
     const int readErrno = errno;
     if (readErrno == ENOENT && !mark.exists) {
       remember(key, std::move(entry));
@@ -68,4 +68,4 @@ void FileTextCache::remember(const std::string& key, Entry entry) {
   m_entries[key] = std::move(entry);
 }
 
-} // namespace qzsim
+} // namespace qz::posix

@@ -1,41 +1,21 @@
 #include "IniDocument.h"
-#include "SimText.h"
+#include "WideText.h"
+#include "qz/profilenames.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 
-namespace qzsim {
+namespace qz::posix {
 
 namespace {
 
 constexpr size_t npos = static_cast<size_t>(-1);
 
-bool isBlank(uint32_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+// A code unit of the file (a byte, or a UTF-16 unit) that is a blank around a name.
+bool isBlank(uint32_t c) { return c < 0x80 && qz::isProfileNameBlank(static_cast<wchar_t>(c)); }
 
-std::wstring trim(const std::wstring& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && isBlank(static_cast<uint32_t>(text[begin]))) {
-    ++begin;
-  }
-  while (end > begin && isBlank(static_cast<uint32_t>(text[end - 1]))) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
-}
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+std::wstring trim(const std::wstring& text) { return std::wstring(qz::profileName(text)); }
 
 bool isAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -232,7 +212,7 @@ bool IniDocument::nameIs(const Line& line, const std::wstring& name) const {
     }
     return true;
   }
-  return sameName(decode(bytes), name);
+  return qz::sameProfileName(decode(bytes), name);
 }
 
 IniDocument::Line IniDocument::addLine(const std::wstring& text) { return addEncodedLine(encode(text)); }
@@ -410,4 +390,4 @@ bool IniDocument::removeSection(const std::wstring& section) {
   return true;
 }
 
-} // namespace qzsim
+} // namespace qz::posix
