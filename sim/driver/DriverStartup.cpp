@@ -1,6 +1,6 @@
 #include "DriverStartup.h"
 
-#include "LedSimulationFile.h"
+#include "LedSimulationReading.h"
 
 namespace qzsim {
 

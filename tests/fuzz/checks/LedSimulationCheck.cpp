@@ -6,7 +6,7 @@
 
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
-#include "LedSimulationFile.h"
+#include "LedSimulationReading.h"
 #include "ReferenceIni.h"
 
 namespace qzfuzz {

@@ -1,4 +1,4 @@
-#include "LedSimulationFile.h"
+#include "LedSimulationReading.h"
 
 #include <algorithm>
 #include <cwctype>
