@@ -287,6 +287,11 @@ int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
     burnLock.emplace(device->getEFuseManager()->burnLockName());
   }
   int status = burnLock ? refuseUnlockedBurn(burnLock->status(), index) : RESULT_OK;
+  // The patch table was read when the device was opened, before the lock:
+  // another burner may have burned since, so the checks read it again.
+  if (burnLock && status == RESULT_OK) {
+    status = device->getEFuseManager()->refreshEFuse();
+  }
   switch (status == RESULT_OK ? firstDeviceCommand(parser) : DeviceCommand::None) {
   case DeviceCommand::Mac: status = burnMacAddress(device, parser); break;
   case DeviceCommand::Ssid: status = burnSubsystemId(device, parser); break;

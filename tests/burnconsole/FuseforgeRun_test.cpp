@@ -1067,7 +1067,7 @@ TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
   qzsim("init");
   const std::string led = file("led1.cfg", ledSection(0x100));
   ASSERT_EQ(fuseforge("-ledapp -confirm -file " + quoted(led)).status, 0);
-  qzsim("fault 0 READ_EFUSE_BYTE --nth 4"); // the comparison's first read
+  qzsim("fault 0 READ_EFUSE_BYTE --nth 5"); // the comparison's first read
   const Step steps[] = {
       {"-ledapp -confirm -file " + quoted(led),
        "Error, load LED setting from eFuse failed=-1!\nOperation failed=-1!\n", 255},
@@ -1082,7 +1082,7 @@ TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
 // corrected file could spend the last block write.
 TEST_F(FuseforgeRun, AnLedBurnWhoseReadBackFailsSaysItWasBurned) {
   qzsim("init");
-  qzsim("fault 0 READ_EFUSE_PATCH --nth 109"); // in the refresh after the burn
+  qzsim("fault 0 READ_EFUSE_PATCH --nth 148"); // in the refresh after the burn
   const Step steps[] = {
       {"-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100))),
        "Error, the LED configuration was burned but could not be read back (failed=-1), check it with -ledexp "
