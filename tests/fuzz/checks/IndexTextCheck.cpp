@@ -1,9 +1,9 @@
 #include "IndexTextCheck.h"
 
-#include <cwctype>
 #include <optional>
 
 #include "FuzzInput.h"
+#include "ReferenceText.h"
 #include "ValueText.h"
 #include "qz/crtnumbers.h"
 
@@ -40,28 +40,6 @@ std::optional<uint32_t> expectedIndex(const std::wstring& text) {
   return decimalValue(core);
 }
 
-// Windows' wcstoul with its 32-bit unsigned long: a magnitude beyond it is
-// the largest value whatever the sign; otherwise a minus sign negates.
-uint32_t expectedCrt(const std::wstring& text) {
-  size_t at = 0;
-  while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at]))) {
-    ++at;
-  }
-  const bool negative = at < text.size() && text[at] == L'-';
-  if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
-    ++at;
-  }
-  const size_t end = std::min(text.find_first_not_of(kDigits, at), text.size());
-  if (end == at) {
-    return 0;
-  }
-  const std::optional<uint32_t> magnitude = decimalValue(text.substr(at, end - at));
-  if (!magnitude) {
-    return 0xFFFFFFFFu;
-  }
-  return negative ? 0u - *magnitude : *magnitude;
-}
-
 } // namespace
 
 std::string checkIndexText(std::string_view input) {
@@ -74,9 +52,9 @@ std::string checkIndexText(std::string_view input) {
            ", expected " + (expected ? std::to_string(*expected) : "a refusal");
   }
   const uint32_t crt = qz::crtWcstoul(text, 10);
-  if (crt != expectedCrt(text)) {
+  if (crt != referenceWcstoul(text, 10)) {
     return "crtWcstoul(base 10) of '" + narrow(text) + "' gives " + std::to_string(crt) + ", expected " +
-           std::to_string(expectedCrt(text));
+           std::to_string(referenceWcstoul(text, 10));
   }
   if (accepted && crt != index) {
     return "crtWcstoul(base 10) of '" + narrow(text) + "' gives " + std::to_string(crt) + ", parseIndexText " +

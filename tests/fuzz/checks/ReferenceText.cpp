@@ -1,5 +1,7 @@
 #include "ReferenceText.h"
 
+#include <algorithm>
+#include <climits>
 #include <cwchar>
 #include <cwctype>
 
@@ -48,12 +50,23 @@ std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maxi
   return digitsValue(startsWithHexPrefix(text) ? text.substr(2) : text, maximum);
 }
 
-uint32_t referenceWcstoul(const std::wstring& text, int base) {
+namespace {
+
+// What the C runtime's number readers share: white space, one sign, "0x" in
+// base 16, then digits up to the first other character. The magnitude stops
+// growing just beyond 32 bits, which every caller treats as out of range.
+struct SignedDigits {
+  bool negative = false;
+  uint64_t magnitude = 0;
+};
+
+SignedDigits readSignedDigits(const std::wstring& text, int base) {
   size_t at = 0;
   while (at < text.size() && std::iswspace(static_cast<wint_t>(text[at]))) {
     ++at;
   }
-  const bool negative = at < text.size() && text[at] == L'-';
+  SignedDigits read;
+  read.negative = at < text.size() && text[at] == L'-';
   if (at < text.size() && (text[at] == L'-' || text[at] == L'+')) {
     ++at;
   }
@@ -73,19 +86,29 @@ uint32_t referenceWcstoul(const std::wstring& text, int base) {
   if (prefixed) {
     at += 2;
   }
-  uint64_t value = 0;
-  bool beyond = false;
+  constexpr uint64_t kBeyond = uint64_t{1} << 32;
   for (; at < text.size() && digit(text[at]) >= 0; ++at) {
-    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(text[at]));
-    if (value > 0xFFFFFFFFu) {
-      beyond = true;
-      value = 0xFFFFFFFFu;
-    }
+    read.magnitude = std::min(read.magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit(text[at])),
+                              kBeyond);
   }
-  if (beyond) {
+  return read;
+}
+
+} // namespace
+
+uint32_t referenceWcstoul(const std::wstring& text, int base) {
+  const SignedDigits read = readSignedDigits(text, base);
+  if (read.magnitude > 0xFFFFFFFFu) {
     return 0xFFFFFFFFu;
   }
-  return negative ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const auto value = static_cast<uint32_t>(read.magnitude);
+  return read.negative ? 0u - value : value;
+}
+
+int32_t referenceWtol(const std::wstring& text) {
+  const SignedDigits read = readSignedDigits(text, 10);
+  const int64_t value = read.negative ? -static_cast<int64_t>(read.magnitude) : static_cast<int64_t>(read.magnitude);
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace qzfuzz

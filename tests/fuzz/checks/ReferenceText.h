@@ -19,5 +19,8 @@ std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maxi
 // gives 0); a minus sign negates, and a number beyond 32 bits gives
 // 0xFFFFFFFF whatever its sign.
 uint32_t referenceWcstoul(const std::wstring& text, int base);
+// The C runtime's _wtol with Windows' 32-bit long: as wcstoul in base 10, but
+// a value beyond the long's range is its nearest end.
+int32_t referenceWtol(const std::wstring& text);
 
 } // namespace qzfuzz
