@@ -10,9 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,91 +45,91 @@ CDialogRegDump::~CDialogRegDump() { WaitForWorkers(); }
 // ---------------------------------------------------------------------------
 // Controls
 
-void CDialogRegDump::CreateControls() {
-  const auto label = [&](int id, const QString& text, int x, int y, int cx, int cy) {
-    return place(id, new QLabel(text, this), x, y, cx, cy);
-  };
-  const auto button = [&](int id, const QString& text, int x, int y, int cx, int cy) {
-    return place(id, new QPushButton(text, this), x, y, cx, cy);
-  };
-  const auto edit = [&](int id, int x, int y, int cx, int cy) { return place(id, new QLineEdit(this), x, y, cx, cy); };
-  // Group boxes first: the controls inside them are their siblings, drawn above.
-  const auto group = [&](int id, const QString& text, int x, int y, int cx, int cy) {
-    QWidget* box = place(id, new QGroupBox(text, this), x, y, cx, cy);
-    box->lower();
-    return box;
-  };
-  group(IDC_GROUP_MAC, "MAC Address", 491, 29, 291, 51);
-  group(IDC_GROUP_PCI, "PCI Information", 492, 105, 291, 108);
-  group(IDC_GROUP_LED_MODE, " LED ", 491, 227, 291, 35);
-  group(IDC_GROUP_WOL, " WOL ", 491, 273, 291, 35);
-  group(IDC_GROUP_DEV_LOST, "Device stability optimization", 492, 322, 291, 35);
-  group(IDC_GROUP_ASPM, "Power optimization", 492, 370, 291, 35);
-  group(IDC_GROUP_LED_PATCH, "LED customization", 491, 418, 291, 35);
+namespace {
 
-  label(IDC_STATIC_EFUSE_HEADING, "eFuse Register", 7, 17, 75, 12);
-  const QString bar(10, QLatin1Char(' '));
+using Page = CDialogRegDump;
+using enum ControlKind;
+
+// The page's template. The group boxes come first, so the controls inside them
+// lie above their frames. The controls of the one-line groups stand 2 to 3
+// units lower than Windows would put them: this platform's group box draws
+// its top line below its title, not through it, where the buttons would
+// cover it.
+constexpr DialogControl kControls[] = {
+    {Page::IDC_GROUP_MAC, Group, "MAC Address", 491, 29, 291, 51},
+    {Page::IDC_GROUP_PCI, Group, "PCI Information", 492, 105, 291, 108},
+    {Page::IDC_GROUP_LED_MODE, Group, " LED ", 491, 227, 291, 35},
+    {Page::IDC_GROUP_WOL, Group, " WOL ", 491, 273, 291, 35},
+    {Page::IDC_GROUP_DEV_LOST, Group, "Device stability optimization", 492, 322, 291, 35},
+    {Page::IDC_GROUP_ASPM, Group, "Power optimization", 492, 370, 291, 35},
+    {Page::IDC_GROUP_LED_PATCH, Group, "LED customization", 491, 418, 291, 35},
+
+    {Page::IDC_STATIC_EFUSE_HEADING, Static, "eFuse Register", 7, 17, 75, 12},
+    // Ten spaces on the region's colour: a bar of it.
+    {Page::IDC_STATIC_LEGEND_A, Static, "          ", 295, 16, 22, 9},
+    {Page::IDC_STATIC_LEGEND_B, Static, "          ", 360, 16, 22, 9},
+    {Page::IDC_STATIC_LEGEND_C, Static, "          ", 425, 16, 22, 9},
+    {Page::IDC_STATIC_REGION_A, Static, "Region A", 319, 16, 33, 12},
+    {Page::IDC_STATIC_REGION_B, Static, "Region B", 384, 16, 33, 12},
+    {Page::IDC_STATIC_REGION_C, Static, "Region C", 449, 16, 33, 12},
+    {Page::IDC_LIST_EFUSE, List, nullptr, 7, 30, 472, 185},
+    {Page::IDC_STATIC_PATCH_HEADING, Static, "Region C", 7, 226, 75, 12},
+    {Page::IDC_LIST_PATCH, List, nullptr, 7, 239, 472, 239},
+    {Page::IDC_BUTTON_REFRESH, Button, nullptr, 754, 3, 21, 19},
+
+    {Page::IDC_EDIT_MAC, Edit, nullptr, 503, 45, 150, 21},
+    {Page::IDC_BUTTON_MAC_READ, Button, "Read", 657, 48, 49, 16},
+    {Page::IDC_BUTTON_MAC_WRITE, Button, "Write", 713, 48, 49, 16},
+
+    {Page::IDC_STATIC_SUBSYS_DEVICE, Static, "Subsystem(Device) ID:", 509, 124, 84, 10},
+    {Page::IDC_EDIT_SUBSYS_DEVICE, Edit, nullptr, 597, 118, 165, 19},
+    {Page::IDC_STATIC_SUBSYS_VENDOR, Static, "Subsystem Vendor ID:", 509, 148, 83, 10},
+    {Page::IDC_EDIT_SUBSYS_VENDOR, Edit, nullptr, 597, 142, 165, 19},
+    {Page::IDC_STATIC_REVISION, Static, "Revision ID:", 509, 171, 84, 9},
+    {Page::IDC_EDIT_REVISION, Edit, nullptr, 597, 166, 165, 18, kDisabled},
+    {Page::IDC_BUTTON_PCI_READ, Button, "Read", 657, 193, 49, 16},
+    {Page::IDC_BUTTON_PCI_WRITE, Button, "Write", 713, 193, 49, 16},
+
+    {Page::IDC_STATIC_LED_MODE, Static, "Mode:", 513, 243, 43, 12},
+    {Page::IDC_COMBO_LED_MODE, Combo, nullptr, 557, 242, 93, 12},
+    {Page::IDC_BUTTON_LED_MODE_REFRESH, Button, "Refresh", 657, 241, 49, 16},
+    {Page::IDC_BUTTON_LED_MODE_APPLY, Button, "Apply", 713, 241, 49, 16},
+
+    // Not grouped: the page clears both while the state is unknown.
+    {Page::IDC_RADIO_WOL_ENABLE, Radio, "Enable", 512, 290, 32, 10},
+    {Page::IDC_RADIO_WOL_DISABLE, Radio, "Disable", 579, 290, 32, 10},
+    {Page::IDC_BUTTON_WOL_REFRESH, Button, "Refresh", 657, 287, 49, 16},
+    {Page::IDC_BUTTON_WOL_APPLY, Button, "Apply", 713, 287, 49, 16},
+
+    {Page::IDC_CHECK_DEV_LOST, Check, "Enable", 512, 339, 37, 10},
+    {Page::IDC_COMBO_DEV_LOST, Combo, nullptr, 557, 337, 92, 12},
+    {Page::IDC_BUTTON_DEV_LOST_REFRESH, Button, "Refresh", 657, 336, 49, 16},
+    {Page::IDC_BUTTON_DEV_LOST_APPLY, Button, "Apply", 713, 336, 49, 16},
+
+    {Page::IDC_CHECK_ASPM, Check, "Enable", 512, 387, 37, 10},
+    {Page::IDC_COMBO_ASPM, Combo, nullptr, 557, 386, 92, 12, kHidden},
+    {Page::IDC_BUTTON_ASPM_REFRESH, Button, "Refresh", 657, 383, 49, 16},
+    {Page::IDC_BUTTON_ASPM_APPLY, Button, "Apply", 713, 384, 49, 16},
+
+    {Page::IDC_CHECK_LED_PATCH, Check, "Enable", 511, 435, 37, 10},
+    {Page::IDC_BUTTON_LED_PATCH_REFRESH, Button, "Refresh", 657, 432, 49, 16},
+    {Page::IDC_BUTTON_LED_PATCH_APPLY, Button, "Apply", 713, 432, 49, 16},
+};
+
+} // namespace
+
+void CDialogRegDump::CreateControls() {
+  BuildFromTemplate(kControls);
   const std::pair<int, COLORREF> legends[] = {
       {IDC_STATIC_LEGEND_A, kRegionAColour}, {IDC_STATIC_LEGEND_B, kRegionBColour}, {IDC_STATIC_LEGEND_C, kRegionCColour}};
-  const int legendX[] = {295, 360, 425};
-  for (int i = 0; i < 3; ++i) {
-    QWidget* legend = label(legends[i].first, bar, legendX[i], 16, 22, 9);
-    // The legend's spaces are drawn on the region's colour: a bar of it.
+  for (const auto& [id, colour] : legends) {
+    QWidget* legend = GetDlgItem(id);
     legend->setAutoFillBackground(true);
     QPalette palette = legend->palette();
-    palette.setColor(QPalette::Window, CellColourDelegate::toQColor(legends[i].second));
+    palette.setColor(QPalette::Window, CellColourDelegate::toQColor(colour));
     legend->setPalette(palette);
   }
-  label(IDC_STATIC_REGION_A, "Region A", 319, 16, 33, 12);
-  label(IDC_STATIC_REGION_B, "Region B", 384, 16, 33, 12);
-  label(IDC_STATIC_REGION_C, "Region C", 449, 16, 33, 12);
-  place(IDC_LIST_EFUSE, new QTableWidget(this), 7, 30, 472, 185);
-  label(IDC_STATIC_PATCH_HEADING, "Region C", 7, 226, 75, 12);
-  place(IDC_LIST_PATCH, new QTableWidget(this), 7, 239, 472, 239);
-  button(IDC_BUTTON_REFRESH, QString(), 754, 3, 21, 19);
-
-  edit(IDC_EDIT_MAC, 503, 45, 150, 21);
-  button(IDC_BUTTON_MAC_READ, "Read", 657, 48, 49, 16);
-  button(IDC_BUTTON_MAC_WRITE, "Write", 713, 48, 49, 16);
-
-  label(IDC_STATIC_SUBSYS_DEVICE, "Subsystem(Device) ID:", 509, 124, 84, 10);
-  edit(IDC_EDIT_SUBSYS_DEVICE, 597, 118, 165, 19);
-  label(IDC_STATIC_SUBSYS_VENDOR, "Subsystem Vendor ID:", 509, 148, 83, 10);
-  edit(IDC_EDIT_SUBSYS_VENDOR, 597, 142, 165, 19);
-  label(IDC_STATIC_REVISION, "Revision ID:", 509, 171, 84, 9);
-  edit(IDC_EDIT_REVISION, 597, 166, 165, 18)->setEnabled(false);
-  button(IDC_BUTTON_PCI_READ, "Read", 657, 193, 49, 16);
-  button(IDC_BUTTON_PCI_WRITE, "Write", 713, 193, 49, 16);
-
-  // The controls of the one-line groups stand 2 to 3 units lower than the
-  // template puts them: this platform's group box draws its top line below its
-  // title, not through it, where the template's buttons would cover it.
-  label(IDC_STATIC_LED_MODE, "Mode:", 513, 243, 43, 12);
-  place(IDC_COMBO_LED_MODE, new QComboBox(this), 557, 242, 93, 12);
-  button(IDC_BUTTON_LED_MODE_REFRESH, "Refresh", 657, 241, 49, 16);
-  button(IDC_BUTTON_LED_MODE_APPLY, "Apply", 713, 241, 49, 16);
-
-  place(IDC_RADIO_WOL_ENABLE, new QRadioButton("Enable", this), 512, 290, 32, 10);
-  place(IDC_RADIO_WOL_DISABLE, new QRadioButton("Disable", this), 579, 290, 32, 10);
-  button(IDC_BUTTON_WOL_REFRESH, "Refresh", 657, 287, 49, 16);
-  button(IDC_BUTTON_WOL_APPLY, "Apply", 713, 287, 49, 16);
-
-  place(IDC_CHECK_DEV_LOST, new QCheckBox("Enable", this), 512, 339, 37, 10);
-  place(IDC_COMBO_DEV_LOST, new QComboBox(this), 557, 337, 92, 12);
-  button(IDC_BUTTON_DEV_LOST_REFRESH, "Refresh", 657, 336, 49, 16);
-  button(IDC_BUTTON_DEV_LOST_APPLY, "Apply", 713, 336, 49, 16);
-
-  place(IDC_CHECK_ASPM, new QCheckBox("Enable", this), 512, 387, 37, 10);
-  place(IDC_COMBO_ASPM, new QComboBox(this), 557, 386, 92, 12)->setVisible(false);
-  button(IDC_BUTTON_ASPM_REFRESH, "Refresh", 657, 383, 49, 16);
-  button(IDC_BUTTON_ASPM_APPLY, "Apply", 713, 384, 49, 16);
-
-  place(IDC_CHECK_LED_PATCH, new QCheckBox("Enable", this), 511, 435, 37, 10);
-  button(IDC_BUTTON_LED_PATCH_REFRESH, "Refresh", 657, 432, 49, 16);
-  button(IDC_BUTTON_LED_PATCH_APPLY, "Apply", 713, 432, 49, 16);
-
-  for (QTableWidget* list : {static_cast<QTableWidget*>(m_controls[IDC_LIST_EFUSE]),
-                             static_cast<QTableWidget*>(m_controls[IDC_LIST_PATCH])}) {
+  for (QTableWidget* list : {DlgItem<QTableWidget>(IDC_LIST_EFUSE), DlgItem<QTableWidget>(IDC_LIST_PATCH)}) {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -180,27 +178,26 @@ void CDialogRegDump::DoDataExchange() {
 }
 
 void CDialogRegDump::ConnectHandlers() {
-  const auto onClick = [this](QAbstractButton* button, void (CDialogRegDump::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler]() { (this->*handler)(); });
-  };
-  onClick(m_btnRefresh, &CDialogRegDump::OnBnClickedButtonRefresh);
-  onClick(m_btnMacRead, &CDialogRegDump::OnBnClickedButtonMacRead);
-  onClick(m_btnMacWrite, &CDialogRegDump::OnBnClickedButtonMacWrite);
-  onClick(m_btnPciRead, &CDialogRegDump::OnBnClickedButtonPciRead);
-  onClick(m_btnPciWrite, &CDialogRegDump::OnBnClickedButtonPciWrite);
-  onClick(m_btnLedModeRefresh, &CDialogRegDump::OnBnClickedButtonLedModeRefresh);
-  onClick(m_btnLedModeApply, &CDialogRegDump::OnBnClickedButtonLedModeApply);
-  onClick(m_btnWolRefresh, &CDialogRegDump::OnBnClickedButtonWolRefresh);
-  onClick(m_btnWolApply, &CDialogRegDump::OnBnClickedButtonWolApply);
-  onClick(m_checkDevLost, &CDialogRegDump::OnBnClickedCheckDevLost);
-  onClick(m_btnDevLostRefresh, &CDialogRegDump::OnBnClickedButtonDevLostRefresh);
-  onClick(m_btnDevLostApply, &CDialogRegDump::OnBnClickedButtonDevLostApply);
-  onClick(m_checkAspm, &CDialogRegDump::OnBnClickedCheckAspm);
-  onClick(m_btnAspmRefresh, &CDialogRegDump::OnBnClickedButtonAspmRefresh);
-  onClick(m_btnAspmApply, &CDialogRegDump::OnBnClickedButtonAspmApply);
-  onClick(m_checkLedPatch, &CDialogRegDump::OnBnClickedCheckLedPatch);
-  onClick(m_btnLedPatchRefresh, &CDialogRegDump::OnBnClickedButtonLedPatchRefresh);
-  onClick(m_btnLedPatchApply, &CDialogRegDump::OnBnClickedButtonLedPatchApply);
+  ConnectClicks<CDialogRegDump>({
+      {IDC_BUTTON_REFRESH, &CDialogRegDump::OnBnClickedButtonRefresh},
+      {IDC_BUTTON_MAC_READ, &CDialogRegDump::OnBnClickedButtonMacRead},
+      {IDC_BUTTON_MAC_WRITE, &CDialogRegDump::OnBnClickedButtonMacWrite},
+      {IDC_BUTTON_PCI_READ, &CDialogRegDump::OnBnClickedButtonPciRead},
+      {IDC_BUTTON_PCI_WRITE, &CDialogRegDump::OnBnClickedButtonPciWrite},
+      {IDC_BUTTON_LED_MODE_REFRESH, &CDialogRegDump::OnBnClickedButtonLedModeRefresh},
+      {IDC_BUTTON_LED_MODE_APPLY, &CDialogRegDump::OnBnClickedButtonLedModeApply},
+      {IDC_BUTTON_WOL_REFRESH, &CDialogRegDump::OnBnClickedButtonWolRefresh},
+      {IDC_BUTTON_WOL_APPLY, &CDialogRegDump::OnBnClickedButtonWolApply},
+      {IDC_CHECK_DEV_LOST, &CDialogRegDump::OnBnClickedCheckDevLost},
+      {IDC_BUTTON_DEV_LOST_REFRESH, &CDialogRegDump::OnBnClickedButtonDevLostRefresh},
+      {IDC_BUTTON_DEV_LOST_APPLY, &CDialogRegDump::OnBnClickedButtonDevLostApply},
+      {IDC_CHECK_ASPM, &CDialogRegDump::OnBnClickedCheckAspm},
+      {IDC_BUTTON_ASPM_REFRESH, &CDialogRegDump::OnBnClickedButtonAspmRefresh},
+      {IDC_BUTTON_ASPM_APPLY, &CDialogRegDump::OnBnClickedButtonAspmApply},
+      {IDC_CHECK_LED_PATCH, &CDialogRegDump::OnBnClickedCheckLedPatch},
+      {IDC_BUTTON_LED_PATCH_REFRESH, &CDialogRegDump::OnBnClickedButtonLedPatchRefresh},
+      {IDC_BUTTON_LED_PATCH_APPLY, &CDialogRegDump::OnBnClickedButtonLedPatchApply},
+  });
   connect(m_listPatch, &QTableWidget::cellDoubleClicked, this, [this]() { OnNMDblclkListPatch(); });
   m_listEFuse->setItemDelegate(
       new CellColourDelegate(m_listEFuse, [this](int row, int column) { return OnNMCustomdrawListEFuse(row, column); },

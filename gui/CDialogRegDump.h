@@ -9,6 +9,7 @@
 // only through its device's eFuse manager, asked anew for every operation.
 #pragma once
 #include "CDialogBaseTab.h"
+#include "CellDrawColours.h"
 #include "DialogLayoutResizer.h"
 #include "KoraTypes.h"
 #include "ResultCode.h"
@@ -28,7 +29,6 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-typedef DWORD COLORREF; // 0x00BBGGRR, as Windows has it
 
 class CDialogRegDump : public CDialogBaseTab {
   Q_OBJECT
@@ -98,14 +98,8 @@ public:
     COLORREF backgroundColour = 0;
   };
 
-  // The colours a view's cell is drawn with; `custom` false leaves the
-  // control's own colours.
-  struct DrawColours {
-    bool custom = false;
-    COLORREF textColour = 0;
-    COLORREF backgroundColour = 0xFFFFFF;
-    bool customText = true;
-  };
+  // The colours a view's cell is drawn with.
+  using DrawColours = CellDrawColours;
 
   CDialogRegDump(QWidget* parent, uint8_t deviceIndex);
   ~CDialogRegDump() override;

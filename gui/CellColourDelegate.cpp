@@ -49,7 +49,7 @@ void CellColourDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 void CellColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
-  const CDialogRegDump::DrawColours colours = m_colours(index.row(), index.column());
+  const CellDrawColours colours = m_colours(index.row(), index.column());
   if (!colours.custom) {
     return;
   }

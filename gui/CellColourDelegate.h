@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDialogRegDump.h"
+#include "CellDrawColours.h"
 
 #include <QFont>
 #include <QHash>
@@ -12,7 +12,7 @@
 // views' custom drawing does.
 class CellColourDelegate : public QStyledItemDelegate {
 public:
-  using Colours = std::function<CDialogRegDump::DrawColours(int, int)>;
+  using Colours = std::function<CellDrawColours(int, int)>;
   // With border selection a selected row keeps its colours and gets a frame.
   CellColourDelegate(QObject* parent, Colours colours, bool borderSelection = false);
 
