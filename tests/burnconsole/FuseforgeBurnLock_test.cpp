@@ -47,6 +47,17 @@ protected:
     }
     qztest::writeBytes(path, text);
   }
+  // Every register 0 but S5's A00C.
+  void writeOneRegisterConfig() const {
+    std::string text = "[LED]\n";
+    for (const char* group : {"S0", "S3", "S5", "Disable"}) {
+      for (const char* reg : {"A00B", "A00C", "A00D", "A00E", "A00F"}) {
+        const bool set = std::string(group) == "S5" && std::string(reg) == "A00C";
+        text += std::string(group) + "-" + reg + (set ? "=0x0020\n" : "=0x0000\n");
+      }
+    }
+    qztest::writeBytes(config(), text);
+  }
   void TearDown() override {
     for (const pid_t child : m_children) {
       ::kill(child, SIGKILL);
@@ -112,20 +123,29 @@ protected:
 };
 
 // Run one after the other, the second would ask the last-write question and
-// be refused for the end of its input; started together, they must do the same.
+// be refused for the end of its input; started together, they must do the
+// same. A file that sets one register makes a block small enough for the
+// patch items, where a burner that decided on the table as it was before the
+// other's burn would burn a second block unasked.
 TEST_F(FuseforgeBurnLock, TwoLedBurnersStartedTogetherSpendOneWrite) {
-  for (int round = 0; round < 60; ++round) {
-    qzsim("init --force");
-    const pid_t first = start(1, {"-ledapp"});
-    const pid_t second = start(2, {"-ledapp"});
-    const int statuses = finish(first) + finish(second);
-    const std::string outputs = qztest::readBytes(output(1)) + qztest::readBytes(output(2));
-    EXPECT_NE(qzsim("show 0").find("LED blocks:      1 of 2 burned"), std::string::npos) << "round " << round;
-    EXPECT_EQ(occurrences(outputs, SUCCESS), 1u) << outputs;
-    EXPECT_EQ(occurrences(outputs, "Warning, There is only one opportunity left"), 1u) << outputs;
-    EXPECT_EQ(statuses, 1) << outputs;  // 0 for the burn, 1 for the declined question
-    if (HasFailure()) {
-      break;
+  for (const bool sparse : {false, true}) {
+    if (sparse) {
+      writeOneRegisterConfig();
+    }
+    for (int round = 0; round < 40; ++round) {
+      qzsim("init --force");
+      const pid_t first = start(1, {"-ledapp"});
+      const pid_t second = start(2, {"-ledapp"});
+      const int statuses = finish(first) + finish(second);
+      const std::string outputs = qztest::readBytes(output(1)) + qztest::readBytes(output(2));
+      EXPECT_NE(qzsim("show 0").find("LED blocks:      1 of 2 burned"), std::string::npos)
+          << (sparse ? "one register" : "every register") << ", round " << round;
+      EXPECT_EQ(occurrences(outputs, SUCCESS), 1u) << outputs;
+      EXPECT_EQ(occurrences(outputs, "Warning, There is only one opportunity left"), 1u) << outputs;
+      EXPECT_EQ(statuses, 1) << outputs;  // 0 for the burn, 1 for the declined question
+      if (HasFailure()) {
+        return;
+      }
     }
   }
 }
