@@ -55,7 +55,7 @@ using enum ControlKind;
 // units lower than Windows would put them: this platform's group box draws
 // its top line below its title, not through it, where the buttons would
 // cover it.
-constexpr DialogControl kControls[] = {
+constexpr DialogControl kTemplate[] = {
     {Page::IDC_GROUP_MAC, Group, "MAC Address", 491, 29, 291, 51},
     {Page::IDC_GROUP_PCI, Group, "PCI Information", 492, 105, 291, 108},
     {Page::IDC_GROUP_LED_MODE, Group, " LED ", 491, 227, 291, 35},
@@ -119,7 +119,7 @@ constexpr DialogControl kControls[] = {
 } // namespace
 
 void CDialogRegDump::CreateControls() {
-  BuildFromTemplate(kControls);
+  BuildFromTemplate(kTemplate);
   const std::pair<int, COLORREF> legends[] = {
       {IDC_STATIC_LEGEND_A, kRegionAColour}, {IDC_STATIC_LEGEND_B, kRegionBColour}, {IDC_STATIC_LEGEND_C, kRegionCColour}};
   for (const auto& [id, colour] : legends) {
