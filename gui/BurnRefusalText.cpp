@@ -1,18 +1,20 @@
 #include "BurnRefusalText.h"
 
 #include "StringTable.h"
+#include "qz/platform.h"
 
-#include <cwchar>
-#include <vector>
+#include <cstdarg>
 
 namespace {
 
-template <typename... Args>
-std::wstring formatted(UINT formatId, Args... args) {
+// The string of formatId with printf-style arguments, formatted whole.
+std::wstring formatted(UINT formatId, ...) {
   const std::wstring format = StringTable::load(formatId);
-  std::vector<wchar_t> text(format.size() + 256, L'\0');
-  std::swprintf(text.data(), text.size(), format.c_str(), args...);
-  return text.data();
+  va_list args;
+  va_start(args, formatId);
+  std::wstring text = qz::formatWide(format.c_str(), args);
+  va_end(args);
+  return text;
 }
 
 } // namespace
