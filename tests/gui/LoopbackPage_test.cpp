@@ -11,6 +11,7 @@
 #include "LoopbackResult.h"
 #include "RecordingMessageBoxService.h"
 #include "ScopedEnv.h"
+#include "StoredController.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
 #include "QzsimCommand.h"
@@ -808,13 +809,6 @@ protected:
     LoopbackPlugFixture::TearDown();
   }
   Page& open() { return *(page = &PageOnController::open()); }
-  qzsim::ControllerState controllerState() {
-    qzsim::StateStore store{qzsim::SimRoot(root.path())};
-    auto session = store.open();
-    qzsim::ControllerState state;
-    EXPECT_TRUE(session.load(0, state)) << session.error();
-    return state;
-  }
   // The driver's diagnostic state and the PHY control register, now.
   std::pair<bool, uint16_t> controllerNow() {
     qzsim::StateStore store{qzsim::SimRoot(root.path())};
@@ -907,7 +901,7 @@ TEST_F(LoopbackPageOnWire, ClosingTheWindowDuringALongTestStopsItAndRestoresTheC
 // afterwards links.
 TEST_F(LoopbackPageOnWire, AfterACableTestAPartnerLinks) {
   const auto expectPartnerLinks = [this](const char* ending) {
-    EXPECT_EQ(controllerState().phy.readExt(0x0A) & 0x0010, 0) << ending << ": external loopback off";
+    EXPECT_EQ(qztest::loadController(0).phy.readExt(0x0A) & 0x0010, 0) << ending << ": external loopback off";
     EXPECT_EQ(controllerNow().second & 0x1000, 0x1000) << ending << ": auto-negotiating";
     sim("set 0 cable partner");
     std::string show;
