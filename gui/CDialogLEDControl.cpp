@@ -550,8 +550,7 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
   // A burn that would be refused is refused before the user is asked for it.
   BurnRefusal why;
   if (led->checkLedConfigBurn(&m_values, &why) != RESULT_OK) {
-    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_APPLY_LED_CONFIG_FAILED, why),
-                             MB_ICONERROR);
+    ShowBurnFailure(LedBurnStep::Check, why);
     return FALSE;
   }
   return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),

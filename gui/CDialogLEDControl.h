@@ -174,7 +174,8 @@ private:
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
-  // Apply's failure box for the burn step that failed.
+  // Apply's failure box for the burn step that failed (Check: refused before
+  // the question).
   void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);
   void OnSimulateDone(uint32_t result);
   void OnCancelSimulateDone(uint32_t result);
