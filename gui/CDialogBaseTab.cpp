@@ -85,6 +85,14 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
   }
 }
 
+void CDialogBaseTab::place(int id, QWidget* control, int x, int y, int cx, int cy) {
+  control->setGeometry(dialogRect(x, y, cx, cy));
+  if (id != IDC_STATIC) {
+    control->setObjectName(QString::number(id));
+    m_controls[id] = control;
+  }
+}
+
 QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* previous) {
   const QString text = QString::fromLatin1(control.text != nullptr ? control.text : "");
   const unsigned style = control.style;

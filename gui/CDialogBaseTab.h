@@ -158,16 +158,6 @@ protected:
 
   // A rectangle of the page's template (dialog units) in pixels.
   static QRect dialogRect(int x, int y, int cx, int cy);
-  // Puts a control at its template rectangle and, given an id, files it in the
-  // control table under that id (which is also its object name).
-  template <typename Control> Control* place(int id, Control* control, int x, int y, int cx, int cy) {
-    control->setGeometry(dialogRect(x, y, cx, cy));
-    if (id != IDC_STATIC) {
-      control->setObjectName(QString::number(id));
-      m_controls[id] = control;
-    }
-    return control;
-  }
 
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -182,6 +172,9 @@ protected:
 private:
   // One template control; previous is the control built before it.
   QWidget* CreateControl(const DialogControl& control, QWidget* previous);
+  // Puts a control at its template rectangle and, given an id, files it in the
+  // control table under that id (which is also its object name).
+  void place(int id, QWidget* control, int x, int y, int cx, int cy);
   void OnWorkerEnded(uint64_t worker);
   void JoinWorkers();
 
