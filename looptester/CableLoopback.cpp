@@ -71,44 +71,39 @@ void reportLinkTimeout(long speed, uint32_t value, int level) {
   }
 }
 
+// One link wait: the register that shows the link, through which request,
+// and how long it is watched; a timeout is reported at its verbosity level.
+struct LinkWait {
+  bool (KoraDeviceWin::*read)(uint32_t reg, uint32_t* value);
+  uint32_t reg;
+  uint32_t linkBit;
+  int reads;
+  uint32_t pauseMs;
+  int reportLevel;
+};
+
+constexpr LinkWait PHY_LINK_WAIT{&KoraDeviceWin::ioctlReadPhyReg, PHY_REG_STATUS, PHY_STATUS_LINK, 500, 10, 1};
+constexpr LinkWait MAC_LINK_WAIT{&KoraDeviceWin::ioctlReadGmacReg, GMAC_REG_LINK_STATUS, GMAC_LINK_UP, 50, 30, 2};
+
 // A read that fails while waiting leaves the link unseen: the sub-test cannot
 // trust a link it could not read. An interrupt ends the wait at its next poll,
 // so that the restore comes within the time a closing console leaves.
-bool waitPhyLink(KoraDeviceWin* device, long speed) {
-  uint32_t status = 0;
-  bool ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
+bool waitLink(KoraDeviceWin* device, const LinkWait& wait, long speed, uint32_t& status) {
+  const auto read = [&] { return (device->*wait.read)(wait.reg, &status); };
+  bool ok = read();
   if (ok) {
     Sleep(10);
-    ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
+    ok = read();
   }
-  for (int read = 0; ok && (status & PHY_STATUS_LINK) == 0 && read < 500 && !g_interrupted; ++read) {
-    Sleep(10);
-    ok = device->ioctlReadPhyReg(PHY_REG_STATUS, &status);
+  for (int n = 0; ok && (status & wait.linkBit) == 0 && n < wait.reads && !g_interrupted; ++n) {
+    Sleep(wait.pauseMs);
+    ok = read();
   }
-  if (ok && (status & PHY_STATUS_LINK) != 0) {
+  if (ok && (status & wait.linkBit) != 0) {
     return true;
   }
   if (!g_interrupted) {
-    reportLinkTimeout(speed, status, 1);
-  }
-  return false;
-}
-
-bool waitMacLink(KoraDeviceWin* device, long speed, uint32_t& status) {
-  bool ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
-  if (ok) {
-    Sleep(10);
-    ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
-  }
-  for (int read = 0; ok && (status & GMAC_LINK_UP) == 0 && read < 50 && !g_interrupted; ++read) {
-    Sleep(30);
-    ok = device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status);
-  }
-  if (ok && (status & GMAC_LINK_UP) != 0) {
-    return true;
-  }
-  if (!g_interrupted) {
-    reportLinkTimeout(speed, status, 2);
+    reportLinkTimeout(speed, status, wait.reportLevel);
   }
   return false;
 }
@@ -147,11 +142,12 @@ int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
   if (forceSpeed(device, value) != 0) {
     return 1;
   }
-  if (!waitPhyLink(device, speed)) {
+  uint32_t phyStatus = 0;
+  if (!waitLink(device, PHY_LINK_WAIT, speed, phyStatus)) {
     return 1;
   }
   uint32_t status = 0;
-  if (!waitMacLink(device, speed, status)) {
+  if (!waitLink(device, MAC_LINK_WAIT, speed, status)) {
     return 1;
   }
   const long linked = static_cast<long>(gmacSpeedMbps(gmacSpeedCode(status)));
