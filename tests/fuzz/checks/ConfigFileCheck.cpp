@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
-#include "FuzzFolder.h"
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "IniHelper_Win.h"
 #include "KoraConfigFileManager.h"
@@ -21,11 +19,6 @@ namespace qzfuzz {
 namespace {
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A list of names as the profile functions give it (duplicates included).
 // The profile functions end what they give with a NUL: one buffer serves
@@ -262,10 +255,8 @@ std::string checkConfigFile(std::string_view input) {
 namespace {
 
 std::string checkFile(std::string_view input) {
-  static unsigned fileNumber = 0;
-  const std::filesystem::path path = FuzzFolder::path() / ("config-" + std::to_string(fileNumber++) + ".cfg");
-  std::ofstream(path, std::ios::binary) << input;
-  const std::wstring file = path.wstring();
+  const FuzzFile config("config", ".cfg", input);
+  const std::wstring file = config.path().wstring();
   std::string problem = checkSubsystemId(file);
   if (problem.empty()) {
     problem = checkFuseforgeLed(file);
@@ -276,11 +267,9 @@ std::string checkFile(std::string_view input) {
   if (problem.empty()) {
     problem = checkLocation(file, input.find('\0') != std::string_view::npos);
   }
-  if (problem.empty() && fileBytes(path) != input) {
+  if (problem.empty() && !config.holds(input)) {
     problem = "reading the configuration file changed it";
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
   return problem;
 }
 

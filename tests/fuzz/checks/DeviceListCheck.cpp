@@ -1,8 +1,5 @@
 #include "DeviceListCheck.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "FuzzFolder.h"
@@ -15,11 +12,6 @@ namespace {
 
 using qzsim::DeviceEntry;
 using qzsim::StateStore;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 const StateStore& store() {
   static const StateStore initialized = [] {
@@ -60,16 +52,12 @@ std::string checkEntry(const nlohmann::json& item, const DeviceEntry& entry, siz
 
 std::string checkDeviceList(std::string_view input) {
   const std::filesystem::path path = store().root().devicesFile();
-  {
-    const std::filesystem::path next = path.string() + ".edit";
-    std::ofstream(next, std::ios::binary) << input;
-    std::filesystem::rename(next, path);
-  }
+  FuzzFolder::replace(path, input);
   std::vector<DeviceEntry> devices;
   {
     StateStore::Session session = store().open();
     if (!session.loadDevices(devices)) {
-      return fileBytes(path) == input ? std::string() : "a device list that does not load was changed";
+      return FuzzFolder::bytesOf(path) == input ? std::string() : "a device list that does not load was changed";
     }
   }
   const nlohmann::json json = nlohmann::json::parse(input, nullptr, false);

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <fstream>
+#include <iterator>
 
 namespace qzfuzz {
 
@@ -23,6 +24,17 @@ FuzzFolder::~FuzzFolder() {
 const std::filesystem::path& FuzzFolder::path() {
   static const FuzzFolder folder;
   return folder.m_path;
+}
+
+std::string FuzzFolder::bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FuzzFolder::replace(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path next = path.string() + ".edit";
+  std::ofstream(next, std::ios::binary) << bytes;
+  std::filesystem::rename(next, path);
 }
 
 } // namespace qzfuzz

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <fstream>
 
-#include "FuzzFolder.h"
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "LedSimulationReading.h"
 #include "ReferenceIni.h"
@@ -36,12 +35,8 @@ std::optional<uint32_t> expectedValue(const std::wstring& text) {
 } // namespace
 
 std::string checkLedSimulation(std::string_view input) {
-  static unsigned fileNumber = 0;
-  const std::filesystem::path path = FuzzFolder::path() / ("simulation-" + std::to_string(fileNumber++) + ".cfg");
-  std::ofstream(path, std::ios::binary) << input;
-  const std::optional<qzsim::LedValues> values = qzsim::readLedSimulationFile(path);
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+  const std::optional<qzsim::LedValues> values =
+      qzsim::readLedSimulationFile(FuzzFile("simulation", ".cfg", input).path());
   if (!values) {
     const bool plainText = referenceValue(input, L"LED", L"S0-A00B").has_value();
     return plainText ? "a simulation file that exists does not read" : std::string();

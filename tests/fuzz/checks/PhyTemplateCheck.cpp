@@ -1,10 +1,8 @@
 #include "PhyTemplateCheck.h"
 
 #include <cwchar>
-#include <fstream>
-#include <iterator>
 
-#include "FuzzFolder.h"
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "PhyTemplateSection.h"
 #include "ReferenceIni.h"
@@ -22,20 +20,13 @@ std::wstring keyOf(uint32_t reg) {
   return key;
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 std::string checkPhyTemplate(std::string_view input) {
-  static unsigned fileNumber = 0;
-  const std::filesystem::path path = FuzzFolder::path() / ("template-" + std::to_string(fileNumber++) + ".cfg");
-  std::ofstream(path, std::ios::binary) << input;
+  const FuzzFile file("template", ".cfg", input);
   PhyRegisterMap map;
   std::string problem;
-  if (!PhyTemplateSection::importFrom(path.wstring(), map)) {
+  if (!PhyTemplateSection::importFrom(file.path().wstring(), map)) {
     problem = "a file that exists does not import";
   } else if (map.size() != std::size(kRegisters)) {
     problem = "the import gives " + std::to_string(map.size()) + " registers";
@@ -54,11 +45,9 @@ std::string checkPhyTemplate(std::string_view input) {
                 hexNumber(expected);
     }
   }
-  if (problem.empty() && fileBytes(path) != input) {
+  if (problem.empty() && !file.holds(input)) {
     problem = "the import changed the file";
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
   return problem;
 }
 

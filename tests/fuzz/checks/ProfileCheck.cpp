@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cwctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
-#include "FuzzFolder.h"
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "IniHelper_Win.h"
 #include "ReferenceIni.h"
@@ -18,11 +16,6 @@ namespace qzfuzz {
 namespace {
 
 using Values = std::map<std::pair<std::wstring, std::wstring>, std::wstring>;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A list of names (each ended by NUL) as the profile functions give it.
 std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file, DWORD size) {
@@ -125,7 +118,6 @@ std::string checkAgainstLines(const std::string& bytes, const std::wstring& file
 } // namespace
 
 std::string checkProfile(std::string_view input) {
-  static unsigned fileNumber = 0;
   const std::vector<std::string_view> parts = lines(input, 4);
   if (parts.size() < 4) {
     return {};
@@ -134,9 +126,8 @@ std::string checkProfile(std::string_view input) {
   const std::wstring key = upToNul(wideText(parts[1]));
   const std::wstring value = upToNul(wideText(parts[2]));
   const std::string bytes(parts[3]);
-  const std::filesystem::path path = FuzzFolder::path() / ("profile-" + std::to_string(fileNumber++) + ".ini");
-  std::ofstream(path, std::ios::binary) << bytes;
-  const std::wstring file = path.wstring();
+  const FuzzFile profile("profile", ".ini", bytes);
+  const std::wstring file = profile.path().wstring();
   const DWORD size = static_cast<DWORD>(input.size() + 64);
 
   Values before;
@@ -150,7 +141,7 @@ std::string checkProfile(std::string_view input) {
   const bool keyReadable = keyName.empty() || (keyName[0] != L'[' && keyName[0] != L';');
   if (problem.empty() && keyReadable) {
     if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
-      if (fileBytes(path) != bytes) {
+      if (!profile.holds(bytes)) {
         problem = "a refused write of [" + narrow(section) + "] " + narrow(key) + " changed the file";
       }
     } else if (const std::wstring read = valueOf(section, key, file, size); read != readBack(value)) {
@@ -167,8 +158,6 @@ std::string checkProfile(std::string_view input) {
       }
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
   return problem;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "FuzzFolder.h"
@@ -16,18 +14,6 @@ namespace {
 
 using qzsim::ControllerState;
 using qzsim::StateStore;
-
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A file put in place as an editor would save it: a new file under the name.
-void replaceFile(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path next = path.string() + ".edit";
-  std::ofstream(next, std::ios::binary) << bytes;
-  std::filesystem::rename(next, path);
-}
 
 const StateStore& store() {
   static const StateStore initialized = [] {
@@ -44,18 +30,18 @@ const StateStore& store() {
 // as the canonical text of its state, which loads as the same state.
 std::string checkWholeFile(std::string_view input) {
   const std::filesystem::path path = store().root().controllerFile(0);
-  replaceFile(path, input);
+  FuzzFolder::replace(path, input);
   ControllerState loaded;
   {
     StateStore::Session session = store().open();
     if (!session.load(0, loaded)) {
-      return fileBytes(path) == input ? std::string() : "a state file that does not load was changed";
+      return FuzzFolder::bytesOf(path) == input ? std::string() : "a state file that does not load was changed";
     }
     if (!session.save(loaded)) {
       return "a loaded state does not save: " + session.error();
     }
   }
-  const std::string written = fileBytes(path);
+  const std::string written = FuzzFolder::bytesOf(path);
   if (written != loaded.toJson().dump(2) + "\n") {
     return "a loaded state was written back in another form than its canonical text";
   }
@@ -166,7 +152,7 @@ std::string checkFieldRange(std::string_view input) {
   const nlohmann::json::json_pointer pointer(field.pointer);
   json[pointer] = numberItem(value, form);
   const std::filesystem::path path = store().root().controllerFile(0);
-  replaceFile(path, json.dump(2));
+  FuzzFolder::replace(path, json.dump(2));
   const bool inRange = value >= field.min && value <= field.max;
   ControllerState loaded;
   StateStore::Session session = store().open();

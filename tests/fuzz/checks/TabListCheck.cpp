@@ -1,22 +1,18 @@
 #include "TabListCheck.h"
 
-#include <fstream>
-
 #include "AppConfigManager.h"
-#include "FuzzFolder.h"
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "ReferenceIni.h"
 
 namespace qzfuzz {
 
 std::string checkTabList(std::string_view input) {
-  static unsigned fileNumber = 0;
-  const std::filesystem::path path = FuzzFolder::path() / ("config-" + std::to_string(fileNumber++) + ".ini");
-  std::ofstream(path, std::ios::binary) << input;
+  const FuzzFile file("config", ".ini", input);
   AppConfigManager config;
   std::vector<std::wstring> names;
   std::string problem;
-  if (config.initializeFrom(path.wstring()) != 0) {
+  if (config.initializeFrom(file.path().wstring()) != 0) {
     problem = "config.ini that exists does not open";
   } else {
     config.readTabList(names);
@@ -35,8 +31,6 @@ std::string checkTabList(std::string_view input) {
       break;
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
   return problem;
 }
 
