@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <cwchar>
 
+#include "FileDescriptor.h"
 #include "SimApi.h"
 
 namespace {
@@ -35,14 +36,7 @@ constexpr auto LOCK_FILE_POLL = std::chrono::milliseconds(10);
 // and the lock file that holds it against the other processes.
 class ProcessMutex {
 public:
-  explicit ProcessMutex(int fd) : m_fd(fd) {}
-  ~ProcessMutex() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  ProcessMutex(const ProcessMutex&) = delete;
-  ProcessMutex& operator=(const ProcessMutex&) = delete;
+  explicit ProcessMutex(int fd) : m_lockFile(fd) {}
 
   DWORD wait(Deadline deadline) {
     std::unique_lock<std::mutex> lock(m_guard);
@@ -62,7 +56,7 @@ public:
     }
     m_owner = self;
     lock.unlock();
-    const DWORD result = m_fd < 0 ? WAIT_OBJECT_0 : lockFile(deadline);
+    const DWORD result = m_lockFile.get() < 0 ? WAIT_OBJECT_0 : lockFile(deadline);
     lock.lock();
     if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
       m_count = 1;
@@ -79,11 +73,11 @@ public:
       return false;
     }
     if (--m_count == 0) {
-      if (m_fd >= 0) {
+      if (m_lockFile.get() >= 0) {
         // Emptied first: a file left filled tells the next owner that its
         // holder died holding it.
-        (void)::ftruncate(m_fd, 0);
-        ::flock(m_fd, LOCK_UN);
+        (void)::ftruncate(m_lockFile.get(), 0);
+        ::flock(m_lockFile.get(), LOCK_UN);
       }
       m_owner = std::thread::id();
       m_released.notify_one();
@@ -93,7 +87,7 @@ public:
 
 private:
   DWORD lockFile(Deadline deadline) {
-    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(m_lockFile.get(), LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -109,9 +103,9 @@ private:
                                            : Clock::duration(LOCK_FILE_POLL));
     }
     struct stat status {};
-    const bool abandoned = ::fstat(m_fd, &status) == 0 && status.st_size > 0;
+    const bool abandoned = ::fstat(m_lockFile.get(), &status) == 0 && status.st_size > 0;
     const std::string holder = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(m_fd, 0) != 0 || ::pwrite(m_fd, holder.data(), holder.size(), 0) < 0) {
+    if (::ftruncate(m_lockFile.get(), 0) != 0 || ::pwrite(m_lockFile.get(), holder.data(), holder.size(), 0) < 0) {
       // Owned all the same; only a death while holding would go unnoticed.
     }
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
@@ -121,7 +115,7 @@ private:
   std::condition_variable m_released;
   std::thread::id m_owner; // none: no thread of this process owns it
   unsigned m_count = 0;
-  const int m_fd; // -1 for an unnamed mutex
+  const qz::posix::FileDescriptor m_lockFile; // none for an unnamed mutex
 };
 
 struct MutexHandle : qz::posix::HandleObject {

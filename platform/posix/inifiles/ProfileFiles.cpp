@@ -10,6 +10,7 @@
 #include "AtomicFile.h"
 #include "DirectoryOf.h"
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 #include "FileLock.h"
 
 namespace qz::posix {
@@ -41,38 +42,15 @@ std::string resolveTarget(const std::string& path) {
 // that cannot have the file to itself does; it is never made unlocked.
 class DirectoryLock {
 public:
-  explicit DirectoryLock(const std::string& dir) : m_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    m_error = m_fd < 0 ? errno : FileLock::lockExclusive(m_fd);
+  explicit DirectoryLock(const std::string& dir) : m_directory(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    m_error = m_directory.get() < 0 ? errno : FileLock::lockExclusive(m_directory.get());
   }
-  ~DirectoryLock() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
   // 0 once the lock is held, else the errno that refused it.
   int error() const { return m_error; }
 
 private:
-  int m_fd;
+  const FileDescriptor m_directory;
   int m_error = 0;
-};
-
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int fd) : m_fd(fd) {}
-  ~FileDescriptor() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return m_fd; }
-
-private:
-  int m_fd;
 };
 
 // Whether the open file fd holds exactly bytes from its start to its end.
