@@ -4,7 +4,7 @@
 
 #include "FuzzFolder.h"
 #include "SimText.h"
-#include "StateStore.h"
+#include "FuzzStore.h"
 
 namespace qzfuzz {
 
@@ -14,13 +14,7 @@ using qzsim::DeviceEntry;
 using qzsim::StateStore;
 
 const StateStore& store() {
-  static const StateStore initialized = [] {
-    StateStore fresh(qzsim::SimRoot(FuzzFolder::path() / "devices"));
-    if (!fresh.open().initialize(1)) {
-      std::abort();
-    }
-    return fresh;
-  }();
+  static const StateStore initialized = initializedStore("devices");
   return initialized;
 }
 

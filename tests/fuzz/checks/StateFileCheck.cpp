@@ -6,7 +6,7 @@
 
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
-#include "StateStore.h"
+#include "FuzzStore.h"
 
 namespace qzfuzz {
 
@@ -16,13 +16,7 @@ using qzsim::ControllerState;
 using qzsim::StateStore;
 
 const StateStore& store() {
-  static const StateStore initialized = [] {
-    StateStore fresh(qzsim::SimRoot(FuzzFolder::path() / "state"));
-    if (!fresh.open().initialize(1)) {
-      std::abort();
-    }
-    return fresh;
-  }();
+  static const StateStore initialized = initializedStore("state");
   return initialized;
 }
 
