@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
 #include <optional>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "IniHelper_Win.h"
 #include "KoraConfigFileManager.h"
 #include "LedConfigSection.h"
+#include "ReferenceIni.h"
 #include "ReferenceText.h"
 #include "qz/win32.h"
 
@@ -49,19 +49,9 @@ std::wstring text(const wchar_t* section, const std::wstring& key, const std::ws
   return buffer.data();
 }
 
-std::wstring lowered(const std::wstring& name) {
-  const wchar_t* blanks = L" \t\r\v\f";
-  const size_t begin = name.find_first_not_of(blanks);
-  std::wstring out = begin == std::wstring::npos ? L"" : name.substr(begin, name.find_last_not_of(blanks) + 1 - begin);
-  for (wchar_t& c : out) {
-    c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  }
-  return out;
-}
-
 size_t count(const std::vector<std::wstring>& list, const std::wstring& name) {
   return static_cast<size_t>(
-      std::count_if(list.begin(), list.end(), [&](const std::wstring& n) { return lowered(n) == lowered(name); }));
+      std::count_if(list.begin(), list.end(), [&](const std::wstring& n) { return sameIniName(n, name); }));
 }
 
 // Whether the file gives the section, or one of its keys, twice.
@@ -165,7 +155,7 @@ std::string checkLedSection(const std::wstring& file) {
   }
   for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
     const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
-    const std::optional<uint32_t> expected = lowered(said).empty() ? std::optional<uint32_t>(0) : referenceHex(said, 0xFFFF);
+    const std::optional<uint32_t> expected = iniTrimmed(said).empty() ? std::optional<uint32_t>(0) : referenceHex(said, 0xFFFF);
     if (expected != std::optional<uint32_t>(led.values[i])) {
       return "the LED section's " + narrow(LedConfigSection::keyName(i)) + " '" + narrow(said) + "' is read as " +
              hexNumber(led.values[i]);

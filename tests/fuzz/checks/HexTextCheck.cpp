@@ -30,17 +30,10 @@ std::string checkLibraryHex(const std::wstring& text, uint32_t maximum) {
   return {};
 }
 
-// The text between the blanks the C library's scanning functions skip.
-std::wstring core(const std::wstring& text) {
-  constexpr const wchar_t* blanks = L" \t\n\v\f\r";
-  const size_t first = text.find_first_not_of(blanks);
-  return first == std::wstring::npos ? std::wstring() : text.substr(first, text.find_last_not_of(blanks) + 1 - first);
-}
-
 std::string checkNetviseWord(const std::wstring& text) {
   uint32_t value = kUntouched;
   const bool accepted = parseHexWord(text, value);
-  const std::optional<uint32_t> expected = referenceBareHex(core(text), 0xFFFF);
+  const std::optional<uint32_t> expected = referenceBareHex(withoutCBlanks(text), 0xFFFF);
   if (accepted != expected.has_value() || (accepted && value != *expected) || (!accepted && value != kUntouched)) {
     return describe("parseHexWord", text, expected, accepted, value);
   }

@@ -12,7 +12,6 @@ namespace qzfuzz {
 namespace {
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
-constexpr const wchar_t* kBlanks = L" \t\n\v\f\r";
 constexpr const wchar_t* kDigits = L"0123456789";
 
 // The number of a run of decimal digits, or nothing beyond 32 bits.
@@ -29,12 +28,8 @@ std::optional<uint32_t> decimalValue(const std::wstring& digits) {
 }
 
 std::optional<uint32_t> expectedIndex(const std::wstring& text) {
-  const size_t begin = text.find_first_not_of(kBlanks);
-  if (begin == std::wstring::npos) {
-    return std::nullopt;
-  }
-  const std::wstring core = text.substr(begin, text.find_last_not_of(kBlanks) + 1 - begin);
-  if (core.find_first_not_of(kDigits) != std::wstring::npos) {
+  const std::wstring core = withoutCBlanks(text);
+  if (core.empty() || core.find_first_not_of(kDigits) != std::wstring::npos) {
     return std::nullopt;
   }
   return decimalValue(core);

@@ -6,6 +6,7 @@
 
 #include "FuzzInput.h"
 #include "MacAddressText.h"
+#include "ReferenceText.h"
 
 namespace qzfuzz {
 
@@ -37,12 +38,7 @@ std::wstring printed(const Bytes& bytes, const std::wstring& separator) {
 // Whether the text, blanks around it aside, is the bytes written field by
 // field with one or two digits each (in either case), joined by separator.
 bool spells(const std::wstring& text, const Bytes& bytes, const std::wstring& separator) {
-  const wchar_t* blanks = L" \t\n\v\f\r";
-  const size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::wstring::npos) {
-    return false;
-  }
-  const std::wstring body = lowered(text.substr(begin, text.find_last_not_of(blanks) + 1 - begin));
+  const std::wstring body = lowered(withoutCBlanks(text));
   for (unsigned widths = 0; widths < 64; ++widths) {
     std::wstring candidate;
     bool possible = true;
@@ -95,12 +91,7 @@ void readings(const std::wstring& text, size_t at, size_t field, const std::wstr
 // The reference: blanks around the text aside, it reads as one address in
 // every way it splits into fields, or as none.
 std::optional<Bytes> referenceMac(const std::wstring& text, const std::wstring& separator) {
-  const wchar_t* blanks = L" \t\n\v\f\r";
-  const size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::wstring::npos) {
-    return std::nullopt;
-  }
-  const std::wstring body = text.substr(begin, text.find_last_not_of(blanks) + 1 - begin);
+  const std::wstring body = withoutCBlanks(text);
   Bytes bytes{};
   std::vector<Bytes> found;
   readings(body, 0, 0, separator, bytes, found);

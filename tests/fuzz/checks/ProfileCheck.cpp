@@ -1,7 +1,6 @@
 #include "ProfileCheck.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <map>
 #include <vector>
 
@@ -73,28 +72,14 @@ bool holdsNul(const std::string& bytes) {
 
 std::wstring upToNul(const std::wstring& text) { return text.substr(0, text.find(L'\0')); }
 
-std::wstring trimmed(const std::wstring& text) {
-  const wchar_t* blanks = L" \t\r\v\f";
-  const size_t begin = text.find_first_not_of(blanks);
-  return begin == std::wstring::npos ? L"" : text.substr(begin, text.find_last_not_of(blanks) + 1 - begin);
-}
-
 // How a value written reads back: without blanks around it and without a
 // pair of quotes around it.
 std::wstring readBack(const std::wstring& written) {
-  std::wstring value = trimmed(written);
+  std::wstring value = iniTrimmed(written);
   if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
   return value;
-}
-
-bool sameName(const std::wstring& a, const std::wstring& b) {
-  const std::wstring x = trimmed(a);
-  const std::wstring y = trimmed(b);
-  return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](wchar_t p, wchar_t q) {
-           return std::towlower(static_cast<wint_t>(p)) == std::towlower(static_cast<wint_t>(q));
-         });
 }
 
 // Each key a lookup finds reads as its line says, by a plain reading of the text.
@@ -137,7 +122,7 @@ std::string checkProfile(std::string_view input) {
   }
   // A key line that starts as a section header or a comment reads as
   // one, on Windows as here: such a key cannot be read back anywhere.
-  const std::wstring keyName = trimmed(key);
+  const std::wstring keyName = iniTrimmed(key);
   const bool keyReadable = keyName.empty() || (keyName[0] != L'[' && keyName[0] != L';');
   if (problem.empty() && keyReadable) {
     if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str())) {
@@ -149,7 +134,7 @@ std::string checkProfile(std::string_view input) {
                 narrow(read) + "'";
     } else {
       for (const auto& [name, was] : before) {
-        const bool written = sameName(name.first, section) && sameName(name.second, key);
+        const bool written = sameIniName(name.first, section) && sameIniName(name.second, key);
         if (!written && valueOf(name.first, name.second, file, size) != was) {
           problem = "writing [" + narrow(section) + "] " + narrow(key) + " changed [" + narrow(name.first) + "] " +
                     narrow(name.second);

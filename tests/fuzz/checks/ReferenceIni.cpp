@@ -8,7 +8,9 @@ namespace {
 
 bool blank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
 
-std::wstring trim(const std::wstring& text) {
+} // namespace
+
+std::wstring iniTrimmed(const std::wstring& text) {
   size_t begin = 0;
   size_t end = text.size();
   while (begin < end && blank(text[begin])) {
@@ -19,6 +21,8 @@ std::wstring trim(const std::wstring& text) {
   }
   return text.substr(begin, end - begin);
 }
+
+namespace {
 
 // Strict UTF-8 (no overlong forms, no surrogates); nothing otherwise.
 std::optional<std::wstring> strictUtf8(std::string_view bytes) {
@@ -62,7 +66,7 @@ std::optional<std::wstring> strictUtf8(std::string_view bytes) {
 }
 
 ReferenceIniLine readLine(const std::wstring& raw) {
-  const std::wstring line = trim(raw);
+  const std::wstring line = iniTrimmed(raw);
   ReferenceIniLine read;
   if (line.empty()) {
     return read;
@@ -78,7 +82,7 @@ ReferenceIniLine readLine(const std::wstring& raw) {
       return read;
     }
     read.kind = ReferenceIniLine::Kind::Section;
-    read.name = trim(line.substr(1, close - 1));
+    read.name = iniTrimmed(line.substr(1, close - 1));
     return read;
   }
   const size_t equals = line.find(L'=');
@@ -88,8 +92,8 @@ ReferenceIniLine readLine(const std::wstring& raw) {
     return read;
   }
   read.kind = ReferenceIniLine::Kind::Key;
-  read.name = trim(line.substr(0, equals));
-  read.value = trim(line.substr(equals + 1));
+  read.name = iniTrimmed(line.substr(0, equals));
+  read.value = iniTrimmed(line.substr(equals + 1));
   const std::wstring& v = read.value;
   if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front()) {
     read.value = v.substr(1, v.size() - 2);
@@ -130,8 +134,8 @@ std::optional<std::vector<ReferenceIniLine>> referenceIniLines(std::string_view 
 }
 
 bool sameIniName(const std::wstring& a, const std::wstring& b) {
-  const std::wstring x = trim(a);
-  const std::wstring y = trim(b);
+  const std::wstring x = iniTrimmed(a);
+  const std::wstring y = iniTrimmed(b);
   if (x.size() != y.size()) {
     return false;
   }

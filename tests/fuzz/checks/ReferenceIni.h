@@ -33,6 +33,10 @@ struct RawLines {
 };
 RawLines rawLines(std::string_view bytes);
 
+// text without the blanks the profile functions set aside around a name or
+// a value (space, tab, carriage return, vertical tab, form feed).
+std::wstring iniTrimmed(const std::wstring& text);
+
 // Names as the profile functions match them: without blanks around them and
 // without regard to case.
 bool sameIniName(const std::wstring& a, const std::wstring& b);

@@ -34,12 +34,16 @@ std::optional<uint32_t> digitsValue(const std::wstring& digits, uint32_t maximum
 
 } // namespace
 
-std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum) {
+std::wstring withoutCBlanks(const std::wstring& text) {
   const size_t begin = text.find_first_not_of(kBlanks);
-  if (begin == std::wstring::npos) {
+  return begin == std::wstring::npos ? std::wstring() : text.substr(begin, text.find_last_not_of(kBlanks) + 1 - begin);
+}
+
+std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum) {
+  std::wstring core = withoutCBlanks(text);
+  if (core.empty()) {
     return std::nullopt;
   }
-  std::wstring core = text.substr(begin, text.find_last_not_of(kBlanks) + 1 - begin);
   if (core[0] == L'+') {
     core.erase(0, 1);
   }

@@ -7,6 +7,10 @@
 
 namespace qzfuzz {
 
+// text without the blanks the C library's scanning functions skip (space,
+// tab, line feed, vertical tab, form feed, carriage return) around it.
+std::wstring withoutCBlanks(const std::wstring& text);
+
 // Blanks, an optional '+', an optional "0x" or "0X", hexadecimal digits,
 // blanks: that number when it is at most maximum.
 std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum);
