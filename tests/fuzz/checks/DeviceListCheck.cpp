@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FuzzFolder.h"
-#include "SimText.h"
+#include "FuzzInput.h"
 #include "FuzzStore.h"
 
 namespace qzfuzz {
@@ -27,7 +27,7 @@ std::string checkEntry(const nlohmann::json& item, const DeviceEntry& entry, siz
       {"location", &entry.location},     {"driverVersion", &entry.driverVersion}, {"class", &entry.className},
   };
   for (const auto& [key, field] : texts) {
-    if (item.contains(key) && item[key].is_string() && qzsim::toUtf8(*field) != item[key].get<std::string>()) {
+    if (item.contains(key) && item[key].is_string() && *field != wideText(item[key].get<std::string>())) {
       return where + "." + key + " reads otherwise than the file gives it";
     }
   }
