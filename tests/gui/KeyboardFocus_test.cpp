@@ -168,6 +168,53 @@ TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
   }
 }
 
+// Tab after the page's last control, with the window scrolled to that
+// control, puts the focus on the tab bar: its focused tab comes into view, and
+// so does each tab that Right and Left go to from there.
+TEST_P(KeyboardFocus, TheTabBarIsBroughtIntoView) {
+  m_window->resize(m_window->minimumSize());
+  QTest::qWait(0);
+  ASSERT_TRUE(m_window->horizontalBar()->isVisible());
+  QTabBar* tabs = m_window->tabBar();
+  const QWidget* viewport = m_window->clientArea();
+  const auto expectTabInView = [&](const char* after) {
+    ASSERT_EQ(QApplication::focusWidget(), tabs) << after;
+    const QRect tab = tabs->tabRect(tabs->currentIndex());
+    const QRect place(tabs->mapTo(viewport, tab.topLeft()), tab.size());
+    EXPECT_TRUE(viewport->rect().contains(place))
+        << "tab " << tabs->currentIndex() << " at " << place.x() << "," << place.y() << " after " << after;
+  };
+  // The control farthest right and down, then on with Tab to the tab bar.
+  std::vector<QWidget*> stops;
+  for (QWidget* control : m_page->findChildren<QWidget*>()) {
+    if (takesTab(control)) {
+      stops.push_back(control);
+    }
+  }
+  ASSERT_FALSE(stops.empty());
+  const auto farthest = std::max_element(stops.begin(), stops.end(), [this](QWidget* a, QWidget* b) {
+    const QPoint pa = a->mapTo(m_page, QPoint(a->width(), a->height()));
+    const QPoint pb = b->mapTo(m_page, QPoint(b->width(), b->height()));
+    return pa.x() + pa.y() < pb.x() + pb.y();
+  });
+  (*farthest)->setFocus(Qt::TabFocusReason);
+  ASSERT_GT(m_window->horizontalBar()->value(), 0);
+  const int presses = 2 * static_cast<int>(m_window->findChildren<QWidget*>().size());
+  for (int i = 0; i < presses && QApplication::focusWidget() != tabs; ++i) {
+    pressTab();
+  }
+  expectTabInView("Tab");
+  // As far right as the tabs go and back, past the page first shown.
+  for (int i = 0; i < tabs->count(); ++i) {
+    QTest::keyClick(tabs, Qt::Key_Right);
+    expectTabInView("Right");
+  }
+  for (int i = 0; i < tabs->count(); ++i) {
+    QTest::keyClick(tabs, Qt::Key_Left);
+    expectTabInView("Left");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPage, KeyboardFocus,
                          ::testing::Values("eFUSE", "PHY Template", "Package Counter", "Loopback Test", "LED Control"),
                          [](const auto& info) {
