@@ -8,7 +8,9 @@
 #include "TempSimRoot.h"
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -141,6 +143,77 @@ TEST_P(KeyboardFocus, TabAndShiftTabLeaveEveryMultiLineBox) {
   for (QTextEdit* box : m_page->findChildren<QTextEdit*>()) {
     if (takesTab(box)) {
       leaves(box);
+    }
+  }
+}
+
+// The radio buttons that exclude each other: those of one button group, or
+// the automatic ones beside each other outside any group; in Tab order.
+std::vector<std::vector<QRadioButton*>> radioSets(const QWidget* page) {
+  std::map<const QObject*, std::vector<QRadioButton*>> sets;
+  for (QRadioButton* radio : page->findChildren<QRadioButton*>()) {
+    const QObject* set = radio->group() != nullptr ? static_cast<const QObject*>(radio->group()) : radio->parent();
+    sets[set].push_back(radio);
+  }
+  std::vector<std::vector<QRadioButton*>> result;
+  for (auto& [set, radios] : sets) {
+    result.push_back(std::move(radios));
+  }
+  return result;
+}
+
+// The next control from `from` that Tab (or Shift+Tab) stops at outside set.
+QWidget* nextStopOutside(QWidget* from, const std::vector<QRadioButton*>& set, bool forward) {
+  for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+       w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0 && w->focusProxy() == nullptr &&
+        std::find(set.begin(), set.end(), w) == set.end()) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+std::string nameOf(const QWidget* control) {
+  if (control == nullptr) {
+    return "nothing";
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(control);
+  return std::string(control->metaObject()->className()) + " #" + control->objectName().toStdString() +
+         (button != nullptr ? " \"" + button->text().toStdString() + "\"" : std::string());
+}
+
+// As on a Windows dialog, Tab and Shift+Tab enter a set of radio buttons at
+// the checked one, whichever it is and whichever had the focus before, and
+// the next Tab leaves the set: first as the page opens, then with each
+// button checked in turn, as a refresh checks it.
+TEST_P(KeyboardFocus, TabEntersEveryRadioSetAtItsCheckedRadio) {
+  for (const std::vector<QRadioButton*>& set : radioSets(m_page)) {
+    std::vector<QRadioButton*> checks{nullptr};
+    checks.insert(checks.end(), set.begin(), set.end());
+    for (QRadioButton* check : checks) {
+      if (check != nullptr) {
+        check->setChecked(true);
+        QTest::qWait(0);
+      }
+      const auto checked = std::find_if(set.begin(), set.end(), [](const QRadioButton* r) { return r->isChecked(); });
+      if (checked == set.end() || !(*checked)->isVisible() || !(*checked)->isEnabled()) {
+        continue;
+      }
+      QWidget* radio = *checked;
+      QWidget* before = nextStopOutside(set.front(), set, false);
+      QWidget* after = nextStopOutside(set.back(), set, true);
+      ASSERT_NE(before, nullptr);
+      ASSERT_NE(after, nullptr);
+      SCOPED_TRACE(nameOf(radio) + (check == nullptr ? " checked as the page opened" : " checked"));
+      before->setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(nameOf(pressTab()), nameOf(radio)) << "Tab into the set";
+      EXPECT_EQ(nameOf(pressTab()), nameOf(after)) << "Tab out of the set";
+      after->setFocus(Qt::BacktabFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(radio)) << "Shift+Tab into the set";
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(before)) << "Shift+Tab out of the set";
     }
   }
 }
