@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -215,6 +218,39 @@ TEST_P(KeyboardFocus, TabEntersEveryRadioSetAtItsCheckedRadio) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
       EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(before)) << "Shift+Tab out of the set";
     }
+  }
+}
+
+// The ring of pixels along a control's edges, where a text box draws its frame.
+QImage frameRing(QWidget* control) {
+  QImage image = control->grab().toImage();
+  const int ring = static_cast<int>(std::ceil(2 * control->devicePixelRatioF()));
+  for (int y = ring; y < image.height() - ring; ++y) {
+    for (int x = ring; x < image.width() - ring; ++x) {
+      image.setPixel(x, y, 0);
+    }
+  }
+  return image;
+}
+
+// Every text box the user can type into, one line or many, shows on its frame
+// that it has the focus (the caret alone, blinking, is easily missed).
+TEST_P(KeyboardFocus, EveryTextBoxShowsTheFocusOnItsFrame) {
+  std::vector<QWidget*> boxes;
+  for (QWidget* control : m_page->findChildren<QWidget*>()) {
+    const auto* line = qobject_cast<const QLineEdit*>(control);
+    const auto* lines = qobject_cast<const QPlainTextEdit*>(control);
+    if (takesTab(control) && ((line != nullptr && !line->isReadOnly() && line->parentWidget() == m_page) ||
+                              (lines != nullptr && !lines->isReadOnly()))) {
+      boxes.push_back(control);
+    }
+  }
+  for (QWidget* box : boxes) {
+    m_window->tabBar()->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = frameRing(box);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_NE(frameRing(box), unfocused) << nameOf(box);
   }
 }
 
