@@ -3,6 +3,7 @@
 #include "TextFit.h"
 
 #include "DeviceCatalog.h"
+#include "RadioTabStop.h"
 #include "SpinButtonControl.h"
 #include "UiHelpers.h"
 
@@ -71,6 +72,7 @@ void CDialogBaseTab::BuildControls() {}
 void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) {
   QWidget* previous = nullptr;
   QButtonGroup* radios = nullptr;
+  RadioTabStop* radioTabStop = nullptr;
   for (const DialogControl& control : controls) {
     QWidget* built = CreateControl(control, previous);
     if (control.kind == ControlKind::Radio) {
@@ -80,6 +82,10 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
       if (radios != nullptr) {
         radios->addButton(static_cast<QRadioButton*>(built), control.id);
       }
+      if (radioTabStop == nullptr) {
+        radioTabStop = new RadioTabStop(this);
+      }
+      radioTabStop->follow(static_cast<QRadioButton*>(built));
     }
     previous = built;
   }

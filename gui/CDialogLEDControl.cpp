@@ -93,10 +93,12 @@ constexpr auto kTemplate = [] {
   // Import and Export on the setting group's caption line, inside the group.
   add({IDC_BUTTON_IMPORT, Button, "Import", 76, 46, 39, 14, kNoAutoDefault});
   add({IDC_BUTTON_EXPORT, Button, "Export", 121, 46, 39, 15, kNoAutoDefault});
-  add({IDC_BUTTON_CANCEL_SIMULATE, Button, "Simulate", 592, 279, 50, 14, kNoAutoDefault});
+  // Cancel Simulate is wider than its neighbours, for its longer English text
+  // with the margin every button keeps; the status line ends before it.
+  add({IDC_BUTTON_CANCEL_SIMULATE, Button, "Simulate", 574, 279, 68, 14, kNoAutoDefault});
   add({IDC_BUTTON_SIMULATE, Button, "Simulate", 654, 279, 50, 14, kNoAutoDefault});
   add({IDC_BUTTON_APPLY, Button, "Apply", 715, 279, 50, 14, kNoAutoDefault});
-  add({IDC_STATIC_STATUS, Static, nullptr, 24, 283, 561, 8});
+  add({IDC_STATIC_STATUS, Static, nullptr, 24, 283, 544, 8});
   return next == controls.size() ? controls : throw "the template's size is wrong";
 }();
 

@@ -162,7 +162,13 @@ void CQZWinDialogDlg::BuildControls() {
   m_tabBar->setDrawBase(false);
   m_tabBar->setExpanding(false);
   m_tabBar->setGeometry(0, 0, m_tabCtrl->width(), kTabStripHeight);
-  connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) { ShowPage(index); });
+  connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+    ShowPage(index);
+    // The arrow keys move the focused tab along the bar: it stays in view.
+    if (m_tabBar->hasFocus()) {
+      ScrollIntoView(m_tabBar);
+    }
+  });
 
   m_vScrollBar = new QScrollBar(Qt::Vertical, this);
   m_hScrollBar = new QScrollBar(Qt::Horizontal, this);
@@ -676,7 +682,8 @@ void CQZWinDialogDlg::OnHScroll(int code, int position) {
 // A control that takes the focus where the window is scrolled away is brought
 // into view, as a Windows dialog does, by the same step as the scroll bars'.
 void CQZWinDialogDlg::ScrollIntoView(const QWidget* control) {
-  const QRect place(control->mapTo(m_content, QPoint(0, 0)), control->size());
+  const QRect part = FocusedPart(control);
+  const QRect place(control->mapTo(m_content, part.topLeft()), part.size());
   const QSize client = CurrentClientSize();
   const int row = DialogGeometry::positionShowing(m_vInfo, m_nScrollOffsetY, place.top(), place.bottom() + 1,
                                                   m_rcInitialClient.height(), client.height());
@@ -690,4 +697,13 @@ void CQZWinDialogDlg::ScrollIntoView(const QWidget* control) {
     OnHScroll(DialogGeometry::kThumbTrack, column);
     applyInfo(m_hScrollBar, m_hInfo);
   }
+}
+
+// The tab bar is as wide as the tab control, far wider than a small window:
+// what needs to be seen is the tab that shows the focus.
+QRect CQZWinDialogDlg::FocusedPart(const QWidget* control) const {
+  if (control == m_tabBar && m_tabBar->currentIndex() >= 0) {
+    return m_tabBar->tabRect(m_tabBar->currentIndex());
+  }
+  return control->rect();
 }

@@ -125,6 +125,8 @@ private:
   QSize CurrentClientSize() const;
   void ScrollBarAction(QScrollBar* bar, int action, bool vertical);
   void ScrollIntoView(const QWidget* control);
+  // The part of control that shows its focus: a tab bar's current tab, else all of it.
+  QRect FocusedPart(const QWidget* control) const;
 
   uint8_t m_nDeviceIndex;
   std::vector<std::pair<QString, CDialogBaseTab*>> m_tabPages;

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyleOption>
+#include <QTextEdit>
 #include <cmath>
 
 namespace {
@@ -44,6 +46,12 @@ QTransform fitToDevicePixels(const QTransform& toDevice, const QRect& rect) {
   return toDevice * inDevice * toDevice.inverted();
 }
 
+// A box of several lines of text is an edit as a one-line one is: it gets
+// the same frame, which shows the focus as theirs does.
+bool isTextBox(const QWidget* widget) {
+  return qobject_cast<const QPlainTextEdit*>(widget) != nullptr || qobject_cast<const QTextEdit*>(widget) != nullptr;
+}
+
 } // namespace
 
 PixelAlignedStyle::PixelAlignedStyle() = default;
@@ -56,12 +64,17 @@ void PixelAlignedStyle::drawControl(ControlElement element, const QStyleOption* 
   const bool fit = element == CE_ShapedFrame && styleDrawsFrame(option) && option->rect.width() > 1 &&
                    option->rect.height() > 1 && toDevice.type() <= QTransform::TxScale;
   const QTransform fitted = fit ? fitToDevicePixels(toDevice, option->rect) : QTransform();
-  if (fitted.isIdentity()) {
+  const bool textBox = fit && isTextBox(widget);
+  if (fitted.isIdentity() && !textBox) {
     QProxyStyle::drawControl(element, option, painter, widget);
     return;
   }
   painter->save();
   painter->setWorldTransform(fitted, true);
-  QProxyStyle::drawControl(element, option, painter, widget);
+  if (textBox) {
+    proxy()->drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+  } else {
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
   painter->restore();
 }

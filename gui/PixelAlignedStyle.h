@@ -11,6 +11,9 @@
 // contents paint over it. Each such frame is therefore drawn with its first
 // and last logical pixels put on the first and last device pixels of the
 // control's area; at a whole scale nothing changes.
+//
+// Boxes of several lines of text get the frame of a one-line edit, which
+// shows that the box has the focus.
 #pragma once
 #include <QProxyStyle>
 

@@ -171,6 +171,10 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
      L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
      L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
+    // Netvise's own addition: the singular of IDS_REASON_TOO_FEW_FREE_ITEMS, for
+    // one free item left (Chinese does not tell one from many).
+    {IDS_REASON_ONE_FREE_ITEM, L"%u free patch item is left, the write needs %u.",
+     L"剩余空闲补丁项 %u 个，本次写入需要 %u 个。", L"剩餘可用修補項目 %u 個，本次寫入需要 %u 個。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

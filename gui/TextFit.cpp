@@ -17,8 +17,9 @@ constexpr int kCaptionGap = 3;  // pixels between a caption's check box and its 
 constexpr int kMostAddedBlanks = 32;
 
 // A push button draws its text centred in the style's contents rectangle and
-// cuts what does not fit; its size hint also holds the style's minimum button
-// width, which has nothing to do with the text.
+// cuts what does not fit; the style's button margin keeps the text off the
+// edges. Its size hint also holds the style's minimum button width, which has
+// nothing to do with the text.
 QSize missingPushButtonRoom(const QPushButton* button) {
   QStyleOptionButton option;
   option.initFrom(button);
@@ -29,7 +30,8 @@ QSize missingPushButtonRoom(const QPushButton* button) {
     option.features |= QStyleOptionButton::AutoDefaultButton;
   }
   const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-  QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
+  const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+  QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()) + QSize(margin, margin);
   if (!button->icon().isNull()) {
     text.rwidth() += button->iconSize().width() + 4;
     text.setHeight(std::max(text.height(), button->iconSize().height()));

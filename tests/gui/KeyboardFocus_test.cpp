@@ -8,7 +8,11 @@
 #include "TempSimRoot.h"
 
 #include <QAbstractItemView>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QButtonGroup>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -16,6 +20,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -145,6 +150,110 @@ TEST_P(KeyboardFocus, TabAndShiftTabLeaveEveryMultiLineBox) {
   }
 }
 
+// The radio buttons that exclude each other: those of one button group, or
+// the automatic ones beside each other outside any group; in Tab order.
+std::vector<std::vector<QRadioButton*>> radioSets(const QWidget* page) {
+  std::map<const QObject*, std::vector<QRadioButton*>> sets;
+  for (QRadioButton* radio : page->findChildren<QRadioButton*>()) {
+    const QObject* set = radio->group() != nullptr ? static_cast<const QObject*>(radio->group()) : radio->parent();
+    sets[set].push_back(radio);
+  }
+  std::vector<std::vector<QRadioButton*>> result;
+  for (auto& [set, radios] : sets) {
+    result.push_back(std::move(radios));
+  }
+  return result;
+}
+
+// The next control from `from` that Tab (or Shift+Tab) stops at outside set.
+QWidget* nextStopOutside(QWidget* from, const std::vector<QRadioButton*>& set, bool forward) {
+  for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+       w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0 && w->focusProxy() == nullptr &&
+        std::find(set.begin(), set.end(), w) == set.end()) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+std::string nameOf(const QWidget* control) {
+  if (control == nullptr) {
+    return "nothing";
+  }
+  const auto* button = qobject_cast<const QAbstractButton*>(control);
+  return std::string(control->metaObject()->className()) + " #" + control->objectName().toStdString() +
+         (button != nullptr ? " \"" + button->text().toStdString() + "\"" : std::string());
+}
+
+// As on a Windows dialog, Tab and Shift+Tab enter a set of radio buttons at
+// the checked one, whichever it is and whichever had the focus before, and
+// the next Tab leaves the set: first as the page opens, then with each
+// button checked in turn, as a refresh checks it.
+TEST_P(KeyboardFocus, TabEntersEveryRadioSetAtItsCheckedRadio) {
+  for (const std::vector<QRadioButton*>& set : radioSets(m_page)) {
+    std::vector<QRadioButton*> checks{nullptr};
+    checks.insert(checks.end(), set.begin(), set.end());
+    for (QRadioButton* check : checks) {
+      if (check != nullptr) {
+        check->setChecked(true);
+        QTest::qWait(0);
+      }
+      const auto checked = std::find_if(set.begin(), set.end(), [](const QRadioButton* r) { return r->isChecked(); });
+      if (checked == set.end() || !(*checked)->isVisible() || !(*checked)->isEnabled()) {
+        continue;
+      }
+      QWidget* radio = *checked;
+      QWidget* before = nextStopOutside(set.front(), set, false);
+      QWidget* after = nextStopOutside(set.back(), set, true);
+      ASSERT_NE(before, nullptr);
+      ASSERT_NE(after, nullptr);
+      SCOPED_TRACE(nameOf(radio) + (check == nullptr ? " checked as the page opened" : " checked"));
+      before->setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(nameOf(pressTab()), nameOf(radio)) << "Tab into the set";
+      EXPECT_EQ(nameOf(pressTab()), nameOf(after)) << "Tab out of the set";
+      after->setFocus(Qt::BacktabFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(radio)) << "Shift+Tab into the set";
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      EXPECT_EQ(nameOf(QApplication::focusWidget()), nameOf(before)) << "Shift+Tab out of the set";
+    }
+  }
+}
+
+// The ring of pixels along a control's edges, where a text box draws its frame.
+QImage frameRing(QWidget* control) {
+  QImage image = control->grab().toImage();
+  const int ring = static_cast<int>(std::ceil(2 * control->devicePixelRatioF()));
+  for (int y = ring; y < image.height() - ring; ++y) {
+    for (int x = ring; x < image.width() - ring; ++x) {
+      image.setPixel(x, y, 0);
+    }
+  }
+  return image;
+}
+
+// Every text box the user can type into, one line or many, shows on its frame
+// that it has the focus (the caret alone, blinking, is easily missed).
+TEST_P(KeyboardFocus, EveryTextBoxShowsTheFocusOnItsFrame) {
+  std::vector<QWidget*> boxes;
+  for (QWidget* control : m_page->findChildren<QWidget*>()) {
+    const auto* line = qobject_cast<const QLineEdit*>(control);
+    const auto* lines = qobject_cast<const QPlainTextEdit*>(control);
+    if (takesTab(control) && ((line != nullptr && !line->isReadOnly() && line->parentWidget() == m_page) ||
+                              (lines != nullptr && !lines->isReadOnly()))) {
+      boxes.push_back(control);
+    }
+  }
+  for (QWidget* box : boxes) {
+    m_window->tabBar()->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = frameRing(box);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    EXPECT_NE(frameRing(box), unfocused) << nameOf(box);
+  }
+}
+
 // In a window made smaller than its pages, with scroll bars: wherever Tab
 // puts the focus on the page, that control is in view.
 TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
@@ -165,6 +274,53 @@ TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
         << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
     EXPECT_EQ(shown.height(), std::min(place.height(), viewport->height()))
         << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
+  }
+}
+
+// Tab after the page's last control, with the window scrolled to that
+// control, puts the focus on the tab bar: its focused tab comes into view, and
+// so does each tab that Right and Left go to from there.
+TEST_P(KeyboardFocus, TheTabBarIsBroughtIntoView) {
+  m_window->resize(m_window->minimumSize());
+  QTest::qWait(0);
+  ASSERT_TRUE(m_window->horizontalBar()->isVisible());
+  QTabBar* tabs = m_window->tabBar();
+  const QWidget* viewport = m_window->clientArea();
+  const auto expectTabInView = [&](const char* after) {
+    ASSERT_EQ(QApplication::focusWidget(), tabs) << after;
+    const QRect tab = tabs->tabRect(tabs->currentIndex());
+    const QRect place(tabs->mapTo(viewport, tab.topLeft()), tab.size());
+    EXPECT_TRUE(viewport->rect().contains(place))
+        << "tab " << tabs->currentIndex() << " at " << place.x() << "," << place.y() << " after " << after;
+  };
+  // The control farthest right and down, then on with Tab to the tab bar.
+  std::vector<QWidget*> stops;
+  for (QWidget* control : m_page->findChildren<QWidget*>()) {
+    if (takesTab(control)) {
+      stops.push_back(control);
+    }
+  }
+  ASSERT_FALSE(stops.empty());
+  const auto farthest = std::max_element(stops.begin(), stops.end(), [this](QWidget* a, QWidget* b) {
+    const QPoint pa = a->mapTo(m_page, QPoint(a->width(), a->height()));
+    const QPoint pb = b->mapTo(m_page, QPoint(b->width(), b->height()));
+    return pa.x() + pa.y() < pb.x() + pb.y();
+  });
+  (*farthest)->setFocus(Qt::TabFocusReason);
+  ASSERT_GT(m_window->horizontalBar()->value(), 0);
+  const int presses = 2 * static_cast<int>(m_window->findChildren<QWidget*>().size());
+  for (int i = 0; i < presses && QApplication::focusWidget() != tabs; ++i) {
+    pressTab();
+  }
+  expectTabInView("Tab");
+  // As far right as the tabs go and back, past the page first shown.
+  for (int i = 0; i < tabs->count(); ++i) {
+    QTest::keyClick(tabs, Qt::Key_Right);
+    expectTabInView("Right");
+  }
+  for (int i = 0; i < tabs->count(); ++i) {
+    QTest::keyClick(tabs, Qt::Key_Left);
+    expectTabInView("Left");
   }
 }
 

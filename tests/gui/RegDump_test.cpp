@@ -567,7 +567,7 @@ TEST_F(RegDumpPage, AMacWriteWithoutRoomSaysWhatIsLeft) {
   control<QLineEdit>(Page::IDC_EDIT_MAC)->setText("0A:3E:51:7C:D2:94");
   click(Page::IDC_BUTTON_MAC_WRITE);
   EXPECT_EQ(boxes(),
-            (std::vector<Box>{{kError, L"Write MAC address failed!\n1 free patch items are left, the write needs 2.", 16}}));
+            (std::vector<Box>{{kError, L"Write MAC address failed!\n1 free patch item is left, the write needs 2.", 16}}));
 }
 
 TEST_F(RegDumpPage, WithoutAFreeItemTheMacAndPciWritesAreDisabled) {

@@ -42,7 +42,9 @@
 namespace {
 
 // What the style gives a push button's text: its contents rectangle, where the
-// text is drawn centred and cut at the edges.
+// text is drawn centred and cut at the edges, less the style's button margin,
+// which keeps a text off the button's edges (a text that fills its button
+// edge to edge looks cut).
 bool pushButtonShowsText(const QPushButton* button) {
   QStyleOptionButton option;
   option.initFrom(button);
@@ -50,9 +52,10 @@ bool pushButtonShowsText(const QPushButton* button) {
     option.features |= QStyleOptionButton::AutoDefaultButton;
   }
   const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
   const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
   const QSize text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text());
-  return text.width() + icon <= room.width() && text.height() <= room.height();
+  return text.width() + icon + margin <= room.width() && text.height() + margin <= room.height();
 }
 
 // Empty when the control shows its whole text (or has none), else what is cut.
