@@ -171,6 +171,24 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
      L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
      L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
+    // Netvise's own additions: two more reasons of a refused burn (BurnRefusalText).
+    {IDS_REASON_READ_FAILED, L"Reading the eFuse failed: nothing was burned.", L"读取 eFuse 失败：未烧录任何内容。",
+     L"讀取 eFuse 失敗：未燒錄任何內容。"},
+    {IDS_REASON_WRITE_COUNT_CHANGED,
+     L"Another program burned an LED configuration after the question: nothing was burned. Click Apply to be asked "
+     L"again.",
+     L"询问之后另一个程序烧录了 LED 配置：未烧录任何内容。请点击“应用”重新确认。",
+     L"詢問之後另一個程式燒錄了 LED 設定：未燒錄任何內容。請按「套用」重新確認。"},
+    // Netvise's own addition: LED mode 31 burned, the block after it not.
+    {IDS_LED_MODE_WITHOUT_BLOCK,
+     L"LED mode 31 was burned but the LED configuration was not: click Apply again to complete it!",
+     L"LED 模式 31 已烧录，但 LED 配置未烧录：请再次点击“应用”完成烧录！",
+     L"LED 模式 31 已燒錄，但 LED 設定未燒錄：請再按一次「套用」完成燒錄！"},
+    // Netvise's own addition: the second line of a write's success box when
+    // the write put the first patch item into the LED area.
+    {IDS_LED_AREA_TAKEN,
+     L"The LED area now holds patch items: no LED configuration can be burned on this device any more.",
+     L"LED 区域现已存放补丁项：此设备再也无法烧录 LED 配置。", L"LED 區域現已存放修補項目：此裝置再也無法燒錄 LED 設定。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong
