@@ -9,7 +9,7 @@
 #include "BurnCommandLine.h"
 #include "ConsoleColors.h"
 #include "HexText.h"
-#include "KoraBurnLock.h"
+#include "KoraBurnScope.h"
 #include "KoraConfigFileManager.h"
 #include "KoraDeviceInterface.h"
 #include "KoraDeviceManager_Win.h"
@@ -105,6 +105,16 @@ int refuseUnlockedBurn(ResultCode lockStatus, uint32_t index) {
   return lockStatus == RESULT_OK ? RESULT_OK : RESULT_ERROR;
 }
 
+// The burn's table, read once the lock was held, could not be read.
+int refuseUnreadBurn(const KoraBurnScope& burnScope) {
+  if (burnScope.readFailed()) {
+    BurnRefusal why;
+    why.reason = BurnRefusal::Reason::ReadFailed;
+    wprint(L"Error, %ls!\n", why.text().c_str());
+  }
+  return burnScope.status();
+}
+
 // Why the eFuse refused a burn, before the burn's own failure line.
 void printRefusal(const BurnRefusal& why) {
   if (why) {
@@ -126,6 +136,35 @@ void warnFewFreeItems(const KoraEFuseManager& efuse) {
     print("Warning, only 1 free patch item is left in the eFuse: a further subsystem ID can be burned, a MAC "
           "address cannot!\n");
   }
+}
+
+// After the burn that put the first patch item into the LED area (items
+// 24..38 while the LED mode is not custom): from now on the LED mode can
+// never become custom, which no line would tell until an LED burn is refused.
+void warnLedAreaTaken(const KoraEFuseManager& efuse, bool heldItemsBefore) {
+  if (!heldItemsBefore && efuse.ledAreaHoldsPatchItems()) {
+    print("Warning, the LED area of the eFuse now holds patch items: no LED configuration can be burned on this "
+          "controller any more!\n");
+  }
+}
+
+// A burn that set LED mode 31 where no block was and then failed on the block:
+// the block in force is still none, and the next LED burn goes to the same place.
+void printModeWithoutBlock(int status) {
+  print("Error, LED mode 31 was burned but the LED configuration was not (failed=%d), run the same command again "
+        "to complete it!\n",
+        status);
+}
+
+// The address as burned: two upper-case digits a field, joined by the separator in use.
+std::wstring macAddressText(const uint8_t mac[6], const std::wstring& separator) {
+  std::wstring text;
+  for (int i = 0; i < MAC_LENGTH; ++i) {
+    wchar_t field[3];
+    std::swprintf(field, 3, L"%02X", static_cast<unsigned>(mac[i]));
+    text += (i == 0 ? L"" : separator) + field;
+  }
+  return text;
 }
 
 // A block that was burned but could not be read back must not be burned
@@ -281,16 +320,16 @@ int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
     return RESULT_ERROR;
   }
   // A burn's checks, its question and its read-back are one step against
-  // every other burner of this controller: none of them may go stale.
-  std::optional<KoraBurnLock> burnLock;
+  // every other burner of this controller: none of them may go stale. The
+  // scope reads the patch table again once it holds the lock (it was read
+  // when the device was opened, and another burner may have burned since).
+  std::optional<KoraBurnScope> burnScope;
   if (BurnCommandLine::namesABurn(parser)) {
-    burnLock.emplace(device->getEFuseManager()->burnLockName());
+    burnScope.emplace(*device->getEFuseManager());
   }
-  int status = burnLock ? refuseUnlockedBurn(burnLock->status(), index) : RESULT_OK;
-  // The patch table was read when the device was opened, before the lock:
-  // another burner may have burned since, so the checks read it again.
-  if (burnLock && status == RESULT_OK) {
-    status = device->getEFuseManager()->refreshEFuse();
+  int status = burnScope ? refuseUnlockedBurn(burnScope->lock().status(), index) : RESULT_OK;
+  if (burnScope && status == RESULT_OK) {
+    status = refuseUnreadBurn(*burnScope);
   }
   switch (status == RESULT_OK ? firstDeviceCommand(parser) : DeviceCommand::None) {
   case DeviceCommand::Mac: status = burnMacAddress(device, parser); break;
@@ -375,13 +414,16 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     wprint(L"Warning, MAC address %ls has alreay burned, do nothing!\n", text.c_str());
     return RESULT_OK;
   }
+  const bool ledAreaHeldItems = efuse->ledAreaHoldsPatchItems();
   status = efuse->writeMacAddress(wanted);
   if (status != RESULT_OK) {
     printRefusal(efuse->explainMacAddressBurn());
     wprint(L"Error, Burn MAC address %ls failed=%d!\n", text.c_str(), status);
     return status;
   }
-  wprint(L"Success, Burn MAC address %ls!\n", text.c_str());
+  // A one-digit field is burned as 0 and the digit: the lines say what the eFuse now holds.
+  const std::wstring burned = macAddressText(wanted, separator);
+  wprint(L"Success, Burn MAC address %ls!\n", burned.c_str());
   status = efuse->refreshEFuse();
   if (status != RESULT_OK) {
     print("Error, refresh eFuse failed!\n");
@@ -393,13 +435,14 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     return status;
   }
   if (compareMacAddress(current, wanted) != 0) {
-    wprint(L"Error, Verify MAC address %ls failed!\n", text.c_str());
+    wprint(L"Error, Verify MAC address %ls failed!\n", burned.c_str());
     print("Current MAC address: ");
     printMacAddress(current, separator);
     return RESULT_NOT_APPLICABLE;
   }
-  wprint(L"Verify MAC address %ls succeeded!\n", text.c_str());
+  wprint(L"Verify MAC address %ls succeeded!\n", burned.c_str());
   warnFewFreeItems(*efuse);
+  warnLedAreaTaken(*efuse, ledAreaHeldItems);
   return RESULT_OK;
 }
 
@@ -462,6 +505,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
     wprint(L"Subsystem ID 0x%08X has alreay burned, do nothing!\n", id);
     return RESULT_OK;
   }
+  const bool ledAreaHeldItems = efuse->ledAreaHoldsPatchItems();
   status = efuse->writePciInfo(&high, &low);
   if (status != RESULT_OK) {
     printRefusal(efuse->explainPciInfoBurn());
@@ -482,6 +526,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
   if (currentDevice == high && currentVendor == low) {
     print("Verify subsystem information succeeded!\n");
     warnFewFreeItems(*efuse);
+    warnLedAreaTaken(*efuse, ledAreaHeldItems);
     return RESULT_OK;
   }
   print("Error, verify subsystem information failed!\n");
@@ -598,11 +643,14 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
   }
   LedBurnStep failedStep = LedBurnStep::None;
   BurnRefusal why;
-  status = led->writeLedConfig(&config, &failedStep, &why);
+  status = led->writeLedConfig(&config, count, &failedStep, &why);
   if (status != RESULT_OK) {
     if (failedStep == LedBurnStep::ReadBack) {
       printNotReadBack(status);
       return status;
+    }
+    if (failedStep == LedBurnStep::Burn && count == 0) {
+      printModeWithoutBlock(status);
     }
     printRefusal(why);
     print("Error, apply LED configuration failed=%d!\n", status);

@@ -31,6 +31,11 @@ std::wstring BurnRefusal::text() const {
   case Reason::FreeItemBelowNewest:
     return L"free patch item " + std::to_wstring(freeItem) + L" lies below item " + std::to_wstring(newestItem) +
            L", which is in force: a new value there would never take effect";
+  case Reason::ReadFailed:
+    return L"reading the eFuse failed, nothing was burned";
+  case Reason::WriteCountChanged:
+    return L"another program burned an LED configuration since the question, nothing was burned: run the command "
+           L"again to be asked anew";
   case Reason::None:
     break;
   }

@@ -17,6 +17,8 @@ public:
     BlockPlaceUsed,      // the place of the next LED block is not blank
     TooFewFreeItems,     // `freeItems` free patch items, the burn needs `neededItems`
     FreeItemBelowNewest, // free item `freeItem` lies below `newestItem`, the item in force
+    ReadFailed,          // the eFuse could not be read before the burn: nothing was burned
+    WriteCountChanged,   // another program burned an LED block since the user was asked
   };
 
   Reason reason = Reason::None;

@@ -3,11 +3,22 @@
 #include "KoraUtility.h"
 
 #include <cwchar>
+#include <map>
 
 #include "qz/win32.h"
 
-KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
+namespace {
+
+// The locks this thread holds, by name, and how often: the mutex is
+// recursive, and only the outermost hold starts a burn. The nameless lock
+// holds nothing but counts the same way.
+thread_local std::map<std::wstring, unsigned> t_holds;
+
+} // namespace
+
+KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) : m_name(name) {
   if (name.empty()) {
+    countHold();
     return;
   }
   m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
@@ -22,6 +33,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
     [[fallthrough]];
   case WAIT_OBJECT_0:
     m_held = true;
+    countHold();
     break;
   case WAIT_TIMEOUT:
     m_status = RESULT_BURN_BUSY;
@@ -32,7 +44,15 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
   }
 }
 
+void KoraBurnLock::countHold() {
+  m_counted = true;
+  m_newlyTaken = t_holds[m_name]++ == 0;
+}
+
 KoraBurnLock::~KoraBurnLock() {
+  if (m_counted && --t_holds[m_name] == 0) {
+    t_holds.erase(m_name);
+  }
   if (m_held) {
     ReleaseMutex(m_mutex);
   }

@@ -31,13 +31,21 @@ public:
   // Held, but its last holder ended without letting go: a burn of another
   // program may have stopped half way, and only a check made now tells.
   bool abandoned() const { return m_abandoned; }
+  // Held, and this thread did not hold it already: the first lock of a burn,
+  // not one of the burn's own steps taking it again.
+  bool newlyTaken() const { return m_newlyTaken; }
 
   // The lock's name for the controller at a PCI location.
   static std::wstring nameFor(uint8_t bus, uint8_t devfn);
 
 private:
+  void countHold();
+
+  std::wstring m_name;
   void* m_mutex = nullptr;
+  bool m_counted = false;
   bool m_held = false;
   bool m_abandoned = false;
+  bool m_newlyTaken = false;
   ResultCode m_status = RESULT_OK;
 };

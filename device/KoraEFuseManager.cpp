@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "KoraBurnLock.h"
+#include "KoraBurnScope.h"
 
 namespace {
 
@@ -107,9 +107,9 @@ ResultCode KoraEFuseManager::getPatchItem(uint8_t position, uint32_t* address, u
 }
 
 ResultCode KoraEFuseManager::writePatchItem(uint8_t index, uint32_t address, uint32_t value) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
@@ -177,9 +177,9 @@ bool KoraEFuseManager::hasPatchItem(uint32_t address) {
 }
 
 ResultCode KoraEFuseManager::addPatchItem(uint32_t address, uint32_t value) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_ledModeStatus != RESULT_OK) {
     return m_ledModeStatus; // without the mode the LED area is unknown: choose nothing
@@ -271,9 +271,9 @@ ResultCode KoraEFuseManager::findPowerOptimizationItems(uint8_t* index) {
 }
 
 ResultCode KoraEFuseManager::addPowerOptimizationItems() {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_ledModeStatus != RESULT_OK) {
     return RESULT_ERROR; // without the mode the LED area is unknown: choose nothing
@@ -342,12 +342,12 @@ ResultCode KoraEFuseManager::readMacAddress(uint8_t mac[6]) {
 }
 
 ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6]) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
-  }
   if (!isValidMacAddress(mac)) {
     return RESULT_NOT_APPLICABLE;
+  }
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
@@ -373,9 +373,9 @@ ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* 
 }
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
@@ -389,9 +389,9 @@ ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, con
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
                                           const uint32_t* revisionId) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
@@ -403,12 +403,9 @@ ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, con
   return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId, *revisionId);
 }
 
+// The burn's scope has read the table afresh (another program may have burned
+// items since the last refresh).
 ResultCode KoraEFuseManager::checkNewItemsOverride(std::initializer_list<uint32_t> registers) {
-  // Read afresh: another program may have burned items since the last refresh.
-  const ResultCode status = refreshEFuse();
-  if (status != RESULT_OK) {
-    return status;
-  }
   if (m_ledModeStatus != RESULT_OK) {
     return m_ledModeStatus; // without the mode the LED area is unknown
   }
@@ -437,6 +434,10 @@ BurnRefusal KoraEFuseManager::explainPciInfoBurn() const {
 BurnRefusal KoraEFuseManager::explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const {
   BurnRefusal why;
   uint8_t freeItems = 0;
+  if (m_burnReadFailed) {
+    why.reason = BurnRefusal::Reason::ReadFailed;
+    return why;
+  }
   if (countFreePatchItemsKnown(&freeItems) != RESULT_OK) {
     return why;
   }
@@ -472,6 +473,14 @@ BurnRefusal KoraEFuseManager::explainLedAreaUse() const {
   return why;
 }
 
+bool KoraEFuseManager::ledAreaHoldsPatchItems() const {
+  const std::span<const PatchItem> items = patchItems();
+  if (m_ledModeStatus != RESULT_OK || items.size() <= LED_AREA_FIRST_ITEM) {
+    return false;
+  }
+  return !std::ranges::all_of(items.subspan(LED_AREA_FIRST_ITEM), &PatchItem::isFree);
+}
+
 ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {
   uint32_t byte0 = 0;
   const ResultCode status = readEfuseByte(LED_MODE_BYTE, &byte0);
@@ -483,9 +492,9 @@ ResultCode KoraEFuseManager::readLedMode(uint8_t* mode) {
 }
 
 ResultCode KoraEFuseManager::writeLedMode(uint8_t mode) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   uint32_t byte0 = 0;
   const ResultCode status = readEfuseByte(LED_MODE_BYTE, &byte0);
@@ -544,6 +553,10 @@ ResultCode KoraEFuseManager::readLedAreaHoldsBlocks(bool* blocks) {
 }
 
 ResultCode KoraEFuseManager::checkLedModeCustomBurn() {
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
+  }
   uint8_t mode = 0;
   const ResultCode status = readLedMode(&mode);
   if (status != RESULT_OK) {
@@ -552,21 +565,15 @@ ResultCode KoraEFuseManager::checkLedModeCustomBurn() {
   return mode == LED_MODE_CUSTOM ? RESULT_OK : checkLedAreaBlank();
 }
 
-// Read from the eFuse, not the cache: another program may have burned since.
+// Called inside a burn's scope, which has just read the table afresh: the
+// items come from the cache, the bytes after the table from the eFuse.
 ResultCode KoraEFuseManager::checkLedAreaBlank() {
-  if (m_pKoraDriverInterface == nullptr) {
+  if (m_pKoraDriverInterface == nullptr || m_patchItems.size() != EFUSE_PATCH_ITEM_COUNT) {
     return RESULT_ERROR;
   }
-  for (int index = LED_AREA_FIRST_ITEM; index < EFUSE_PATCH_ITEM_COUNT; ++index) {
-    uint32_t address = 0;
-    uint32_t value = 0;
-    const ResultCode status = m_pKoraDriverInterface->readEfusePatch(static_cast<uint8_t>(index), &address, &value);
-    if (status != RESULT_OK) {
-      return status;
-    }
-    if (address != 0 || value != 0) {
-      return RESULT_NOT_APPLICABLE;
-    }
+  const std::span<const PatchItem> area = std::span<const PatchItem>(m_patchItems).subspan(LED_AREA_FIRST_ITEM);
+  if (!std::ranges::all_of(area, &PatchItem::isFree)) {
+    return RESULT_NOT_APPLICABLE;
   }
   for (uint32_t offset = EFUSE_SPARE_BYTES_FIRST; offset < EFUSE_SIZE; ++offset) {
     uint32_t value = 0;
@@ -582,9 +589,9 @@ ResultCode KoraEFuseManager::checkLedAreaBlank() {
 }
 
 ResultCode KoraEFuseManager::writeLedConfig(const LedConfig* config) {
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
@@ -610,9 +617,9 @@ ResultCode KoraEFuseManager::writeWolStatus(bool enable) {
   if (!enable) {
     return RESULT_OK; // a burned bit cannot be cleared; nothing to do
   }
-  const KoraBurnLock burnLock(m_burnLockName);
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burn(*this);
+  if (burn.status() != RESULT_OK) {
+    return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;

@@ -34,8 +34,8 @@ public:
   virtual void release();
 
   // The controller's burn lock (KoraBurnLock), which every burn here and in
-  // the LED and patch managers holds; callers whose own check comes before
-  // the burn hold it across both.
+  // the LED and patch managers holds through a KoraBurnScope; callers whose
+  // own check comes before the burn hold a scope across both.
   void setBurnLockName(const std::wstring& name) { m_burnLockName = name; }
   const std::wstring& burnLockName() const { return m_burnLockName; }
 
@@ -117,18 +117,26 @@ public:
   // already or nothing in the LED area is used (items 24..38 free, bytes
   // 0xFC..0xFF blank); RESULT_NOT_APPLICABLE when the mode would turn used
   // patch items into LED blocks; a failed read gives its status. writeLedMode
-  // checks it before it burns mode 31.
+  // checks it before it burns mode 31. Holds the burn lock (KoraBurnScope).
   ResultCode checkLedModeCustomBurn();
 
   // Why the eFuse refuses a MAC address (two items) or subsystem ID (one item)
   // burn, as the cache tells after the burn's own refresh: a free item below
-  // the item in force, or too few free items; None when it tells neither
-  // (also while the cache or the LED mode is unknown).
+  // the item in force, or too few free items; ReadFailed when the last burn
+  // could not read the table when it took the burn lock (and burned
+  // nothing); None when it tells neither (also while the cache or the LED
+  // mode is unknown).
   BurnRefusal explainMacAddressBurn() const;
   BurnRefusal explainPciInfoBurn() const;
   // What keeps the LED mode from becoming custom, as the cache tells: the
   // patch items in the LED area, else the bytes after the table.
   BurnRefusal explainLedAreaUse() const;
+  // While the LED mode is not custom, a patch item is used in the LED area
+  // (items 24..38), as of the last refresh: no LED block can be burned any
+  // more. False while the mode is custom or unknown.
+  bool ledAreaHoldsPatchItems() const;
+  // The status of the last read of the LED mode (refresh or mode burn).
+  ResultCode ledModeReadStatus() const { return m_ledModeStatus; }
   // The free patch items as of the last complete refresh (RESULT_ERROR while
   // the cache or the LED mode is unknown).
   ResultCode countFreePatchItemsKnown(uint8_t* count) const;
@@ -141,7 +149,8 @@ private:
   // there and never take effect (a MAC address would be half old, half new),
   // so RESULT_NOT_APPLICABLE. Which of the MAC address's two registers the
   // driver puts first is its own choice, so every one of them is checked
-  // against the lowest free item. Refreshes the cache first.
+  // against the lowest free item. Answers from the cache, which the burn's
+  // scope has read afresh.
   ResultCode checkNewItemsOverride(std::initializer_list<uint32_t> registers);
   // The cached items that are patch items in the LED mode last read or burned.
   std::span<const PatchItem> patchItems() const;
@@ -156,4 +165,7 @@ private:
   ResultCode m_ledModeStatus = RESULT_ERROR;
   size_t m_patchItemCount = LED_AREA_FIRST_ITEM;
   std::wstring m_burnLockName;
+  // The last burn scope that read the table failed to (KoraBurnScope).
+  bool m_burnReadFailed = false;
+  friend class KoraBurnScope;
 };

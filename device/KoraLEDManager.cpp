@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "KoraBurnLock.h"
+#include "KoraBurnScope.h"
 
 namespace {
 
@@ -72,21 +72,31 @@ ResultCode KoraLEDManager::notSupported() {
 ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config) {
   LedBurnStep failedStep = LedBurnStep::None;
   BurnRefusal why;
-  return writeLedConfig(config, &failedStep, &why);
+  return burn(config, std::nullopt, &failedStep, &why);
 }
 
-ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why) {
+ResultCode KoraLEDManager::writeLedConfig(const LedConfig* config, uint8_t askedCount, LedBurnStep* failedStep,
+                                          BurnRefusal* why) {
+  return burn(config, askedCount, failedStep, why);
+}
+
+ResultCode KoraLEDManager::burn(const LedConfig* config, std::optional<uint8_t> askedCount, LedBurnStep* failedStep,
+                                BurnRefusal* why) {
   *failedStep = LedBurnStep::Check;
+  *why = BurnRefusal();
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
-  const KoraBurnLock burnLock(m_pKoraEFuseManager->burnLockName());
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  const KoraBurnScope burnScope(*m_pKoraEFuseManager);
+  if (burnScope.status() != RESULT_OK) {
+    if (burnScope.readFailed()) {
+      why->reason = BurnRefusal::Reason::ReadFailed;
+    }
+    return burnScope.status();
   }
   // The mode goes to custom before the block is burned, so everything that
   // could refuse the block is checked before the mode is.
-  ResultCode status = checkLedConfigBurn(config, why);
+  ResultCode status = checkInScope(config, askedCount, why);
   if (status != RESULT_OK) {
     return status;
   }
@@ -139,6 +149,25 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefus
   if (m_pKoraEFuseManager == nullptr) {
     return RESULT_ERROR;
   }
+  const KoraBurnScope burnScope(*m_pKoraEFuseManager);
+  if (burnScope.status() != RESULT_OK) {
+    if (burnScope.readFailed()) {
+      why->reason = BurnRefusal::Reason::ReadFailed;
+    }
+    return burnScope.status();
+  }
+  return checkInScope(config, std::nullopt, why);
+}
+
+ResultCode KoraLEDManager::checkInScope(const LedConfig* config, std::optional<uint8_t> askedCount, BurnRefusal* why) {
+  const ResultCode status = checkBlock(config, askedCount, why);
+  if (status != RESULT_OK && status != RESULT_NOT_APPLICABLE) {
+    why->reason = BurnRefusal::Reason::ReadFailed;
+  }
+  return status;
+}
+
+ResultCode KoraLEDManager::checkBlock(const LedConfig* config, std::optional<uint8_t> askedCount, BurnRefusal* why) {
   for (const uint32_t value : config->values) {
     if (value > 0xFFFF) {
       why->reason = BurnRefusal::Reason::ValueTooWide;
@@ -153,14 +182,8 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefus
     why->reason = BurnRefusal::Reason::BlockSetsNoBit;
     return RESULT_NOT_APPLICABLE;
   }
-  // The count reads items 24..38 from the cache, which another program's
-  // burns may have left behind.
-  ResultCode status = m_pKoraEFuseManager->refreshEFuse();
-  if (status != RESULT_OK) {
-    return status;
-  }
   // The burn makes the LED mode custom, which patch items in the LED area forbid.
-  status = m_pKoraEFuseManager->checkLedModeCustomBurn();
+  ResultCode status = m_pKoraEFuseManager->checkLedModeCustomBurn();
   if (status != RESULT_OK) {
     if (status == RESULT_NOT_APPLICABLE) {
       *why = m_pKoraEFuseManager->explainLedAreaUse();
@@ -171,6 +194,12 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefus
   status = getLedConfigWriteCount(&count);
   if (status != RESULT_OK) {
     return status;
+  }
+  // The user agreed to a burn with the writes left as they were asked about;
+  // after another program's burn this one may be the last, unasked.
+  if (askedCount && count != *askedCount) {
+    why->reason = BurnRefusal::Reason::WriteCountChanged;
+    return RESULT_NOT_APPLICABLE;
   }
   if (count >= getMaxLedConfigWrites()) {
     return RESULT_NOT_APPLICABLE;

@@ -2,6 +2,7 @@
 // that the eFuse can hold twice in a controller's life.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "BurnRefusal.h"
 #include "KoraEFuseManager.h"
@@ -35,10 +36,14 @@ public:
   // Checks the burn first (checkLedConfigBurn): a refused burn writes nothing,
   // the LED mode included. Callers still compare the write count with the maximum first.
   virtual ResultCode writeLedConfig(const LedConfig* config);
-  // The same, naming the step that failed (None on success) and, for a
-  // refused Check, why: after a failed ReadBack the block was burned, but the
-  // eFuse could not be read after it.
-  virtual ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal* why);
+  // The same after a question that named `askedCount` blocks burned: refused
+  // (WriteCountChanged) when another program has burned one since. Names the
+  // step that failed (None on success) and, for a failed Check, why (a failed
+  // read included): after a failed Burn LED mode 31 is burned and the block
+  // is not; after a failed ReadBack the block was burned, but the eFuse could
+  // not be read after it.
+  virtual ResultCode writeLedConfig(const LedConfig* config, uint8_t askedCount, LedBurnStep* failedStep,
+                                    BurnRefusal* why);
   // 0 when the block in force equals `config`; non-zero (a failure status or
   // a difference) otherwise. The two-argument form tells them apart.
   virtual int32_t compareLedConfig(const LedConfig* config);
@@ -53,7 +58,8 @@ public:
   // while it is not), a block write is left and the bytes of the block it
   // would go to are blank (RESULT_NOT_APPLICABLE otherwise; a failed read
   // gives its status).
-  // Refreshes the eFuse manager's cache to count the blocks burned.
+  // Holds the burn lock (KoraBurnScope), which reads the eFuse manager's
+  // cache afresh when it is not held already.
   ResultCode checkLedConfigBurn(const LedConfig* config);
   // The same, telling why a burn is refused (RESULT_NOT_APPLICABLE).
   ResultCode checkLedConfigBurn(const LedConfig* config, BurnRefusal* why);
@@ -62,5 +68,11 @@ public:
   ResultCode compareLedConfig(const LedConfig* config, bool* same);
 
 private:
+  ResultCode burn(const LedConfig* config, std::optional<uint8_t> askedCount, LedBurnStep* failedStep,
+                  BurnRefusal* why);
+  // checkLedConfigBurn inside a burn's scope; a failed read is ReadFailed.
+  ResultCode checkInScope(const LedConfig* config, std::optional<uint8_t> askedCount, BurnRefusal* why);
+  ResultCode checkBlock(const LedConfig* config, std::optional<uint8_t> askedCount, BurnRefusal* why);
+
   KoraEFuseManager* m_pKoraEFuseManager = nullptr;
 };

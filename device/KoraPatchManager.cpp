@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "KoraBurnLock.h"
+#include "KoraBurnScope.h"
 
 namespace {
 
@@ -27,9 +27,13 @@ void KoraPatchManager::release() {
 
 ResultCode KoraPatchManager::apply(InForce inForce, ResultCode (KoraEFuseManager::*add)(), const Texts& texts,
                                    bool verbose) {
-  const KoraBurnLock burnLock(m_pKoraEFuseManager->burnLockName());
-  if (burnLock.status() != RESULT_OK) {
-    return burnLock.status();
+  // The in-force check decides on the table as the burn's scope reads it.
+  const KoraBurnScope burn(*m_pKoraEFuseManager);
+  if (burn.status() != RESULT_OK) {
+    if (verbose && burn.readFailed()) {
+      std::printf(REFRESH_FAILED, burn.status());
+    }
+    return burn.status();
   }
   if (inForce(*m_pKoraEFuseManager)) {
     if (verbose) {

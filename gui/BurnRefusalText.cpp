@@ -37,6 +37,10 @@ std::wstring BurnRefusalText::reason(const BurnRefusal& why) {
                      why.neededItems);
   case Reason::FreeItemBelowNewest:
     return formatted(IDS_REASON_FREE_ITEM_BELOW, why.freeItem, why.newestItem);
+  case Reason::ReadFailed:
+    return StringTable::load(IDS_REASON_READ_FAILED);
+  case Reason::WriteCountChanged:
+    return StringTable::load(IDS_REASON_WRITE_COUNT_CHANGED);
   case Reason::None:
     break;
   }

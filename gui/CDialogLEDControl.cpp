@@ -523,6 +523,12 @@ void CDialogLEDControl::ShowBurnFailure(LedBurnStep failedStep, const BurnRefusa
   case LedBurnStep::Mode:
     showMessageById(this, IDS_ERROR, IDS_WRITE_LED_MODE_FAILED, MB_ICONERROR);
     break;
+  case LedBurnStep::Burn:
+    // Mode 31 now stands where no block was: the defaults are in force until
+    // the block is burned, and a second Apply burns it to the same place.
+    showMessageById(this, IDS_ERROR,
+                    m_askedWriteCount == 0 ? IDS_LED_MODE_WITHOUT_BLOCK : IDS_APPLY_LED_CONFIG_FAILED, MB_ICONERROR);
+    break;
   case LedBurnStep::ReadBack:
     // Burned after all: a second try could spend the last block write.
     showMessageById(this, IDS_ERROR, IDS_LED_BURNED_NOT_READ_BACK, MB_ICONERROR);
@@ -539,6 +545,14 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
   if (led == nullptr) {
     return FALSE;
   }
+  // A burn that would be refused is refused before the user is asked for it.
+  // The check reads the eFuse afresh, so the count asked about is the count now.
+  BurnRefusal why;
+  const ResultCode check = led->checkLedConfigBurn(&m_values, &why);
+  if (why.reason == BurnRefusal::Reason::ReadFailed) {
+    ShowBurnFailure(LedBurnStep::Check, why);
+    return FALSE;
+  }
   uint8_t used = 0;
   if (led->getLedConfigWriteCount(&used) != RESULT_OK) {
     showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
@@ -549,12 +563,11 @@ BOOL CDialogLEDControl::ConfirmEFuseWrite() {
     showMessageById(this, IDS_ERROR, IDS_EFUSE_SPACE_INSUFFICIENT, MB_ICONERROR);
     return FALSE;
   }
-  // A burn that would be refused is refused before the user is asked for it.
-  BurnRefusal why;
-  if (led->checkLedConfigBurn(&m_values, &why) != RESULT_OK) {
+  if (check != RESULT_OK) {
     ShowBurnFailure(LedBurnStep::Check, why);
     return FALSE;
   }
+  m_askedWriteCount = used;
   return showMessageWithCaptionId(this, IDS_WARNING, burnQuestion(static_cast<unsigned>(max - used)),
                                   MB_ICONWARNING | MB_OKCANCEL) != IDCANCEL
              ? TRUE
@@ -571,10 +584,11 @@ void CDialogLEDControl::OnBnClickedButtonLedControlApply() {
     return;
   }
   // The burn checks everything that could refuse the block again before the
-  // LED mode is burned: another program may have burned while the question was open.
+  // LED mode is burned: another program may have burned while the question
+  // was open, and the writes left may no longer be those the user agreed to.
   LedBurnStep failedStep = LedBurnStep::None;
   BurnRefusal why;
-  if (led->writeLedConfig(&m_values, &failedStep, &why) != RESULT_OK) {
+  if (led->writeLedConfig(&m_values, m_askedWriteCount, &failedStep, &why) != RESULT_OK) {
     ShowBurnFailure(failedStep, why);
     return;
   }

@@ -175,7 +175,7 @@ private:
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
   // Apply's failure box for the burn step that failed (Check: refused before
-  // the question).
+  // the question; Burn: LED mode 31 may stand without a block).
   void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);
   void OnSimulateDone(uint32_t result);
   void OnCancelSimulateDone(uint32_t result);
@@ -193,6 +193,8 @@ private:
   LedSimulationFile m_simulationFile;
   std::wstring m_repeatedName;  // of the last file read that gave a name twice
   LedConfig m_values;
+  // The LED blocks burned when ConfirmEFuseWrite asked: Apply burns only on that count.
+  uint8_t m_askedWriteCount = 0;
   std::vector<LedRegisterBinding> m_bindings;
   bool m_bDirty = false;
 };

@@ -5,6 +5,7 @@
 #include "BuiltinPictures.h"
 #include "CellColourDelegate.h"
 #include "KoraDeviceInterface.h"
+#include "KoraEFuseManager.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
 
@@ -212,6 +213,17 @@ KoraEFuseManager* CDialogRegDump::eFuseManager() const {
 
 int CDialogRegDump::ShowBox(UINT captionId, UINT textId, UINT type) {
   return showMessageById(this, captionId, textId, type);
+}
+
+void CDialogRegDump::ShowWriteSucceeded(UINT succeededId, bool ledAreaHeldItems) {
+  const KoraEFuseManager* manager = eFuseManager();
+  if (ledAreaHeldItems || manager == nullptr || !manager->ledAreaHoldsPatchItems()) {
+    ShowBox(IDS_SUCCESS, succeededId, MB_ICONINFORMATION);
+    return;
+  }
+  showMessageWithCaptionId(this, IDS_SUCCESS,
+                           StringTable::load(succeededId) + L"\n" + StringTable::load(IDS_LED_AREA_TAKEN),
+                           MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------------------

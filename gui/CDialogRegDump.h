@@ -210,6 +210,10 @@ private:
   void DoDataExchange();
   void ConnectHandlers();
   int ShowBox(UINT captionId, UINT textId, UINT type);
+  // A write's success box after the eFuse view is renewed; when the write put
+  // the first patch item into the LED area (`ledAreaHeldItems`: as before the
+  // write), a second line says that no LED configuration can be burned any more.
+  void ShowWriteSucceeded(UINT succeededId, bool ledAreaHeldItems);
   // A patch group's Apply while its box is ticked: `burn` adds its items, a
   // box says how it went, and on success the eFuse view and the group's own
   // view (`showGroup`) are renewed.

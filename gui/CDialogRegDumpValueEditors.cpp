@@ -217,14 +217,15 @@ void CDialogRegDump::OnBnClickedButtonMacWrite() {
       ShowBox(IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
     return;
   }
+  const bool ledAreaHeldItems = manager->ledAreaHoldsPatchItems();
   if (manager->writeMacAddress(typed->data()) != RESULT_OK) {
     showMessageWithCaptionId(this, IDS_ERROR,
                              BurnRefusalText::failureText(IDS_WRITE_MAC_FAILED, manager->explainMacAddressBurn()),
                              MB_ICONERROR);
     return;
   }
-  ShowBox(IDS_SUCCESS, IDS_WRITE_MAC_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
+  ShowWriteSucceeded(IDS_WRITE_MAC_SUCCEEDED, ledAreaHeldItems);
   ReadMac();
   SelectMacPatchRows();
 }
@@ -258,14 +259,15 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
       ShowBox(IDS_WARNING, IDS_SAME_VALUE_CONTINUE, MB_OKCANCEL | MB_ICONERROR) == IDCANCEL) {
     return;
   }
+  const bool ledAreaHeldItems = manager->ledAreaHoldsPatchItems();
   if (manager->writePciInfo(&device, &vendor) != RESULT_OK) {
     showMessageWithCaptionId(this, IDS_ERROR,
                              BurnRefusalText::failureText(IDS_WRITE_PCI_FAILED, manager->explainPciInfoBurn()),
                              MB_ICONERROR);
     return;
   }
-  ShowBox(IDS_SUCCESS, IDS_WRITE_PCI_SUCCEEDED, MB_ICONINFORMATION);
   RefreshEFuseView();
+  ShowWriteSucceeded(IDS_WRITE_PCI_SUCCEEDED, ledAreaHeldItems);
   ReadPciInfo();
   SelectPciPatchRow();
 }

@@ -175,6 +175,24 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     // one free item left (Chinese does not tell one from many).
     {IDS_REASON_ONE_FREE_ITEM, L"%u free patch item is left, the write needs %u.",
      L"剩余空闲补丁项 %u 个，本次写入需要 %u 个。", L"剩餘可用修補項目 %u 個，本次寫入需要 %u 個。"},
+    // Netvise's own additions: two more reasons of a refused burn (BurnRefusalText).
+    {IDS_REASON_READ_FAILED, L"Reading the eFuse failed: nothing was burned.", L"读取 eFuse 失败：未烧录任何内容。",
+     L"讀取 eFuse 失敗：未燒錄任何內容。"},
+    {IDS_REASON_WRITE_COUNT_CHANGED,
+     L"Another program burned an LED configuration after the question: nothing was burned. Click Apply to be asked "
+     L"again.",
+     L"询问之后另一个程序烧录了 LED 配置：未烧录任何内容。请点击“应用”重新确认。",
+     L"詢問之後另一個程式燒錄了 LED 設定：未燒錄任何內容。請按「套用」重新確認。"},
+    // Netvise's own addition: LED mode 31 burned, the block after it not.
+    {IDS_LED_MODE_WITHOUT_BLOCK,
+     L"LED mode 31 was burned but the LED configuration was not: click Apply again to complete it!",
+     L"LED 模式 31 已烧录，但 LED 配置未烧录：请再次点击“应用”完成烧录！",
+     L"LED 模式 31 已燒錄，但 LED 設定未燒錄：請再按一次「套用」完成燒錄！"},
+    // Netvise's own addition: the second line of a write's success box when
+    // the write put the first patch item into the LED area.
+    {IDS_LED_AREA_TAKEN,
+     L"The LED area now holds patch items: no LED configuration can be burned on this device any more.",
+     L"LED 区域现已存放补丁项：此设备再也无法烧录 LED 配置。", L"LED 區域現已存放修補項目：此裝置再也無法燒錄 LED 設定。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -230,7 +231,7 @@ TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
 
   const Step steps[] = {
       {"-mac 0a-3e-51-7c-d2-94 -tag -",
-       "Success, Burn MAC address 0a-3e-51-7c-d2-94!\nVerify MAC address 0a-3e-51-7c-d2-94 succeeded!\n" +
+       "Success, Burn MAC address 0A-3E-51-7C-D2-94!\nVerify MAC address 0A-3E-51-7C-D2-94 succeeded!\n" +
            std::string(SUCCEEDED),
        0},
       {"-mac ' a:3E:51:7C:D2:94 '",
@@ -569,6 +570,7 @@ struct MacTextCase {
   std::string words;  // after -index 0 -mac, as shell words
   std::string typed;  // the text as the program shows it
   const char* burned; // nullptr: refused, nothing burned
+  const char* echoed = nullptr; // the address as the success and verify lines show it
   friend void PrintTo(const MacTextCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -585,7 +587,9 @@ TEST_P(FuseforgeMacText, BurnsTheWholeTextOrNothing) {
     EXPECT_EQ(qzsim("show 0"), before);
     return;
   }
-  EXPECT_EQ(run.out, "Success, Burn MAC address " + c.typed + "!\nVerify MAC address " + c.typed + " succeeded!\n" +
+  // The lines show what was burned, two digits a field, whatever was typed.
+  const std::string echoed = c.echoed;
+  EXPECT_EQ(run.out, "Success, Burn MAC address " + echoed + "!\nVerify MAC address " + echoed + " succeeded!\n" +
                          SUCCEEDED);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(qzsim("show 0").find("MAC address:     " + std::string(c.burned)), std::string::npos);
@@ -602,13 +606,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "02:11:22:33:44:58\xEF\xBC\x96", nullptr},
         MacTextCase{"BlankInside", "'02:11: 22:33:44:55'", "02:11: 22:33:44:55", nullptr},
         MacTextCase{"TaggedSeventhField", "02-11-22-33-44-55:66 -tag -", "02-11-22-33-44-55:66", nullptr},
-        MacTextCase{"LowerCase", "0a:3e:51:7c:d2:94", "0a:3e:51:7c:d2:94", "0A:3E:51:7C:D2:94"},
-        MacTextCase{"SingleDigitFields", "2:1:22:3:44:5", "2:1:22:3:44:5", "02:01:22:03:44:05"},
-        MacTextCase{"BlanksAroundTheText", "' 02:11:22:33:44:55 '", " 02:11:22:33:44:55 ", "02:11:22:33:44:55"},
-        MacTextCase{"TaggedWithADash", "02-11-22-33-44-55 -tag -", "02-11-22-33-44-55", "02:11:22:33:44:55"},
-        MacTextCase{"TaggedWithALongerSeparator", "02..11..22..33..44..55 -tag ..", "02..11..22..33..44..55",
+        MacTextCase{"LowerCase", "0a:3e:51:7c:d2:94", "0a:3e:51:7c:d2:94", "0A:3E:51:7C:D2:94", "0A:3E:51:7C:D2:94"},
+        MacTextCase{"SingleDigitFields", "2:1:22:3:44:5", "2:1:22:3:44:5", "02:01:22:03:44:05", "02:01:22:03:44:05"},
+        MacTextCase{"BlanksAroundTheText", "' 02:11:22:33:44:55 '", " 02:11:22:33:44:55 ", "02:11:22:33:44:55",
                     "02:11:22:33:44:55"},
-        MacTextCase{"TaggedWithNothing", "021122334455 -tag", "021122334455", "02:11:22:33:44:55"}),
+        MacTextCase{"TaggedWithADash", "02-11-22-33-44-55 -tag -", "02-11-22-33-44-55", "02:11:22:33:44:55",
+                    "02-11-22-33-44-55"},
+        MacTextCase{"TaggedWithALongerSeparator", "02..11..22..33..44..55 -tag ..", "02..11..22..33..44..55",
+                    "02:11:22:33:44:55", "02..11..22..33..44..55"},
+        MacTextCase{"TaggedWithNothing", "021122334455 -tag", "021122334455", "02:11:22:33:44:55", "021122334455"}),
     [](const ::testing::TestParamInfo<MacTextCase>& info) { return std::string(info.param.name); });
 
 // A burning line runs only when every argument is an option Fuseforge knows,
@@ -756,7 +762,10 @@ TEST_F(FuseforgeRun, DriverFailuresEndInTheFailedLine) {
       {"WRITE_PCI_INFO",
        {"-ssid 0x98062066", "Error, Burn subsystem ID 0x98062066 failed=-1!\nOperation failed=-1!\n", 255}},
       {"WRITE_LED_CONFIG",
-       {"-ledapp -file " + quoted(ledFile), "Error, apply LED configuration failed=-1!\nOperation failed=-1!\n", 255}},
+       {"-ledapp -file " + quoted(ledFile),
+        "Error, LED mode 31 was burned but the LED configuration was not (failed=-1), run the same command again to "
+        "complete it!\nError, apply LED configuration failed=-1!\nOperation failed=-1!\n",
+        255}},
       {"READ_EFUSE_BYTE --nth 2", // the LED mode, for the write count
        {"-ledexp -file " + quoted(ledFile), "Error, get LED setting written count failed=-1!\nOperation failed=-1!\n",
         255}},
@@ -1082,7 +1091,7 @@ TEST_F(FuseforgeRun, AFailedReadNeverSpendsAnLedWrite) {
 // corrected file could spend the last block write.
 TEST_F(FuseforgeRun, AnLedBurnWhoseReadBackFailsSaysItWasBurned) {
   qzsim("init");
-  qzsim("fault 0 READ_EFUSE_PATCH --nth 148"); // in the refresh after the burn
+  qzsim("fault 0 READ_EFUSE_PATCH --nth 79"); // in the refresh after the burn
   const Step steps[] = {
       {"-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100))),
        "Error, the LED configuration was burned but could not be read back (failed=-1), check it with -ledexp "
@@ -1093,6 +1102,141 @@ TEST_F(FuseforgeRun, AnLedBurnWhoseReadBackFailsSaysItWasBurned) {
   const std::string show = qzsim("show 0");
   EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
   EXPECT_NE(show.find("LED mode:        31"), std::string::npos) << show;
+}
+
+// An LED burn whose block request fails after LED mode 31 went through:
+// the controller has the mode and no block, which a plain failure line would
+// hide. The same command again burns the block in the same place.
+TEST_F(FuseforgeRun, AnLedBurnStoppedAfterTheModeSaysSoAndTheSameCommandCompletesIt) {
+  qzsim("init");
+  const std::string ledApply = "-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100)));
+  qzsim("fault 0 WRITE_LED_CONFIG --nth 1");
+  const Step steps[] = {
+      {ledApply,
+       "Error, LED mode 31 was burned but the LED configuration was not (failed=-1), run the same command again to "
+       "complete it!\nError, apply LED configuration failed=-1!\nOperation failed=-1!\n",
+       255},
+      {ledApply, "Success, apply LED configuration!\nSuccess, verify LED setting pass!\n" + std::string(SUCCEEDED), 0},
+  };
+  runSteps(steps);
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(show.find("LED blocks:      1 of 2 burned"), std::string::npos) << show;
+  EXPECT_NE(show.find("LED mode:        31"), std::string::npos) << show;
+}
+
+// A read that fails once the burn lock is held, or inside the burn's checks,
+// burned nothing and says so before the failure line.
+TEST_F(FuseforgeRun, AReadThatFailsBeforeTheBurnSaysNothingWasBurned) {
+  const std::string ledApply = "-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100)));
+  const std::string nothingBurned = "Error, reading the eFuse failed, nothing was burned!\n";
+  const struct {
+    const char* fault;
+    std::string args;
+    std::string expected;
+  } cases[] = {
+      // The device's opening reads the mode and 39 items; the burn's own read follows.
+      {"READ_EFUSE_BYTE --nth 2", "-index 0 -mac 02:11:22:33:44:55", nothingBurned + "Operation failed=-1!\n"},
+      {"READ_EFUSE_PATCH --nth 40", "-index 0 -mac 02:11:22:33:44:55", nothingBurned + "Operation failed=-1!\n"},
+      {"READ_EFUSE_PATCH --nth 78", "-index 0 -mac 02:11:22:33:44:55", nothingBurned + "Operation failed=-1!\n"},
+      {"READ_EFUSE_PATCH --nth 50", "-index 0 -ssid 0x98062066", nothingBurned + "Operation failed=-1!\n"},
+      {"READ_EFUSE_PATCH --nth 60", ledApply, nothingBurned + "Operation failed=-1!\n"},
+      // Inside the LED burn's checks: the place of the block.
+      {"READ_EFUSE_BYTE --offset 0xD8", ledApply,
+       nothingBurned + "Error, apply LED configuration failed=-1!\nOperation failed=-1!\n"},
+  };
+  for (const auto& c : cases) {
+    qzsim("init --force");
+    const std::string before = qzsim("show 0");
+    qzsim(std::string("fault 0 ") + c.fault);
+    const Outcome run = fuseforge(c.args);
+    EXPECT_EQ(run.out, c.expected) << c.fault << " / " << c.args;
+    EXPECT_EQ(run.status, 255) << c.fault << " / " << c.args;
+    qzsim("fault clear");
+    EXPECT_EQ(qzsim("show 0"), before) << c.fault << " / " << c.args;
+  }
+}
+
+// While the LED mode is not 31, items 24..38 are patch items: the burn that
+// puts the first one there ends every LED configuration burn for good, and
+// says so once. Items 0..N are used beforehand with qzsim.
+TEST_F(FuseforgeRun, TheBurnThatTakesTheLedAreaWarnsThatNoLedBurnIsLeft) {
+  const std::string warning =
+      "Warning, the LED area of the eFuse now holds patch items: no LED configuration can be burned on this "
+      "controller any more!\n";
+  const struct {
+    const char* name;
+    int lastUsed;       // items 0..lastUsed are used before the burn
+    int alsoUsed;       // another used item, -1 for none
+    bool ledModeCustom; // an LED block burned first
+    std::string args;
+    bool warns;
+  } cases[] = {
+      {"MAC into 23 and 24", 22, -1, false, "-index 0 -mac 02:11:22:33:44:55", true},
+      {"MAC into 22 and 23", 21, -1, false, "-index 0 -mac 02:11:22:33:44:55", false},
+      {"subsystem ID into 24", 23, -1, false, "-index 0 -ssid 0x98062066", true},
+      {"LED area already used", 22, 30, false, "-index 0 -mac 02:11:22:33:44:55", false},
+  };
+  for (const auto& c : cases) {
+    qzsim("init --force");
+    for (int item = 0; item <= c.lastUsed; ++item) {
+      qzsim("efuse 0 item " + std::to_string(item) + " 0x3000 " + std::to_string(item + 1));
+    }
+    if (c.alsoUsed >= 0) {
+      qzsim("efuse 0 item " + std::to_string(c.alsoUsed) + " 0x3004 1");
+    }
+    const Outcome run = fuseforge(c.args);
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
+    const size_t at = run.out.find(warning);
+    EXPECT_EQ(at != std::string::npos, c.warns) << c.name << "\n" << run.out;
+    if (c.warns) {
+      EXPECT_LT(run.out.find("succeeded!\n"), at) << "after the verify line";
+      EXPECT_EQ(run.out.find(warning, at + 1), std::string::npos) << "once";
+    }
+  }
+}
+
+// Every burn reads the patch-item table once after it holds the burn lock,
+// besides the read when the device is opened and the read-back after the
+// burn; the LED area is not read again from the eFuse. All driver requests
+// are counted by faults that never fire.
+TEST_F(FuseforgeRun, EachBurnReadsThePatchTableOnceUnderTheLock) {
+  const std::string ledApply = "-index 0 -ledapp -file " + quoted(file("led.cfg", ledSection(0x100)));
+  const struct {
+    std::string args;
+    int requests;
+  } cases[] = {
+      {"-index 0 -mac 02:11:22:33:44:55", 124},
+      {"-index 0 -ssid 0x98062066", 124},
+      {ledApply, 218},
+  };
+  std::vector<std::string> codes;
+  std::istringstream help(qzsim("help fault"));
+  for (std::string line; std::getline(help, line);) {
+    if (line.rfind("  0x12C8", 0) == 0) {
+      codes.push_back(line.substr(line.find(' ', 2) + 1));
+    }
+  }
+  ASSERT_GT(codes.size(), 20u);
+  for (const auto& c : cases) {
+    qzsim("init --force");
+    for (const std::string& code : codes) {
+      qzsim("fault 0 " + code + " --nth 1000000");
+    }
+    const Outcome run = fuseforge(c.args);
+    ASSERT_EQ(run.status, 0) << c.args << "\n" << run.out;
+    int requests = 0;
+    int patchReads = 0;
+    std::istringstream list(qzsim("fault list"));
+    for (std::string line; std::getline(list, line);) {
+      const size_t seen = line.find("(seen ");
+      ASSERT_NE(seen, std::string::npos) << line;
+      const int calls = std::stoi(line.substr(seen + 6));
+      requests += calls;
+      patchReads += line.find(" READ_EFUSE_PATCH ") != std::string::npos ? calls : 0;
+    }
+    EXPECT_EQ(patchReads, 3 * 39) << c.args;
+    EXPECT_EQ(requests, c.requests) << c.args;
+  }
 }
 
 } // namespace

@@ -66,7 +66,7 @@ struct ScriptedLed : KoraLEDManager {
     *out = count;
     return RESULT_OK;
   }
-  ResultCode writeLedConfig(const LedConfig* config, LedBurnStep* failedStep, BurnRefusal*) override {
+  ResultCode writeLedConfig(const LedConfig* config, uint8_t, LedBurnStep* failedStep, BurnRefusal*) override {
     *failedStep = LedBurnStep::None;
     ++writes;
     ++count;

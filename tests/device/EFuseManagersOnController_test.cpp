@@ -12,6 +12,7 @@
 
 #include "ControllerState.h"
 #include "KoraBurnLock.h"
+#include "KoraBurnScope.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
@@ -123,9 +124,16 @@ TEST_F(ManagersOnController, AnItemThatIsNotBlankIsNeverBurnedOver) {
   useItems(0, 0);
   start();
   EXPECT_EQ(efuse.writePatchItem(0, 0x1188, 0x111), RESULT_NOT_APPLICABLE) << "refused from the cache";
-  // With a stale cache the controller itself refuses.
+  // A burn reads the table afresh when it takes the lock: an item burned
+  // meanwhile by another program is refused from the cache too.
   useItems(1, 1);
-  EXPECT_EQ(efuse.writePatchItem(1, 0x1188, 0x111), RESULT_ERROR);
+  EXPECT_EQ(efuse.writePatchItem(1, 0x1188, 0x111), RESULT_NOT_APPLICABLE);
+  {
+    // Inside a burn whose cache went stale, the controller itself refuses.
+    const KoraBurnScope burn(efuse);
+    useItems(3, 3);
+    EXPECT_EQ(efuse.writePatchItem(3, 0x1188, 0x111), RESULT_ERROR);
+  }
   uint32_t address = 0, value = 0;
   ASSERT_EQ(efuse.getPatchItem(0, &address, &value), RESULT_OK);
   EXPECT_EQ(address, 0x3000u) << "the cache keeps what the eFuse holds";

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "FakeEfuseDriver.h"
+#include "KoraBurnScope.h"
 #include "KoraEFuseManager.h"
 
 using qztest::FakeEfuseDriver;
@@ -107,11 +108,17 @@ TEST_F(EFuseManagerTest, RefreshStopsAtAFailedReadAndTheUnreadItemsCountAsUsed) 
   EXPECT_EQ(manager.ReadEFusePatchItems(items), RESULT_ERROR);
   EXPECT_TRUE(items.empty());
 
-  // With 0..9 used the partial cache hands out nothing beyond what it read.
+  // With 0..9 used the partial cache hands out nothing beyond what it read,
+  // inside a burn that read it (as a burn's own scope does) and on its own,
+  // when the add's read of the table fails again.
   driver.useItems(5, 9);
   driver.calls.clear();
-  EXPECT_EQ(manager.refreshEFuse(), RESULT_ERROR);
-  EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_NOT_APPLICABLE);
+  {
+    const KoraBurnScope burn(manager);
+    EXPECT_TRUE(burn.readFailed());
+    EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_NOT_APPLICABLE);
+  }
+  EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_ERROR);
   EXPECT_EQ(driver.count("writeEfusePatch"), 0u);
 }
 
@@ -119,6 +126,7 @@ TEST_F(EFuseManagerTest, InitializeAndReleaseGuardTheDriver) {
   EXPECT_EQ(manager.initialize(nullptr), RESULT_ERROR);
   start();
   manager.release();
+  EXPECT_EQ(manager.countFreePatchItems(), 39) << "the cache outlives release";
   uint8_t mac[6] = {};
   uint32_t byte = 0;
   EXPECT_EQ(manager.readMacAddress(mac), RESULT_ERROR);
@@ -126,7 +134,6 @@ TEST_F(EFuseManagerTest, InitializeAndReleaseGuardTheDriver) {
   EXPECT_EQ(manager.writePatchItem(0, 0x1004, 0x16), RESULT_ERROR);
   EXPECT_EQ(manager.writeLedMode(1), RESULT_ERROR);
   EXPECT_TRUE(driver.calls.empty());
-  EXPECT_EQ(manager.countFreePatchItems(), 39) << "the cache outlives release";
 }
 
 // The cache takes each successful write within its range, so adds without a
@@ -134,6 +141,10 @@ TEST_F(EFuseManagerTest, InitializeAndReleaseGuardTheDriver) {
 TEST_F(EFuseManagerTest, SuccessfulWritesUpdateTheCache) {
   driver.useItems(0, 1);
   start();
+  // One burn of several writes: the table is read once, when it starts.
+  const KoraBurnScope burn(manager);
+  ASSERT_EQ(burn.status(), RESULT_OK);
+  driver.calls.clear();
   ASSERT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_OK);
   ASSERT_EQ(manager.addPatchItem(0x1188, 0x111), RESULT_OK);
   EXPECT_EQ(driver.calls, (std::vector<std::string>{"writeEfusePatch 2", "writeEfusePatch 3"}));
@@ -316,12 +327,15 @@ TEST_F(EFuseManagerTest, LedModeKeepsTheOtherBitsOfByteZero) {
     driver.efuse[0] = c.byte0;
     driver.calls.clear();
     ASSERT_EQ(manager.writeLedMode(c.mode), RESULT_OK);
+    // The burn reads the mode and the table once, then the byte it burns.
     std::vector<std::string> expected{"readEfuseByte 0"};
+    for (int item = 0; item <= 38; ++item) {
+      expected.push_back("readEfusePatch " + std::to_string(item));
+    }
+    expected.push_back("readEfuseByte 0");
     if ((c.sent & 0x1F) == 31) {
-      // Mode 31 makes items 24..38 the LED area: read afresh that it is blank.
-      for (int item = 24; item <= 38; ++item) {
-        expected.push_back("readEfusePatch " + std::to_string(item));
-      }
+      // Mode 31 makes items 24..38 the LED area: they are blank in the table
+      // just read; the bytes after the table are read afresh.
       for (int offset = 0xFC; offset <= 0xFF; ++offset) {
         expected.push_back("readEfuseByte " + std::to_string(offset));
       }

@@ -175,29 +175,27 @@ TEST_F(LedManagerTest, BurnSetsTheModeFirstThenTheBlockThenRefreshes) {
   start();
   const LedConfig config = sampleConfig(0x0101);
   ASSERT_EQ(led.writeLedConfig(&config), RESULT_OK);
-  // The check first: the table read afresh (the LED mode, then the items);
-  // the LED mode again with the LED area (items 24..38, spare bytes) read
-  // afresh; the mode for the write count (0 while it is not custom); the 40
-  // bytes of the block's place. Then the mode, whose burn checks the LED area
-  // again, and the burn.
-  constexpr size_t AREA = 15 + 4;
+  // The burn's scope first: the table read afresh (the LED mode, then the
+  // items). The check: the LED mode again and the bytes after the table (the
+  // LED area's items come from the table just read); the mode for the write
+  // count (0 while it is not custom); the 40 bytes of the block's place. Then
+  // the mode, whose burn checks the bytes after the table again, and the burn.
+  constexpr size_t AREA = 4;
   constexpr size_t CHECK = 1 + 39 + 1 + AREA + 1 + 40;
   ASSERT_GE(driver.calls.size(), CHECK + 2 + AREA + 4);
   EXPECT_EQ(driver.calls[0], "readEfuseByte 0");
   EXPECT_EQ(driver.calls[1], "readEfusePatch 0");
   EXPECT_EQ(driver.calls[40], "readEfuseByte 0");
-  EXPECT_EQ(driver.calls[41], "readEfusePatch 24");
-  EXPECT_EQ(driver.calls[55], "readEfusePatch 38");
-  EXPECT_EQ(driver.calls[56], "readEfuseByte 252");
-  EXPECT_EQ(driver.calls[60], "readEfuseByte 0");
-  EXPECT_EQ(driver.calls[61], "readEfuseByte 216");
+  EXPECT_EQ(driver.calls[41], "readEfuseByte 252");
+  EXPECT_EQ(driver.calls[45], "readEfuseByte 0");
+  EXPECT_EQ(driver.calls[46], "readEfuseByte 216");
   EXPECT_EQ(driver.calls[CHECK - 1], "readEfuseByte 255");
   EXPECT_EQ(driver.calls[CHECK], "readEfuseByte 0");
   EXPECT_EQ(driver.calls[CHECK + 1], "readEfuseByte 0");
-  EXPECT_EQ(driver.calls[CHECK + 2], "readEfusePatch 24");
+  EXPECT_EQ(driver.calls[CHECK + 2], "readEfuseByte 252");
   const std::vector<std::string> tail(driver.calls.begin() + CHECK + 2 + AREA, driver.calls.begin() + CHECK + 2 + AREA + 4);
   EXPECT_EQ(tail, (std::vector<std::string>{"writeLedMode 191", "writeLedConfig", "readEfuseByte 0", "readEfusePatch 0"}));
-  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u + 2 * 15u);
+  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u);
   EXPECT_EQ(std::memcmp(driver.lastLedConfig.values, config.values, 80), 0);
 
   // Mode already custom: no mode write, and the LED area holds blocks.
@@ -349,10 +347,10 @@ TEST_F(LedManagerTest, AFailedModeWriteBurnsNoBlock) {
   const LedConfig config = sampleConfig(1);
   LedBurnStep failedStep = LedBurnStep::None;
   BurnRefusal why;
-  EXPECT_EQ(led.writeLedConfig(&config, &failedStep, &why), RESULT_ERROR);
+  EXPECT_EQ(led.writeLedConfig(&config, 0, &failedStep, &why), RESULT_ERROR);
   EXPECT_EQ(failedStep, LedBurnStep::Mode);
   EXPECT_EQ(driver.count("writeLedConfig"), 0u);
-  EXPECT_EQ(driver.count("readEfusePatch"), 39u + 2 * 15u) << "the check's, none after the failure";
+  EXPECT_EQ(driver.count("readEfusePatch"), 39u) << "the burn's one read of the table, none after the failure";
 }
 
 TEST_F(LedManagerTest, LedModeIsWrittenOnlyWhenItChanges) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeEfuseDriver.h"
+#include "KoraBurnScope.h"
 #include "KoraEFuseManager.h"
 #include "KoraPatchManager.h"
 #include "StdoutCapture.h"
@@ -86,7 +87,7 @@ TEST_F(PatchConfigTest, ApplyDeviceStabilityOverASolutionAddsThePlainItem) {
   EXPECT_EQ(patches.applyDeviceStability(true), RESULT_OK);
   EXPECT_EQ(printed.text(), "Apply device stability configuration succeeded!\n");
   EXPECT_EQ(writes(), std::vector<std::string>{"writeEfusePatch 2"}) << "the lowest free item";
-  EXPECT_EQ(driver.count("readEfusePatch"), 39u) << "refreshed after the add";
+  EXPECT_EQ(driver.count("readEfusePatch"), 2 * 39u) << "read when the burn starts and after the add";
   EXPECT_FALSE(efuse.hasDeviceStabilitySolution()) << "the plain item at 2 is newer than the solution at 1";
 }
 
@@ -143,12 +144,12 @@ TEST_P(PowerTripleAddTest, GoesToTheFirstThreeFreeItemsInARow) {
   start();
   if (c.firstItem < 0) {
     EXPECT_EQ(efuse.addPowerOptimizationItems(), RESULT_ERROR);
-    EXPECT_TRUE(driver.calls.empty());
+    EXPECT_TRUE(writes().empty());
     return;
   }
   ASSERT_EQ(efuse.addPowerOptimizationItems(), RESULT_OK);
   const int n = c.firstItem;
-  EXPECT_EQ(driver.calls, (std::vector<std::string>{"writeEfusePatch " + std::to_string(n),
+  EXPECT_EQ(writes(), (std::vector<std::string>{"writeEfusePatch " + std::to_string(n),
                                                     "writeEfusePatch " + std::to_string(n + 1),
                                                     "writeEfusePatch " + std::to_string(n + 2)}));
   ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);
@@ -209,11 +210,21 @@ TEST_F(PatchConfigTest, ApplyAddsRefreshesAndIsThenInForce) {
 
 TEST_F(PatchConfigTest, RefreshFailureAfterTheAddIsReported) {
   start();
-  driver.failPatchReadAt = 20;
+  {
+    // Inside a burn that has read the table: the read after the add fails.
+    const KoraBurnScope burn(efuse);
+    driver.failPatchReadAt = 20;
+    qztest::StdoutCapture printed;
+    EXPECT_EQ(patches.applyDeviceStability(true), RESULT_ERROR);
+    EXPECT_EQ(printed.text(), "Refresh eFuse failed=-1!\n");
+    EXPECT_EQ(writes(), std::vector<std::string>{"writeEfusePatch 0"});
+  }
+  // On its own the apply reads the table first: failing there, it burns nothing.
+  driver.calls.clear();
   qztest::StdoutCapture printed;
   EXPECT_EQ(patches.applyDeviceStability(true), RESULT_ERROR);
   EXPECT_EQ(printed.text(), "Refresh eFuse failed=-1!\n");
-  EXPECT_EQ(writes(), std::vector<std::string>{"writeEfusePatch 0"});
+  EXPECT_TRUE(writes().empty());
 }
 
 TEST_F(PatchConfigTest, StabilityAndPowerWithAFullTableReportsBothAndReturnsThePowerCode) {

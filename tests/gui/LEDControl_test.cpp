@@ -531,9 +531,81 @@ TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   qzsim("fault clear");
   qzsim("fault 0 WRITE_LED_CONFIG");
   page->button(Page::IDC_BUTTON_APPLY)->click();
-  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Apply LED config failed!");
+  EXPECT_EQ(m_boxes.boxTexts().back(),
+            L"Error / LED mode 31 was burned but the LED configuration was not: click Apply again to complete it!");
   EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
   EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+}
+
+// A block burn that fails after LED mode 31 went through leaves the mode
+// without a block: the box says so, in the user's language, and a second
+// Apply burns the block where the first would have.
+TEST_F(LedControlPage, AnApplyStoppedAfterTheModeSaysSoAndTheNextApplyCompletesIt) {
+  const struct {
+    LANGID language;
+    std::wstring box;
+  } cases[] = {
+      {StringTable::kEnglish,
+       L"Error / LED mode 31 was burned but the LED configuration was not: click Apply again to complete it!"},
+      {StringTable::kChineseSimplified, L"错误 / LED 模式 31 已烧录，但 LED 配置未烧录：请再次点击“应用”完成烧录！"},
+      {StringTable::kChineseTraditional, L"錯誤 / LED 模式 31 已燒錄，但 LED 設定未燒錄：請再按一次「套用」完成燒錄！"},
+  };
+  const LedConfig values = numbered(0x0900);
+  for (const auto& c : cases) {
+    freshController();
+    SetThreadUILanguage(c.language);
+    auto page = openPage();
+    typeValues(*page, values);
+    qzsim("fault 0 WRITE_LED_CONFIG --nth 1");
+    page->button(Page::IDC_BUTTON_APPLY)->click();
+    EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
+    EXPECT_EQ(ledMode(), 31);
+    EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
+    page->button(Page::IDC_BUTTON_APPLY)->click();
+    EXPECT_EQ(m_boxes.boxes().back().type, 0x40u);
+    EXPECT_EQ(efuseBlock(0xD8), blockBytes(values));
+    qzsim("fault clear");
+  }
+  SetThreadUILanguage(StringTable::kEnglish);
+}
+
+// While the burn question is open the page holds no lock: another program
+// that burns a block meanwhile makes the answer stale (the question named
+// two writes left, one is). The burn is refused with that reason, and the
+// page burns nothing.
+TEST_F(LedControlPage, ABlockBurnedByAnotherProgramWhileTheQuestionIsOpenRefusesTheApply) {
+  const fs::path otherFile = m_root.path() / "other.cfg";
+  writeFile(otherFile, ledSection(numbered(0x0500)));
+  const fs::path fuseforge = fs::path(QZ_BIN_DIR) / "fuseforge";
+  m_boxes.whileShown([&, burned = false]() mutable {
+    if (burned) {
+      return;  // the question only
+    }
+    burned = true;
+    std::string out;
+    qztest::runCommand(fuseforge.string() + " -index 0 -ledapp -confirm -file " + otherFile.string(), out, true);
+  });
+  auto page = openPage();
+  typeValues(*page, numbered(0x0600));
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  m_boxes.whileShown(nullptr);
+  const std::vector<uint8_t> afterOther = efuse();
+  ASSERT_EQ(m_boxes.boxTexts().size(), 2u);
+  EXPECT_EQ(m_boxes.boxes()[0].text, L"This operation will consume a lot of eFuse space (Remaining writable 2 times), "
+                                     L"Are you sure you want to continue?");
+  EXPECT_EQ(m_boxes.boxTexts()[1],
+            L"Error / Apply LED config failed!\nAnother program burned an LED configuration after the question: "
+            L"nothing was burned. Click Apply to be asked again.");
+  EXPECT_EQ(efuseBlock(0xAA), std::vector<uint8_t>(40, 0)) << "the page burned nothing";
+  EXPECT_NE(efuseBlock(0xD8), std::vector<uint8_t>(40, 0)) << "the other program's block";
+
+  // Asked again, the question names the one write left.
+  m_boxes.answerNext(IDCANCEL);
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  EXPECT_EQ(m_boxes.boxes().back().text, L"This operation will consume a lot of eFuse space (Remaining writable 1 "
+                                         L"times), Are you sure you want to continue?");
+  EXPECT_EQ(efuse(), afterOther);
 }
 
 // A burn that went through, whose read of the eFuse after it failed, is no
@@ -554,7 +626,7 @@ TEST_F(LedControlPage, ApplyWhoseReadBackFailsSaysTheBlockWasBurned) {
     SetThreadUILanguage(c.language);
     auto page = openPage();
     typeValues(*page, values);
-    qzsim("fault 0 READ_EFUSE_PATCH --nth 124"); // the first read of the refresh after the burn
+    qzsim("fault 0 READ_EFUSE_PATCH --nth 79"); // the first read of the refresh after the burn
     page->button(Page::IDC_BUTTON_APPLY)->click();
     qzsim("fault clear");
     EXPECT_EQ(m_boxes.boxTexts().back(), c.box);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +26,9 @@ public:
   ~RecordingMessageBoxService() override { MessageBoxService::install(nullptr); }
 
   int show(QWidget* owner, const std::wstring& caption, const std::wstring& text, UINT type) override {
+    if (m_whileShown) {
+      m_whileShown();  // what happens while the user looks at the box
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_boxes.push_back({owner, caption, text, type, std::this_thread::get_id()});
     if (m_answers.empty()) {
@@ -34,6 +38,10 @@ public:
     m_answers.pop_front();
     return answer;
   }
+
+  // Runs `action` each time a box is shown, before it is answered (GUI thread
+  // boxes only: set it while no worker runs).
+  void whileShown(std::function<void()> action) { m_whileShown = std::move(action); }
 
   void answerNext(int answer) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -59,4 +67,5 @@ private:
   mutable std::mutex m_mutex;
   std::vector<Box> m_boxes;
   std::deque<int> m_answers;
+  std::function<void()> m_whileShown;
 };

@@ -584,6 +584,63 @@ TEST_F(RegDumpPage, WithoutAFreeItemTheMacAndPciWritesAreDisabled) {
 // ---------------------------------------------------------------------------
 // PCI information
 
+// While the LED mode is not 31, the write that puts the first patch item into
+// the LED area (items 24..38) ends LED configuration burns for good: its
+// success box says so on a second line, in the user's language. A write
+// after it, or one that stays below item 24, says nothing more.
+TEST_F(RegDumpPage, TheWriteThatTakesTheLedAreaSaysNoLedConfigurationIsLeft) {
+  const ThreadLanguageGuard restoreLanguage;
+  const struct {
+    LANGID language;
+    std::wstring macWritten;
+    std::wstring pciWritten;
+    std::wstring ledAreaTaken;
+  } languages[] = {
+      {StringTable::kEnglish, L"Write MAC address successfully!", L"Write PCI Information successfully!",
+       L"The LED area now holds patch items: no LED configuration can be burned on this device any more."},
+      {StringTable::kChineseSimplified, StringTable::load(IDS_WRITE_MAC_SUCCEEDED, StringTable::kChineseSimplified),
+       StringTable::load(IDS_WRITE_PCI_SUCCEEDED, StringTable::kChineseSimplified),
+       L"LED 区域现已存放补丁项：此设备再也无法烧录 LED 配置。"},
+      {StringTable::kChineseTraditional, StringTable::load(IDS_WRITE_MAC_SUCCEEDED, StringTable::kChineseTraditional),
+       StringTable::load(IDS_WRITE_PCI_SUCCEEDED, StringTable::kChineseTraditional),
+       L"LED 區域現已存放修補項目：此裝置再也無法燒錄 LED 設定。"},
+  };
+  const struct {
+    const char* name;
+    int lastUsed;  // items 0..lastUsed are used before the write
+    bool mac;      // else the subsystem IDs
+    bool warns;
+  } cases[] = {
+      {"MAC into 22 and 23", 21, true, false},
+      {"MAC into 23 and 24", 22, true, true},
+      {"IDs into 24", 23, false, true},
+      {"IDs into 25 after 24", 24, false, false},
+  };
+  for (const auto& language : languages) {
+    SetThreadUILanguage(language.language);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      closePage();
+      qzsim("init --force");
+      for (int n = 0; n <= c.lastUsed; ++n) {
+        qzsim("efuse 0 item " + std::to_string(n) + " 0x3000 " + std::to_string(n + 1));
+      }
+      open();
+      if (c.mac) {
+        control<QLineEdit>(Page::IDC_EDIT_MAC)->setText("0A:3E:51:7C:D2:94");
+        click(Page::IDC_BUTTON_MAC_WRITE);
+      } else {
+        control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x1234");
+        click(Page::IDC_BUTTON_PCI_WRITE);
+      }
+      const std::wstring written = c.mac ? language.macWritten : language.pciWritten;
+      EXPECT_EQ(boxes(), (std::vector<Box>{
+                             {StringTable::load(IDS_SUCCESS, language.language),
+                              c.warns ? written + L"\n" + language.ledAreaTaken : written, 64}}));
+    }
+  }
+}
+
 TEST_F(RegDumpPage, PciIdsAreReadWrittenAndConfirmed) {
   Page& page = open();
   EXPECT_EQ(control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->text(), "0x6295");
