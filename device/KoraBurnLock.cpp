@@ -13,6 +13,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
   m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (m_mutex == nullptr) {
     m_status = RESULT_ERROR;
+    m_systemError = GetLastError();
     return;
   }
   switch (WaitForSingleObject(m_mutex, waitMs)) {
@@ -28,6 +29,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) {
     break;
   default:
     m_status = RESULT_ERROR;
+    m_systemError = GetLastError();
     break;
   }
 }

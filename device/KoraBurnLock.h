@@ -31,6 +31,9 @@ public:
   // Held, but its last holder ended without letting go: a burn of another
   // program may have stopped half way, and only a check made now tells.
   bool abandoned() const { return m_abandoned; }
+  // The system's error code (GetLastError) that kept a RESULT_ERROR lock
+  // from being made or taken; 0 otherwise.
+  uint32_t systemError() const { return m_systemError; }
 
   // The lock's name for the controller at a PCI location.
   static std::wstring nameFor(uint8_t bus, uint8_t devfn);
@@ -40,4 +43,5 @@ private:
   bool m_held = false;
   bool m_abandoned = false;
   ResultCode m_status = RESULT_OK;
+  uint32_t m_systemError = 0;
 };
