@@ -171,6 +171,11 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
      L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
      L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
+    // Netvise's own addition: why a configuration file's LED values cannot
+    // be used, under the invalid-format text of the import box.
+    {IDS_REASON_NO_LED_SECTION, L"The file has no [LED] section.", L"文件中没有 [LED] 节。", L"檔案中沒有 [LED] 區段。"},
+    {IDS_REASON_KEY_NOT_A_NUMBER, L"%ls is not a hexadecimal number.", L"%ls 不是十六进制数。", L"%ls 不是十六進位數字。"},
+    {IDS_REASON_KEY_TOO_WIDE, L"%ls is wider than 16 bits.", L"%ls 超出 16 位。", L"%ls 超出 16 位元。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong
