@@ -61,6 +61,25 @@ std::vector<std::wstring> BurnCommandLine::burningCommands(const Parser& parser)
 
 bool BurnCommandLine::namesABurn(const Parser& parser) { return !burningCommands(parser).empty(); }
 
+std::vector<std::wstring> BurnCommandLine::otherCommands(const Parser& parser) {
+  static const wchar_t* const COMMANDS[] = {L"-mac",   L"-ssid",    L"-ledexp", L"-ledsim",
+                                            L"-efuse", L"-listdev", L"-restart"};
+  const std::vector<std::wstring> burns = burningCommands(parser);
+  std::vector<std::wstring> others;
+  const auto listed = [&](const std::vector<std::wstring>& names, const std::wstring& text) {
+    return std::any_of(names.begin(), names.end(), [&](const std::wstring& name) { return parser.sameName(name, text); });
+  };
+  for (const Parser::Argument& argument : parser.arguments()) {
+    const std::wstring& text = argument.text;
+    const bool command = parser.isOption(text) && std::any_of(std::begin(COMMANDS), std::end(COMMANDS),
+                                                              [&](const wchar_t* name) { return parser.sameName(text, name); });
+    if (command && !listed(burns, text) && !listed(others, text)) {
+      others.push_back(text);
+    }
+  }
+  return others;
+}
+
 std::optional<std::wstring> BurnCommandLine::emptyBurnValue(const Parser& parser) {
   for (const Parser::Argument& argument : parser.arguments()) {
     if (isValueOption(parser, argument.text) && argument.value && argument.value->empty()) {

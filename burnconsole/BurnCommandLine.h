@@ -32,6 +32,12 @@ public:
   static std::vector<std::wstring> burningCommands(const Parser& parser);
   static bool namesABurn(const Parser& parser);
 
+  // The commands of a line that do not burn, each once as first typed, in
+  // command-line order: "-mac" or "-ssid" that only shows, "-ledexp",
+  // "-ledsim", "-efuse", "-listdev", "-restart". Beside a burn, one of them
+  // would either run in its place or after it.
+  static std::vector<std::wstring> otherCommands(const Parser& parser);
+
   // The first burning option typed with an empty value, which would show
   // rather than burn.
   static std::optional<std::wstring> emptyBurnValue(const Parser& parser);

@@ -22,6 +22,20 @@ constexpr auto& LOCATION_KEYS = ControllerConfigFile::LOCATION_KEYS;
 // The location keys are read the way Windows' C runtime reads base 16, keeping 8 bits.
 uint8_t lowByteOfHex(const std::wstring& text) { return static_cast<uint8_t>(qz::crtWcstoul(text, 16) & 0xFF); }
 
+// False for a path that opens as something other than a regular file (a
+// FIFO, a device): a file that cannot be opened is left to the reads, which
+// fail on it as they always have.
+bool isPlainFileOrNone(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return true;
+  }
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK;
+}
+
 } // namespace
 
 KoraConfigFileManager::~KoraConfigFileManager() { close(); }
@@ -45,6 +59,9 @@ ResultCode KoraConfigFileManager::open(const std::wstring& path, bool create) {
   const std::wstring filePath = path.empty() ? defaultFilePath() : path;
   if (filePath.empty()) {
     return RESULT_ERROR;
+  }
+  if (!isPlainFileOrNone(filePath)) {
+    return CONFIG_NOT_A_FILE;
   }
   return m_pIniHelper->open(filePath.c_str(), create);
 }
@@ -175,11 +192,13 @@ ResultCode KoraConfigFileManager::readSubsystemId(uint32_t* id) {
 }
 
 ResultCode KoraConfigFileManager::readLedConfig(LedConfig* config) {
+  m_ledReading = {};
   if (!isOpen()) {
     return RESULT_ERROR;
   }
-  const LedConfigSection::Outcome read = LedConfigSection::read(
-      *m_pIniHelper, LedConfigSection::POWER_STATE_KEYS, LedConfigSection::EmptyKey::Refused, *config);
+  m_ledReading = LedConfigSection::read(*m_pIniHelper, LedConfigSection::POWER_STATE_KEYS,
+                                       LedConfigSection::EmptyKey::Refused, *config);
+  const LedConfigSection::Outcome& read = m_ledReading;
   switch (read.status) {
   case LedConfigSection::Status::Read:
     break;

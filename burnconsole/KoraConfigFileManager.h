@@ -7,6 +7,7 @@
 #include <string>
 
 #include "KoraTypes.h"
+#include "LedConfigSection.h"
 #include "ResultCode.h"
 
 class IniHelper_Win;
@@ -16,6 +17,9 @@ constexpr ResultCode CONFIG_VALUE_INVALID = -2;
 // A section or key to be read is given twice in the file (repeatedName()):
 // which of its values the user meant cannot be told.
 constexpr ResultCode CONFIG_NAME_REPEATED = -3;
+// The path names something other than a regular file (a FIFO, a device):
+// reading it could wait for ever or never end.
+constexpr ResultCode CONFIG_NOT_A_FILE = -4;
 
 class KoraConfigFileManager {
 public:
@@ -26,7 +30,7 @@ public:
   virtual ~KoraConfigFileManager();
   // An empty path opens the default file; create makes a missing file
   // (-1: missing and create false, or no default file because the program's
-  // folder is not known; -2: it cannot be created).
+  // folder is not known; -2: it cannot be created; CONFIG_NOT_A_FILE).
   virtual ResultCode open(const std::wstring& path, bool create);
   virtual ResultCode openByIndex(const uint8_t* index);
   virtual ResultCode openByLocation(const uint8_t* bus, const uint8_t* device, const uint8_t* function);
@@ -45,7 +49,7 @@ public:
   virtual ResultCode readSubsystemIdText(std::wstring& text);
   // The S0, S3 and S5 groups; the Disable group becomes a copy of S0. A key
   // that is missing, empty, not hexadecimal or above 0xFFFF gives 1 and ends
-  // the reading; a file that holds a NUL character gives -1; a file that
+  // the reading (ledReading() names it and says why); a file that holds a NUL character gives -1; a file that
   // gives the section or one of the 15 keys twice, CONFIG_NAME_REPEATED.
   virtual ResultCode readLedConfig(LedConfig* config);
   virtual ResultCode writeLedConfig(const LedConfig* config);
@@ -60,6 +64,8 @@ public:
   // The name given twice that made the last read CONFIG_NAME_REPEATED: a key,
   // or a section as "[eFuse]".
   const std::wstring& repeatedName() const { return m_repeatedName; }
+  // Why the last readLedConfig failed, and at which key.
+  const LedConfigSection::Outcome& ledReading() const { return m_ledReading; }
 
   // The file in use by default: "qz6295.cfg" in the program's own folder;
   // empty when that folder cannot be found (its path does not fit).
@@ -72,4 +78,5 @@ private:
 
   IniHelper_Win* m_pIniHelper = nullptr;
   std::wstring m_repeatedName;
+  LedConfigSection::Outcome m_ledReading;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "MacAddressText.h"
 #include "PciLocation.h"
 #include "ValueText.h"
+#include "qz/win32.h"
 
 using fuseforge::print;
 using fuseforge::wprint;
@@ -68,8 +70,8 @@ std::wstring joinedNames(const std::vector<std::wstring>& names) {
 }
 
 // A burning line with an argument Fuseforge does not know, a repeated option,
-// an empty value or more than one burn: its error line and -1; 0 when the line
-// may run. One run burns one thing, so that a failure never leaves the user
+// an empty value, more than one burn or another command beside the burn: its
+// error line and -1; 0 when the line may run. One run burns one thing, so that a failure never leaves the user
 // guessing which of two burns took effect.
 int refuseUnclearBurnLine(const QZCommandHandler::Parser& parser) {
   const std::vector<std::wstring> burns = BurnCommandLine::burningCommands(parser);
@@ -92,17 +94,43 @@ int refuseUnclearBurnLine(const QZCommandHandler::Parser& parser) {
     wprint(L"Error, parameters %ls cannot be burned in one run!\n", joinedNames(burns).c_str());
     return RESULT_ERROR;
   }
+  // Another command would run in the burn's place, or after it with the
+  // run's status: either way the user would not be told what became of the burn.
+  if (const std::vector<std::wstring> others = BurnCommandLine::otherCommands(parser); !others.empty()) {
+    wprint(L"Error, parameter %ls cannot be burned with %ls in one run!\n", burns.front().c_str(),
+           joinedNames(others).c_str());
+    return RESULT_ERROR;
+  }
   return RESULT_OK;
 }
 
-// 0 when the burn lock is held; otherwise its error line and -1.
-int refuseUnlockedBurn(ResultCode lockStatus, uint32_t index) {
-  if (lockStatus == RESULT_BURN_BUSY) {
-    print("Error, another program is burning device(index=%u), try again later!\n", static_cast<unsigned>(index));
-  } else if (lockStatus != RESULT_OK) {
-    print("Error, lock device(index=%u) for burning failed!\n", static_cast<unsigned>(index));
+// The system's text for an error code, without its line end; the code itself
+// when the system has none.
+std::wstring systemErrorText(DWORD code) {
+  LPWSTR text = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+  std::wstring said = length != 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+  if (text != nullptr) {
+    LocalFree(text);
   }
-  return lockStatus == RESULT_OK ? RESULT_OK : RESULT_ERROR;
+  while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) {
+    said.pop_back();
+  }
+  return said.empty() ? L"System error " + std::to_wstring(code) + L"." : said;
+}
+
+// 0 when the burn lock is held; otherwise its error line and -1. A lock that
+// cannot be made says which and why: nothing else would tell the user what to mend.
+int refuseUnlockedBurn(const KoraBurnLock& lock, const std::wstring& name, uint32_t index) {
+  if (lock.status() == RESULT_BURN_BUSY) {
+    print("Error, another program is burning device(index=%u), try again later!\n", static_cast<unsigned>(index));
+  } else if (lock.status() != RESULT_OK) {
+    wprint(L"Error, lock device(index=%u) for burning failed! %ls: %ls\n", static_cast<unsigned>(index), name.c_str(),
+           systemErrorText(lock.systemError()).c_str());
+  }
+  return lock.status() == RESULT_OK ? RESULT_OK : RESULT_ERROR;
 }
 
 // The burn's table, read once the lock was held, could not be read.
@@ -207,6 +235,10 @@ int QZCommandHandler::execute(const Parser& parser) {
     printHelp();
     return RESULT_OK;
   }
+  // Before the list: a burn beside "-listdev" would be dropped unsaid.
+  if (refuseUnclearBurnLine(parser) != RESULT_OK) {
+    return RESULT_ERROR;
+  }
   if (parser.hasOption(L"-listdev")) {
     return listDevices();
   }
@@ -214,9 +246,6 @@ int QZCommandHandler::execute(const Parser& parser) {
     print("Error, Please enter the correct parameters, refer to the following instructions:\n");
     printHelp();
     return RESULT_OK;
-  }
-  if (refuseUnclearBurnLine(parser) != RESULT_OK) {
-    return RESULT_ERROR;
   }
   uint32_t index = 0;
   std::wstring indexText;
@@ -320,14 +349,17 @@ int QZCommandHandler::runDeviceCommand(uint32_t index, const Parser& parser) {
     return RESULT_ERROR;
   }
   // A burn's checks, its question and its read-back are one step against
-  // every other burner of this controller: none of them may go stale. The
-  // scope reads the patch table again once it holds the lock (it was read
-  // when the device was opened, and another burner may have burned since).
+  // every other burner of this controller: none of them may go stale.
+  // What the burn takes from a file is read before the lock: a file that
+  // keeps its reader waiting must not keep every other burner out meanwhile.
+  // The scope reads the patch table again once it holds the lock (it was
+  // read when the device was opened, and another burner may have burned since).
+  int status = BurnCommandLine::namesABurn(parser) ? readBurnFile(parser) : RESULT_OK;
   std::optional<KoraBurnScope> burnScope;
-  if (BurnCommandLine::namesABurn(parser)) {
+  if (status == RESULT_OK && BurnCommandLine::namesABurn(parser)) {
     burnScope.emplace(*device->getEFuseManager());
+    status = refuseUnlockedBurn(burnScope->lock(), device->getEFuseManager()->burnLockName(), index);
   }
-  int status = burnScope ? refuseUnlockedBurn(burnScope->lock().status(), index) : RESULT_OK;
   if (burnScope && status == RESULT_OK) {
     status = refuseUnreadBurn(*burnScope);
   }
@@ -378,12 +410,83 @@ int QZCommandHandler::openConfigFile(const Parser& parser, bool create) {
   if (m_pConfigFileManager == nullptr) {
     m_pConfigFileManager = new KoraConfigFileManager();
   }
-  const int status = m_pConfigFileManager->open(optionValue(parser, L"-file"), create);
+  const std::wstring path = optionValue(parser, L"-file");
+  const int status = m_pConfigFileManager->open(path, create);
+  if (status == CONFIG_NOT_A_FILE) {
+    wprint(L"Error, config file %ls is not a regular file!\n",
+           (path.empty() ? KoraConfigFileManager::defaultFilePath() : path).c_str());
+  }
   if (status != RESULT_OK) {
     print("Error, initialize config file failed=%d\n", status);
     return RESULT_ERROR;
   }
   return RESULT_OK;
+}
+
+int QZCommandHandler::readBurnFile(const Parser& parser) {
+  m_burnFile.reset();
+  const DeviceCommand command = firstDeviceCommand(parser);
+  const bool led = command == DeviceCommand::LedApply;
+  if (!led && !(command == DeviceCommand::Ssid && parser.hasOption(L"-file"))) {
+    return RESULT_OK;
+  }
+  const int status = openConfigFile(parser, false);
+  if (status != RESULT_OK) {
+    return status;
+  }
+  BurnFileReading reading;
+  if (led) {
+    reading.status = m_pConfigFileManager->readLedConfig(&reading.led);
+  } else {
+    reading.status = m_pConfigFileManager->readSubsystemId(&reading.subsystemId);
+    if (reading.status == CONFIG_VALUE_INVALID) {
+      m_pConfigFileManager->readSubsystemIdText(reading.subsystemText);
+    }
+  }
+  m_burnFile = reading;
+  return RESULT_OK;
+}
+
+int QZCommandHandler::readLedConfigFile(LedConfig* config) {
+  if (!m_burnFile) {
+    return m_pConfigFileManager->readLedConfig(config);
+  }
+  *config = m_burnFile->led;
+  return m_burnFile->status;
+}
+
+int QZCommandHandler::readSubsystemIdFile(uint32_t* id, std::wstring& text) {
+  if (!m_burnFile) {
+    const int status = m_pConfigFileManager->readSubsystemId(id);
+    if (status == CONFIG_VALUE_INVALID) {
+      m_pConfigFileManager->readSubsystemIdText(text);
+    }
+    return status;
+  }
+  *id = m_burnFile->subsystemId;
+  text = m_burnFile->subsystemText;
+  return m_burnFile->status;
+}
+
+void QZCommandHandler::printLedFileProblem() {
+  const LedConfigSection::Outcome& problem = m_pConfigFileManager->ledReading();
+  const wchar_t* key = problem.name.c_str();
+  switch (problem.status) {
+  case LedConfigSection::Status::NoSection:
+    print("Error, the config file has no [LED] section!\n");
+    break;
+  case LedConfigSection::Status::KeyEmpty:
+    wprint(L"Error, %ls is missing or empty in the config file!\n", key);
+    break;
+  case LedConfigSection::Status::ValueInvalid:
+    wprint(L"Error, %ls in the config file is not a hexadecimal number!\n", key);
+    break;
+  case LedConfigSection::Status::ValueTooWide:
+    wprint(L"Error, %ls in the config file is wider than 16 bits!\n", key);
+    break;
+  default:
+    break;
+  }
 }
 
 int QZCommandHandler::readAnswer() { return std::getchar(); }
@@ -472,13 +575,12 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
     if (status != RESULT_OK) {
       return status;
     }
-    status = m_pConfigFileManager->readSubsystemId(&id);
+    std::wstring text;
+    status = readSubsystemIdFile(&id, text);
     if (status == CONFIG_NAME_REPEATED) {
       return refuseRepeatedName();
     }
     if (status == CONFIG_VALUE_INVALID) {
-      std::wstring text;
-      m_pConfigFileManager->readSubsystemIdText(text);
       return refuseSubsystemText(text);
     }
     if (status != RESULT_OK) {
@@ -619,11 +721,12 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     }
   }
   LedConfig config{};
-  status = m_pConfigFileManager->readLedConfig(&config);
+  status = readLedConfigFile(&config);
   if (status == CONFIG_NAME_REPEATED) {
     return refuseRepeatedName();
   }
   if (status != RESULT_OK) {
+    printLedFileProblem();
     print("Error, get LED configuration from file failed=%d!\n", status);
     return status;
   }

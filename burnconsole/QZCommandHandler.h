@@ -4,6 +4,7 @@
 // process exit status.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "CmdHelper.h"
@@ -69,6 +70,23 @@ private:
   // repeatedName): the line that names it, and -1.
   int refuseRepeatedName();
 
+  // What a burn takes from the configuration file, read once before the burn
+  // lock is taken: the status of the reading and what it read.
+  struct BurnFileReading {
+    int status = RESULT_OK;
+    LedConfig led{};
+    uint32_t subsystemId = 0;
+    std::wstring subsystemText;  // when the ID's text is no number
+  };
+  // Opens the file and reads what the line's burn takes from it (nothing for
+  // a burn that takes nothing); 0, or the open's failure (its line printed).
+  int readBurnFile(const Parser& parser);
+  int readLedConfigFile(LedConfig* config);
+  int readSubsystemIdFile(uint32_t* id, std::wstring& text);
+  // The line that says which LED key of the file is unusable and why.
+  void printLedFileProblem();
+
   KoraDeviceManager_Win* m_pDeviceManager = nullptr;
   KoraConfigFileManager* m_pConfigFileManager = nullptr;
+  std::optional<BurnFileReading> m_burnFile;
 };

@@ -24,6 +24,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) : m_name(n
   m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
   if (m_mutex == nullptr) {
     m_status = RESULT_ERROR;
+    m_systemError = GetLastError();
     return;
   }
   switch (WaitForSingleObject(m_mutex, waitMs)) {
@@ -40,6 +41,7 @@ KoraBurnLock::KoraBurnLock(const std::wstring& name, uint32_t waitMs) : m_name(n
     break;
   default:
     m_status = RESULT_ERROR;
+    m_systemError = GetLastError();
     break;
   }
 }

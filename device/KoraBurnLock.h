@@ -34,6 +34,9 @@ public:
   // Held, and this thread did not hold it already: the first lock of a burn,
   // not one of the burn's own steps taking it again.
   bool newlyTaken() const { return m_newlyTaken; }
+  // The system's error code (GetLastError) that kept a RESULT_ERROR lock
+  // from being made or taken; 0 otherwise.
+  uint32_t systemError() const { return m_systemError; }
 
   // The lock's name for the controller at a PCI location.
   static std::wstring nameFor(uint8_t bus, uint8_t devfn);
@@ -48,4 +51,5 @@ private:
   bool m_abandoned = false;
   bool m_newlyTaken = false;
   ResultCode m_status = RESULT_OK;
+  uint32_t m_systemError = 0;
 };

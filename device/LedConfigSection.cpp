@@ -22,6 +22,18 @@ std::vector<std::wstring> keyNames(int keys) {
   return names;
 }
 
+// Whether text has the shape parseHexText takes, whatever the size of its
+// number: the same text with every digit 0 reads.
+bool hexShaped(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (hexDigitValue(c) >= 0) {
+      c = L'0';
+    }
+  }
+  uint32_t zero = 0;
+  return parseHexText(text, 0, &zero);
+}
+
 } // namespace
 
 std::wstring LedConfigSection::keyName(int valueIndex) {
@@ -73,7 +85,7 @@ LedConfigSection::Outcome LedConfigSection::read(IniHelper_Win& ini, int keys, E
       }
       config.values[i] = 0;
     } else if (!parseValue(text, config.values[i])) {
-      return {Status::ValueInvalid, key};
+      return {hexShaped(text) ? Status::ValueTooWide : Status::ValueInvalid, key};
     }
   }
   return {Status::Read, {}};

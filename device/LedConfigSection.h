@@ -34,7 +34,8 @@ public:
     NoSection,     // the file has no "LED" section
     NameRepeated,  // the section, or a key asked for, is given twice (`name`): nothing was read
     KeyEmpty,      // `name` is missing or empty, and EmptyKey::Refused
-    ValueInvalid,  // `name` holds no 16-bit hexadecimal number
+    ValueInvalid,  // `name` holds no hexadecimal number
+    ValueTooWide,  // `name` holds a hexadecimal number above 0xFFFF
   };
   struct Outcome {
     Status status = Status::Read;

@@ -109,13 +109,16 @@ bool fieldValue(const QLineEdit* edit, uint32_t& value) {
   return LedConfigSection::parseValue(text, value);
 }
 
-// The name of a section or key that a file gives twice, in its text.
-std::wstring nameGivenTwiceText(const std::wstring& name) {
-  const std::wstring format = StringTable::load(IDS_NAME_GIVEN_TWICE);
+// The text of string `formatId` with a section or key name in it.
+std::wstring withName(UINT formatId, const std::wstring& name) {
+  const std::wstring format = StringTable::load(formatId);
   std::vector<wchar_t> text(format.size() + name.size() + 1, L'\0');
   std::swprintf(text.data(), text.size(), format.c_str(), name.c_str());
   return text.data();
 }
+
+// The name of a section or key that a file gives twice, in its text.
+std::wstring nameGivenTwiceText(const std::wstring& name) { return withName(IDS_NAME_GIVEN_TWICE, name); }
 
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
 std::wstring burnQuestion(unsigned remaining) {
@@ -242,7 +245,7 @@ LedConfigFile::ReadResult CDialogLEDControl::LoadConfigFile(const std::wstring* 
 
 LedConfigFile::ReadResult CDialogLEDControl::ReadConfigFile(const std::wstring& path) {
   LedConfig read = m_values;
-  const LedConfigFile::ReadResult result = LedConfigFile::read(path, read, &m_repeatedName);
+  const LedConfigFile::ReadResult result = LedConfigFile::read(path, read, &m_fileProblem);
   if (result == LedConfigFile::ReadResult::Read) {
     for (size_t i = 0; i < m_bindings.size(); ++i) {
       *m_bindings[i].value = read.values[i];
@@ -506,16 +509,35 @@ void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   if (!path) {
     return;
   }
-  switch (LoadConfigFile(&*path)) {
-  case LedConfigFile::ReadResult::Invalid:
-    showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
+  const LedConfigFile::ReadResult read = LoadConfigFile(&*path);
+  if (read == LedConfigFile::ReadResult::Invalid || read == LedConfigFile::ReadResult::Repeated) {
+    ShowFileProblem();
+  }
+}
+
+void CDialogLEDControl::ShowFileProblem() {
+  using Status = LedConfigSection::Status;
+  const std::wstring& name = m_fileProblem.name;
+  std::wstring why;
+  switch (m_fileProblem.status) {
+  case Status::NameRepeated:
+    showMessageWithCaptionId(this, IDS_ERROR, nameGivenTwiceText(name), MB_ICONERROR);
+    return;
+  case Status::NoSection:
+    why = StringTable::load(IDS_REASON_NO_LED_SECTION);
     break;
-  case LedConfigFile::ReadResult::Repeated:
-    showMessageWithCaptionId(this, IDS_ERROR, nameGivenTwiceText(m_repeatedName), MB_ICONERROR);
+  case Status::ValueInvalid:
+    why = withName(IDS_REASON_KEY_NOT_A_NUMBER, name);
+    break;
+  case Status::ValueTooWide:
+    why = withName(IDS_REASON_KEY_TOO_WIDE, name);
     break;
   default:
     break;
   }
+  showMessageWithCaptionId(this, IDS_ERROR,
+                           StringTable::load(IDS_INVALID_DATA_FORMAT) + (why.empty() ? L"" : L"\n" + why),
+                           MB_ICONERROR);
 }
 
 void CDialogLEDControl::ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why) {

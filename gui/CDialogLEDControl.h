@@ -132,8 +132,7 @@ public:
   virtual void UpdateCancelSimulateButton();
   virtual void HideDisableColumn();
   // Reads path (the simulation file when null) and shows the values; a file
-  // that is not usable changes nothing (a Repeated one names what it repeats
-  // in m_repeatedName).
+  // that is not usable changes nothing (m_fileProblem says why).
   virtual LedConfigFile::ReadResult LoadConfigFile(const std::wstring* path);
   virtual LedConfigFile::ReadResult ReadConfigFile(const std::wstring& path);
   // Every field read as a 16-bit value; FALSE, with the values unchanged, when one is not.
@@ -174,6 +173,8 @@ private:
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
+  // Import's box for a file that cannot be used, naming the key and why.
+  void ShowFileProblem();
   // Apply's failure box for the burn step that failed (Check: refused before
   // the question; Burn: LED mode 31 may stand without a block).
   void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);
@@ -191,7 +192,7 @@ private:
   QLabel* m_staticStatus = nullptr;
 
   LedSimulationFile m_simulationFile;
-  std::wstring m_repeatedName;  // of the last file read that gave a name twice
+  LedConfigSection::Outcome m_fileProblem;  // of the last file read that was refused
   LedConfig m_values;
   // The LED blocks burned when ConfirmEFuseWrite asked: Apply burns only on that count.
   uint8_t m_askedWriteCount = 0;

@@ -4,7 +4,7 @@
 #include "LedConfigSection.h"
 
 LedConfigFile::ReadResult LedConfigFile::read(const std::wstring& path, LedConfig& config,
-                                              std::wstring* repeatedName) {
+                                              LedConfigSection::Outcome* why) {
   IniHelper_Win ini;
   if (ini.open(path.c_str(), false) != 0) {
     return ReadResult::Missing;
@@ -12,14 +12,14 @@ LedConfigFile::ReadResult LedConfigFile::read(const std::wstring& path, LedConfi
   LedConfig read = config;
   const LedConfigSection::Outcome outcome =
       LedConfigSection::read(ini, LedConfigSection::ALL_KEYS, LedConfigSection::EmptyKey::ReadsAsZero, read);
+  if (why != nullptr) {
+    *why = outcome;
+  }
   switch (outcome.status) {
   case LedConfigSection::Status::Read:
     config = read;
     return ReadResult::Read;
   case LedConfigSection::Status::NameRepeated:
-    if (repeatedName != nullptr) {
-      *repeatedName = outcome.name;
-    }
     return ReadResult::Repeated;
   default:
     return ReadResult::Invalid;

@@ -3,6 +3,7 @@
 // sections and keys of the file left as they are.
 #pragma once
 #include "KoraTypes.h"
+#include "LedConfigSection.h"
 
 #include <string>
 
@@ -17,8 +18,9 @@ public:
 
   // Reads the 20 keys; a key that is missing or empty gives 0 (a file written
   // by Fuseforge has no Disable keys). config changes only when all 20 are
-  // good; repeatedName, when given, receives the name of a Repeated file.
-  static ReadResult read(const std::wstring& path, LedConfig& config, std::wstring* repeatedName = nullptr);
+  // good; why, when given, receives what made an Invalid or Repeated file so
+  // (the key or section and its fault).
+  static ReadResult read(const std::wstring& path, LedConfig& config, LedConfigSection::Outcome* why = nullptr);
 
   // Creates the file when it does not exist, then writes the 20 keys in order;
   // false as soon as anything cannot be written.

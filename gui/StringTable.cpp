@@ -193,6 +193,11 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_LED_AREA_TAKEN,
      L"The LED area now holds patch items: no LED configuration can be burned on this device any more.",
      L"LED 区域现已存放补丁项：此设备再也无法烧录 LED 配置。", L"LED 區域現已存放修補項目：此裝置再也無法燒錄 LED 設定。"},
+    // Netvise's own addition: why a configuration file's LED values cannot
+    // be used, under the invalid-format text of the import box.
+    {IDS_REASON_NO_LED_SECTION, L"The file has no [LED] section.", L"文件中没有 [LED] 节。", L"檔案中沒有 [LED] 區段。"},
+    {IDS_REASON_KEY_NOT_A_NUMBER, L"%ls is not a hexadecimal number.", L"%ls 不是十六进制数。", L"%ls 不是十六進位數字。"},
+    {IDS_REASON_KEY_TOO_WIDE, L"%ls is wider than 16 bits.", L"%ls 超出 16 位。", L"%ls 超出 16 位元。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

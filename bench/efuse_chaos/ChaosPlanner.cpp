@@ -180,6 +180,10 @@ void ChaosPlanner::planBadInput(int target, Planned& planned, bool ledHeld) {
   // another address after a blank, a comma, a full-width digit.
   static const char* const MAC_TAILS[] = {"-66", " 66", ",02:11:22:33:44:66", "\xEF\xBC\x96"};
   static const char* const MISSPELT_INDEXES[] = {"--index", "-indx", "/index"};
+  if (chance(0.25)) {
+    planBurnBesideCommand(index, "0x" + hex(uniform(1, 0xFFFF), 4) + hex(uniform(1, 0xFFFF), 4), planned, ledHeld);
+    return;
+  }
   if (chance(0.3)) {
     planLineBadInput(index, planned, ledHeld);
     return;
@@ -309,6 +313,40 @@ void ChaosPlanner::planLineBadInput(const std::string& index, Planned& planned, 
     planned.draw = "two burns in one line";
     break;
   }
+}
+
+void ChaosPlanner::planBurnBesideCommand(const std::string& index, const std::string& ssid, Planned& planned,
+                                         bool ledHeld) {
+  // -mac and -ssid without a value show; the others act without burning.
+  static const char* const OTHERS[] = {"-mac", "-ssid", "-ledexp", "-ledsim", "-efuse", "-listdev", "-restart"};
+  std::vector<std::string> burn;
+  switch (uniform(0, ledHeld ? 1 : 2)) {
+  case 0:
+    burn = {"-mac", randomMac()};
+    break;
+  case 1:
+    burn = chance(0.5) ? std::vector<std::string>{"-ssid", ssid}
+                       : std::vector<std::string>{"-ssid", "-file",
+                                                  writeFile("ssid.cfg", "[eFuse]\nSubsystemID=" + ssid + "\n").string()};
+    break;
+  default:
+    burn = {"-ledapp", "-confirm", "-file", ledFile(randomLed()).string()};
+    break;
+  }
+  std::string other = OTHERS[uniform(0, 6)];
+  if (other == burn[0]) {
+    other = "-efuse";
+  }
+  planned.args = {"-index", index};
+  if (chance(0.5)) {
+    planned.args.push_back(other);
+    planned.args.insert(planned.args.end(), burn.begin(), burn.end());
+  } else {
+    planned.args.insert(planned.args.end(), burn.begin(), burn.end());
+    planned.args.push_back(other);
+  }
+  planned.note = "burn " + burn[0] + " beside " + other;
+  planned.draw = "burn beside another command";
 }
 
 std::optional<std::vector<std::string>> ChaosPlanner::fault(int target, Op op) {

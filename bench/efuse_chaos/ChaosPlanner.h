@@ -65,6 +65,9 @@ private:
   // Lines that ask for two burns, or give -mac or -ssid a value that is
   // empty or starts with a dash.
   void planLineBadInput(const std::string& index, Planned& planned, bool ledHeld);
+  // A burn beside a command that shows (-mac or -ssid without a value) or
+  // does something else (-ledexp, -ledsim, -efuse, -listdev, -restart).
+  void planBurnBesideCommand(const std::string& index, const std::string& ssid, Planned& planned, bool ledHeld);
 
   std::mt19937 m_random;
   std::filesystem::path m_files;

@@ -190,7 +190,9 @@ HANDLE qz::posix::openFileForReading(LPCWSTR fileName, DWORD desiredAccess, DWOR
     return INVALID_HANDLE_VALUE;
   }
   const std::string p = qz::posixPath(fileName);
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, as Windows opens a pipe: a FIFO with no writer
+  // would hold the opener for good. Reads wait again, as ReadFile's do.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     qz::failFromErrno(errno, p);
     return INVALID_HANDLE_VALUE;
@@ -201,8 +203,26 @@ HANDLE qz::posix::openFileForReading(LPCWSTR fileName, DWORD desiredAccess, DWOR
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   SetLastError(ERROR_SUCCESS);
   return qz::posix::insertHandle(std::make_shared<OpenFile>(fd));
+}
+
+DWORD GetFileType(HANDLE file) {
+  const auto open = qz::posix::findHandleAs<OpenFile>(file);
+  struct stat st{};
+  if (!open || ::fstat(open->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) {
+    return FILE_TYPE_DISK;
+  }
+  if (S_ISCHR(st.st_mode)) {
+    return FILE_TYPE_CHAR;
+  }
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? FILE_TYPE_PIPE : FILE_TYPE_UNKNOWN;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {

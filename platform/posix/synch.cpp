@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -155,20 +156,69 @@ std::string lockFileName(const std::wstring& name) {
   return file;
 }
 
-// The lock file, made when missing; -1 with the last error set.
+// Why a lock file cannot be used: told to the user, and the last error the
+// caller fails with. -1 for the caller's convenience.
+int refuseLockFile(const std::string& reason, DWORD error) {
+  qz::posix::reportUnusableRoot(reason);
+  SetLastError(error);
+  return -1;
+}
+
+// The lock file, made when missing; -1 with the last error set. The holder
+// empties and writes it, and the state root may be one that others can write
+// (a root under /tmp): neither the objects folder nor the file is ever
+// reached through a symbolic link, and nothing but a regular file of no other
+// name is taken, so that no other file can be made, emptied or written
+// through the lock.
 int openLockFile(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::create_directories(folder.parent_path(), ec);
+  if (!ec && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    ec.assign(errno, std::generic_category());
+  }
   if (ec) {
-    qz::posix::reportUnusableRoot("cannot create " + path.parent_path().string() + ": " + ec.message());
-    SetLastError(qz::errorFromErrno(ec.value(), path.parent_path().string()));
+    qz::posix::reportUnusableRoot("cannot create " + folder.string() + ": " + ec.message());
+    SetLastError(qz::errorFromErrno(ec.value(), folder.string()));
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    qz::failFromErrno(errno, path.string());
+  const qz::posix::FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (directory.get() < 0) {
+    const int error = errno;
+    if (error == ELOOP || error == ENOTDIR) {
+      return refuseLockFile(folder.string() + " is not a folder of its own (a symbolic link or a file): no lock is "
+                                              "taken there",
+                            ERROR_ACCESS_DENIED);
+    }
+    return refuseLockFile("cannot open " + folder.string() + ": " + std::strerror(error),
+                          qz::errorFromErrno(error, folder.string()));
   }
-  return fd;
+  // Non-blocking: a FIFO put where the file goes must not hold the opener.
+  const int fd = ::openat(directory.get(), path.filename().c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ELOOP) {
+      return refuseLockFile(path.string() + " is a symbolic link: a lock file is never reached through a link",
+                            ERROR_ACCESS_DENIED);
+    }
+    return refuseLockFile("cannot open " + path.string() + ": " + std::strerror(error),
+                          qz::errorFromErrno(error, path.string()));
+  }
+  struct stat status {};
+  const int statError = ::fstat(fd, &status) == 0 ? 0 : errno;
+  if (statError == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+    return fd;
+  }
+  ::close(fd);
+  if (statError != 0) {
+    return refuseLockFile("cannot read " + path.string() + ": " + std::strerror(statError),
+                          qz::errorFromErrno(statError, path.string()));
+  }
+  return refuseLockFile(path.string() +
+                            (S_ISREG(status.st_mode) ? " has another name (a hard link)" : " is not a regular file") +
+                            ": it is not a lock file of its own",
+                        ERROR_ACCESS_DENIED);
 }
 
 // The named mutex, known or new; `known` says which.

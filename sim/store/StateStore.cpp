@@ -131,14 +131,26 @@ ClockCache& clockCache() {
 } // namespace
 
 StateStore::Session StateStore::open() const {
-  int fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link, and only a regular file of no other name: the root
+  // may be one that others can write, and the lock file is written (the
+  // change count), so it must make, lock or change no file outside the root.
+  constexpr int LOCK_FLAGS = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = ::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644);
   if (fd < 0 && errno == ENOENT) {
     std::error_code ec;
     std::filesystem::create_directories(m_root.path(), ec);
-    fd = ::open(m_root.lockFile().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd = ::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644);
   }
   if (fd < 0) {
+    if (errno == ELOOP) {
+      return Session(m_root, -1, m_root.lockFile().string() + " is a symbolic link, not the root's own lock file");
+    }
     return Session(m_root, -1, systemError("cannot open", m_root.lockFile()));
+  }
+  if (struct stat status {}; ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+    ::close(fd);
+    return Session(m_root, -1,
+                   m_root.lockFile().string() + " is not a regular file of one name, not the root's own lock file");
   }
   if (const int refused = qz::posix::FileLock::lockExclusive(fd); refused != 0) {
     ::close(fd);

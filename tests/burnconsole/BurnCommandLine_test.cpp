@@ -61,6 +61,28 @@ TEST(BurnCommandLine, NamesEachBurningCommandOnceWhereverItHasItsValue) {
   }
 }
 
+TEST(BurnCommandLine, NamesEachCommandThatDoesNotBurnOnce) {
+  struct Case {
+    std::initializer_list<const wchar_t*> words;
+    std::vector<std::wstring> others;
+  };
+  const Case cases[] = {
+      {{L"-mac", L"02:11:22:33:44:55"}, {}},
+      {{L"-ledapp", L"-file", L"x.cfg", L"-mac"}, {L"-mac"}},
+      {{L"-mac", L"-ssid", L"0x98062066"}, {L"-mac"}},
+      {{L"-ssid", L"-file", L"x.cfg", L"-SSID"}, {}},  // the same burn
+      {{L"-ledapp", L"-ssid"}, {L"-ssid"}},
+      {{L"-ledapp", L"-ssid", L"-file", L"x.cfg"}, {}},  // two burns
+      {{L"-Restart", L"-efuse", L"-ledexp", L"-LEDSIM", L"-listdev", L"-restart", L"-EFUSE"},
+       {L"-Restart", L"-efuse", L"-ledexp", L"-LEDSIM", L"-listdev"}},
+      {{L"-index", L"0", L"-tag", L"-", L"-confirm", L"-file", L"x.cfg", L"-h", L"-?"}, {}},
+      {{L"/efuse", L"--restart", L"-mac", L"1"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BurnCommandLine::otherCommands(Line(c.words).parser), c.others) << narrow(*c.words.begin());
+  }
+}
+
 TEST(BurnCommandLine, FindsAnEmptyValueOfABurningOption) {
   EXPECT_EQ(BurnCommandLine::emptyBurnValue(Line{L"-index", L"0", L"-Ssid", L""}.parser), L"-Ssid");
   EXPECT_EQ(BurnCommandLine::emptyBurnValue(Line{L"-tag", L"", L"-mac", L"1"}.parser), std::nullopt);

@@ -4,11 +4,14 @@
 // holder killed while holding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,6 +25,18 @@ namespace fs = std::filesystem;
 
 const fs::path BIN_DIR = QZ_BIN_DIR;
 const char* const SUCCESS = "Success, apply LED configuration!";
+// The lock file of controller 0 (bus 3, device 0, function 0) in the root's objects folder.
+const char* const LOCK_FILE = "mutex-Kelvarine-QZ6295-eFuse-burn-03-00";
+
+// What a folder holds, each entry with its size, links not followed.
+std::vector<std::pair<std::string, uintmax_t>> listing(const fs::path& folder) {
+  std::vector<std::pair<std::string, uintmax_t>> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    entries.emplace_back(entry.path().string(), entry.is_regular_file() && !entry.is_symlink() ? entry.file_size() : 0);
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
 
 size_t occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
@@ -177,6 +192,142 @@ TEST_F(FuseforgeBurnLock, ASecondBurnerIsRefusedWhileTheFirstHoldsAndTakesOverWh
   EXPECT_NE(qztest::readBytes(output(3)).find("Success, verify LED setting pass!"), std::string::npos);
   EXPECT_NE(qzsim("show 0").find("LED blocks:      2 of 2 burned"), std::string::npos);
   ::close(silent[1]);
+}
+
+// The state root may be one that others can write (a root under /tmp), and
+// the lock file is emptied and written by its holder: whatever sits where the
+// lock goes and is not the root's own file (a link to someone's file, a link
+// to nowhere, an objects folder that is a link, a folder) refuses the burn,
+// naming the lock and why; nothing is burned and nothing outside the root is
+// made or changed.
+TEST_F(FuseforgeBurnLock, ALockThatIsNotTheRootsOwnFileRefusesTheBurn) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& objects, const fs::path& outside)> plant;
+    const char* told;  // on standard error, after the path
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [](const fs::path& objects, const fs::path& outside) {
+         qztest::writeBytes(outside / "victim", "data\n");
+         fs::create_directories(objects);
+         fs::create_symlink(outside / "victim", objects / LOCK_FILE);
+       },
+       "is a symbolic link"},
+      {"a link to nowhere",
+       [](const fs::path& objects, const fs::path& outside) {
+         fs::create_directories(objects);
+         fs::create_symlink(outside / "made", objects / LOCK_FILE);
+       },
+       "is a symbolic link"},
+      {"the objects folder a link",
+       [](const fs::path& objects, const fs::path& outside) { fs::create_directory_symlink(outside, objects); },
+       "is not a folder of its own"},
+      {"a folder in the lock file's place",
+       [](const fs::path& objects, const fs::path&) { fs::create_directories(objects / LOCK_FILE); },
+       "Is a directory"},
+      {"a second name of another file",
+       [](const fs::path& objects, const fs::path& outside) {
+         qztest::writeBytes(outside / "victim", "data\n");
+         fs::create_directories(objects);
+         fs::create_hard_link(outside / "victim", objects / LOCK_FILE);
+       },
+       "has another name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qzsim("init --force");
+    fs::remove_all(root.path() / "objects");
+    const qztest::TempDir outside;
+    c.plant(root.path() / "objects", outside.path());
+    const std::string before = qzsim("show 0");
+    const auto outsideBefore = listing(outside.path());
+    std::string out;
+    const int status = qztest::runCommand((BIN_DIR / "fuseforge").string() + " -index 0 -mac 02:11:22:33:44:55 2>" +
+                                              (root.path() / "err.txt").string(),
+                                          out);
+    EXPECT_EQ(status, 255);
+    EXPECT_NE(out.find("Error, lock device(index=0) for burning failed! "
+                       "Global\\Kelvarine-QZ6295-eFuse-burn-03-00: Access is denied.\n"
+                       "Operation failed=-1!\n"),
+              std::string::npos)
+        << out;
+    const std::string told = qztest::readBytes(root.path() / "err.txt");
+    EXPECT_NE(told.find((root.path() / "objects").string()), std::string::npos) << told;
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    EXPECT_EQ(qzsim("show 0"), before);
+    EXPECT_EQ(listing(outside.path()), outsideBefore);
+    fs::remove_all(root.path() / "objects");
+  }
+}
+
+// A lock that cannot be made for a reason of the system's own says that
+// reason: an objects folder nobody may write (immutable, or for a user who
+// is not root, without write permission).
+TEST_F(FuseforgeBurnLock, ALockThatCannotBeMadeSaysTheSystemsReason) {
+  qzsim("init");
+  const fs::path objects = root.path() / "objects";
+  fs::create_directories(objects);
+  const bool root_ = ::geteuid() == 0;
+  if (root_ ? shell("chattr +i " + objects.string() + " && echo done") != "done\n"
+            : (fs::permissions(objects, fs::perms::owner_read | fs::perms::owner_exec), false)) {
+    GTEST_SKIP() << "no immutable folders here";
+  }
+  std::string out;
+  const int status =
+      qztest::runCommand((BIN_DIR / "fuseforge").string() + " -index 0 -mac 02:11:22:33:44:55 2>/dev/null", out);
+  if (root_) {
+    shell("chattr -i " + objects.string());
+  } else {
+    fs::permissions(objects, fs::perms::owner_all);
+  }
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(out.find("Error, lock device(index=0) for burning failed! "
+                     "Global\\Kelvarine-QZ6295-eFuse-burn-03-00: Access is denied.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+}
+
+// The file a burn takes its values from is read before the lock is taken,
+// and one that is no regular file (a FIFO nobody writes) is refused at once:
+// no burner waits on a file while it keeps every other burner out.
+TEST_F(FuseforgeBurnLock, AFifoAsTheFileIsRefusedWithoutHoldingTheLock) {
+  qzsim("init");
+  const fs::path fifo = root.path() / "led.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* command : {"-ledapp -confirm", "-ssid"}) {
+    SCOPED_TRACE(command);
+    std::string out;
+    const int status = qztest::runCommand("timeout 20 " + (BIN_DIR / "fuseforge").string() + " -index 0 " + command +
+                                              " -file " + fifo.string(),
+                                          out);
+    EXPECT_EQ(status, 255) << "124: it waited on the FIFO";
+    EXPECT_NE(out.find("Error, config file " + fifo.string() + " is not a regular file!\n"
+                       "Error, initialize config file failed=-4\nOperation failed=-1!\n"),
+              std::string::npos)
+        << out;
+  }
+  EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+}
+
+// A file read before the lock is not read again: what the user is asked
+// about and what is burned come from one reading, made before the question.
+TEST_F(FuseforgeBurnLock, TheFileIsReadBeforeTheLockIsTaken) {
+  qzsim("init");
+  EXPECT_EQ(finish(start(1, {"-ledapp"})), 0) << qztest::readBytes(output(1));  // the first block: no question
+  // The second burn stops at the last-write question; the file changes meanwhile.
+  int answer[2];
+  ASSERT_EQ(::pipe(answer), 0);
+  writeConfig(config(), 3000);
+  const pid_t asking = start(2, {"-ledapp"}, answer[0]);
+  ::close(answer[0]);
+  ASSERT_TRUE(awaitOutput(2, "Warning, There is only one opportunity left")) << qztest::readBytes(output(2));
+  writeConfig(config(), 4000);
+  ASSERT_EQ(::write(answer[1], "y", 1), 1);
+  ::close(answer[1]);
+  EXPECT_EQ(finish(asking), 0) << qztest::readBytes(output(2));
+  EXPECT_NE(qzsim("show 0").find("S0:      0x3000"), std::string::npos) << qzsim("show 0");
 }
 
 } // namespace

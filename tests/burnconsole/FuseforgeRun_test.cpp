@@ -162,6 +162,7 @@ TEST_F(FuseforgeRun, HelpForNoCommandHelpOptionsAndUnknownLines) {
       {"-h", HELP, 0},
       {"-?", HELP, 0},
       {"-H -mac 0A:3E:51:7C:D2:94", HELP, 0},  // help wins, nothing is burned
+      {"-ledapp -mac -?", HELP, 0},            // also beside a burn and a show
       {"-index 1", wrong + HELP, 0},
       {"/listdev", wrong + HELP, 0},
       {"--listdev", wrong + HELP, 0},
@@ -238,7 +239,7 @@ TEST_F(FuseforgeRun, MacAddressShownBurnedVerifiedAndAlreadyBurned) {
        "Warning, MAC address  a:3E:51:7C:D2:94  has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
       {"-mac 0A3E517CD294 -tag",
        "Warning, MAC address 0A3E517CD294 has alreay burned, do nothing!\n" + std::string(SUCCEEDED), 0},
-      {"-mac -ssid 0x98062066", "Current MAC address: 0A:3E:51:7C:D2:94\n" + std::string(SUCCEEDED), 0},
+      {"-mac", "Current MAC address: 0A:3E:51:7C:D2:94\n" + std::string(SUCCEEDED), 0},
   };
   runSteps(steps);
   EXPECT_NE(qzsim("show 0").find("MAC address:     0A:3E:51:7C:D2:94"), std::string::npos);
@@ -285,7 +286,10 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
       "Warning, The LED setting in your qz6295.cfg file has already been applied, do nothing!\nOperation failed=1!\n";
   const Step steps[] = {
       {"-ledexp", "Warning, there is no LED setting in efuse!\nOperation failed=1!\n", 1},  // default file
-      {"-ledapp -file " + quoted(tooBig), "Error, get LED configuration from file failed=1!\nOperation failed=1!\n", 1},
+      {"-ledapp -file " + quoted(tooBig),
+       "Error, S5-A00F in the config file is wider than 16 bits!\n"
+       "Error, get LED configuration from file failed=1!\nOperation failed=1!\n",
+       1},
       {"-ledapp -file " + quoted(first), applied + SUCCEEDED, 0},
       {"-ledexp -file " + quoted(exported), "Success, export LED setting succeeded!\n" + std::string(SUCCEEDED), 0},
       {"-ledapp -file " + quoted(first), LAST_WRITE_QUESTION + already, 1, "y\n"},
@@ -326,7 +330,9 @@ TEST_F(FuseforgeRun, AValueHoldingANulCharacterBurnsNothing) {
       {"-ledapp -confirm -file " + quoted(file("nul-led.cfg", nulLed)),
        "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n", 255},
       {"-ledapp -confirm -file " + quoted(file("letter-led.cfg", letterLed)),
-       "Error, get LED configuration from file failed=1!\nOperation failed=1!\n", 1},
+       "Error, S0-A00B in the config file is not a hexadecimal number!\n"
+       "Error, get LED configuration from file failed=1!\nOperation failed=1!\n",
+       1},
   };
   runSteps(steps);
   const std::string show = qzsim("show 0");
@@ -484,8 +490,8 @@ TEST_F(FuseforgeRun, CommandsReachTheNamedControllerOrNone) {
   const Step steps[] = {
       {"-index 2 -mac", "Current MAC address: 00:C4:E7:62:95:12\n" + std::string(SUCCEEDED), 0},
       {"-index 3 -efuse", "Error, device(index=3) is not available!\n", 255},
-      {"-mac 02:11:22:33:44:9G -restart",  // a failed command is not followed by the restart
-       "Error, MAC address 02:11:22:33:44:9G is not available!\nOperation failed=-1!\n", 255},
+      {"-ledsim -file " + quoted((root.path() / "missing.cfg").string()) + " -restart",  // a failed command is not
+       "Error, initialize config file failed=-1\nOperation failed=-1!\n", 255},                 // followed by the restart
       {"-index 1 -efuse", "Error, device(index=1) is not available!\n", 255},
       {"-index 256 -efuse", "Error, device(index=256) is not available!\n", 255},
       {"-index 4294967296 -ssid 0x98062066", "Error, device(index=4294967296) is not available!\n", 255},
@@ -652,6 +658,9 @@ std::string emptyValue(const std::string& option) { return "Error, parameter " +
 std::string twoBurns(const std::string& options) {
   return "Error, parameters " + options + " cannot be burned in one run!\n";
 }
+std::string besides(const std::string& burn, const std::string& others) {
+  return "Error, parameter " + burn + " cannot be burned with " + others + " in one run!\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FuseforgeRun, FuseforgeUnclearBurnLine,
@@ -691,7 +700,25 @@ INSTANTIATE_TEST_SUITE_P(
         UnclearBurnLineCase{"SsidFromAFileAndLedApply", "-ssid -file {ssid} -ledapp -confirm", twoBurns("-ssid and -ledapp")},
         UnclearBurnLineCase{"AllThreeRepeated",
                             "-SSID 0x12345678 -Mac 02:11:22:33:44:55 -ledapp -confirm -file {led} -ssid 0x12345678",
-                            twoBurns("-SSID, -Mac and -ledapp")}),
+                            twoBurns("-SSID, -Mac and -ledapp")},
+        // Nor does it do anything else: the other command would run in the
+        // burn's place or after it, and the run's status would not say what
+        // became of the burn.
+        UnclearBurnLineCase{"LedApplyBesideAMacShow", "-index 0 -ledapp -file {led} -mac", besides("-ledapp", "-mac")},
+        UnclearBurnLineCase{"SsidFromAFileBesideAMacShow", "-ssid -file {ssid} -mac", besides("-ssid", "-mac")},
+        UnclearBurnLineCase{"LedApplyBesideASsidShow", "-ledapp -confirm -ssid", besides("-ledapp", "-ssid")},
+        UnclearBurnLineCase{"SsidBesideAMacShowBeforeIt", "-mac -ssid 0x98062066", besides("-ssid", "-mac")},
+        UnclearBurnLineCase{"MacBesideLedSimulation", "-ledsim -file {led} -mac 02:11:22:33:44:55",
+                            besides("-mac", "-ledsim")},
+        UnclearBurnLineCase{"SsidBesideLedSimulation", "-ssid 0x98062066 -LEDSIM", besides("-ssid", "-LEDSIM")},
+        UnclearBurnLineCase{"MacBesideLedExport", "-mac 02:11:22:33:44:55 -ledexp -file {led}",
+                            besides("-mac", "-ledexp")},
+        UnclearBurnLineCase{"SsidBesideTheDump", "-efuse -SSID 0x98062066", besides("-SSID", "-efuse")},
+        UnclearBurnLineCase{"MacBesideTheList", "-listdev -mac 02:11:22:33:44:55", besides("-mac", "-listdev")},
+        UnclearBurnLineCase{"LedApplyBesideARestart", "-ledapp -confirm -file {led} -Restart",
+                            besides("-ledapp", "-Restart")},
+        UnclearBurnLineCase{"MacBesideSeveral", "-restart -mac 02:11:22:33:44:55 -efuse -listdev -RESTART -index 0",
+                            besides("-mac", "-restart, -efuse and -listdev")}),
     [](const ::testing::TestParamInfo<UnclearBurnLineCase>& info) { return std::string(info.param.name); });
 
 // A line that burns nothing keeps the parser's rules; a burning line whose
@@ -702,7 +729,7 @@ TEST_F(FuseforgeRun, UnclearLinesThatBurnNothingRunAsBefore) {
       {"-mac -index 1", "Current MAC address: 00:C4:E7:62:95:11\n" + std::string(SUCCEEDED), 0},
       {"-index 0 -INDEX 1 -mac", "Current MAC address: 00:C4:E7:62:95:11\n" + std::string(SUCCEEDED), 0},
       {"-ssid -ledexp -index 1", "Current subsystem ID=0x6295C4E7\n" + std::string(SUCCEEDED), 0},
-      {"-mac -ssid 0x98062066", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
+      {"-mac -ssid", "Current MAC address: 00:C4:E7:62:95:10\n" + std::string(SUCCEEDED), 0},
       {"-restart -indx 1 x -RESTART", "Success, restart device(index=0).\n", 0},
       {"-index 1 -INDEX 1 -mac 02:11:22:33:44:55 -Mac 02:11:22:33:44:55 -confirm -confirm",
        "Success, Burn MAC address 02:11:22:33:44:55!\nVerify MAC address 02:11:22:33:44:55 succeeded!\n" +
@@ -720,10 +747,7 @@ TEST_F(FuseforgeRun, RestartAloneAndAfterADeviceCommand) {
   const Step steps[] = {
       {"-restart", "Success, restart device(index=0).\n", 0},
       {"-index 1 -restart", "Success, restart device(index=1).\n", 0},  // no link needed
-      {"-ssid 0x98062066 -ledsim",
-       "Success, Burn subsystem ID 0x98062066!\nVerify subsystem information succeeded!\nOperation succeeded!\n"
-       "Success, restart device(index=0).\n",
-       0},
+      {"-ssid -ledsim", "Current subsystem ID=0x6295C4E7\nOperation succeeded!\nSuccess, restart device(index=0).\n", 0},
   };
   runSteps(steps);
   EXPECT_NE(qzsim("show 0").find("driver start 3"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "KoraUtility.h"
@@ -64,17 +65,31 @@ TEST_F(ConfigFile, ReadsTheLedBlockAndCopiesS0IntoTheDisableGroup) {
   }
 }
 
+// The reading ends at the first unusable key and says which and why, so
+// that the user is told what to mend.
 TEST_F(ConfigFile, AnUnusableLedValueEndsTheReadingLikeAMissingKey) {
+  using Status = LedConfigSection::Status;
   struct Case {
     const char* s3a00d;  // null: the key is missing
     int status;
     uint32_t value;
+    Status why;
   };
   const Case cases[] = {
-      {"e000", 0, 0xE000}, {" 0x00ff ", 0, 0xFF}, {"", 1, 0},        {nullptr, 1, 0},
-      {"0x10000", 1, 0},   {"0x1G", 1, 0},       {"-1", 1, 0},       {"zz", 1, 0},
+      {"e000", 0, 0xE000, Status::Read},
+      {" 0x00ff ", 0, 0xFF, Status::Read},
+      {"", 1, 0, Status::KeyEmpty},
+      {nullptr, 1, 0, Status::KeyEmpty},
+      {"0x10000", 1, 0, Status::ValueTooWide},
+      {"123456789ABCDEF0", 1, 0, Status::ValueTooWide},  // wider than 32 bits too
+      {"0x1G", 1, 0, Status::ValueInvalid},
+      {"-1", 1, 0, Status::ValueInvalid},
+      {"zz", 1, 0, Status::ValueInvalid},
+      {"0x0010 ; comment", 1, 0, Status::ValueInvalid},
+      {"0x\xEF\xBC\x91\xEF\xBC\x90", 1, 0, Status::ValueInvalid},  // fullwidth digits
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.s3a00d ? c.s3a00d : "(missing)");
     std::string content = FULL_LED_SECTION;
     const std::string line = "S3-A00D=0x0012\n";
     const std::string replacement = c.s3a00d == nullptr ? "" : std::string("S3-A00D=") + c.s3a00d + "\n";
@@ -82,13 +97,31 @@ TEST_F(ConfigFile, AnUnusableLedValueEndsTheReadingLikeAMissingKey) {
     ASSERT_EQ(manager.open(write("led.cfg", content), false), 0);
     LedConfig config{};
     config.at(LED_POWER_S3, 3) = 0x77;
-    EXPECT_EQ(manager.readLedConfig(&config), c.status) << (c.s3a00d ? c.s3a00d : "(missing)");
+    EXPECT_EQ(manager.readLedConfig(&config), c.status);
+    EXPECT_EQ(manager.ledReading().status, c.why);
+    EXPECT_EQ(manager.ledReading().name, c.status == 0 ? L"" : L"S3-A00D");
     EXPECT_EQ(config.at(LED_POWER_S3, 1), 0x11u);  // read before the bad key: kept
     if (c.status == 0) {
       EXPECT_EQ(config.at(LED_POWER_S3, 2), c.value);
     } else {
       EXPECT_EQ(config.at(LED_POWER_S3, 3), 0x77u);  // never reached
       EXPECT_EQ(config.at(LED_POWER_DISABLE, 0), 0u);
+    }
+  }
+  ASSERT_EQ(manager.open(write("other.cfg", "[eFuse]\nSubsystemID=0x98062066\n"), false), 0);
+  LedConfig config{};
+  EXPECT_EQ(manager.readLedConfig(&config), 1);
+  EXPECT_EQ(manager.ledReading().status, Status::NoSection);
+}
+
+// A path that is no regular file is refused before anything reads it: a
+// FIFO would keep the reader waiting, a device never end.
+TEST_F(ConfigFile, APathThatIsNoRegularFileIsRefused) {
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
+  for (const std::wstring& path : {dir.file("fifo.cfg"), std::wstring(L"/dev/zero")}) {
+    for (const bool create : {false, true}) {
+      EXPECT_EQ(manager.open(path, create), CONFIG_NOT_A_FILE);
+      EXPECT_FALSE(manager.isOpen());
     }
   }
 }

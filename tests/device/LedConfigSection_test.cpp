@@ -83,7 +83,11 @@ TEST_F(LedConfigSectionFile, EachCallerCountsAMissingKeyItsOwnWay) {
       {"an empty value", "[LED]\nS0-A00B=\n", EmptyKey::Refused, Status::KeyEmpty, L"S0-A00B"},
       {"no section", "[Device]\nBus=0x03\n", EmptyKey::ReadsAsZero, Status::NoSection, L""},
       {"not a number", "[LED]\nS0-A00B=0x1\nS0-A00C=zz\n", EmptyKey::ReadsAsZero, Status::ValueInvalid, L"S0-A00C"},
-      {"above 16 bits", "[led]\ns0-a00b=0x10000\n", EmptyKey::ReadsAsZero, Status::ValueInvalid, L"S0-A00B"},
+      {"above 16 bits", "[led]\ns0-a00b=0x10000\n", EmptyKey::ReadsAsZero, Status::ValueTooWide, L"S0-A00B"},
+      {"above 64 bits", "[LED]\nS0-A00B=+0x123456789ABCDEF01\n", EmptyKey::Refused, Status::ValueTooWide, L"S0-A00B"},
+      {"a sign", "[LED]\nS0-A00B=-1\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
+      {"a prefix alone", "[LED]\nS0-A00B=0x\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
+      {"a fullwidth digit", "[LED]\nS0-A00B=\xEF\xBC\x91\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

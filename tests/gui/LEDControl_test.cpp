@@ -823,20 +823,22 @@ TEST_F(LedControlPage, AnExportThatCannotBeWrittenIsReportedAndStaysUnsaved) {
 }
 
 TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
+  const std::wstring invalid = L"Error / Invalid data format!";
   struct Case {
     const char* name;
     std::string text;
-    bool accepted;
+    std::wstring box;  // empty: accepted
   } cases[] = {
-      {"missing keys and other spellings", "[led]\nS0-A00B= e000 \ns3-a00c=0X1f\nS5-A00F=\n", true},
-      {"an empty section name before it", "[]\nx=1\n[LED]\nS0-A00B=0xE000\nS3-A00C=0x001F\n", true},
-      {"only an empty section name", "[]\nS0-A00B=0x0001\n", false},
-      {"no LED section", "[Device]\nBus=0x03\n", false},
-      {"not hexadecimal", "[LED]\nS0-A00B=0x12G4\n", false},
-      {"two numbers", "[LED]\nS3-A00D=12 34\n", false},
-      {"above 16 bits", "[LED]\nDisable-A00B=0x10000\n", false},
+      {"missing keys and other spellings", "[led]\nS0-A00B= e000 \ns3-a00c=0X1f\nS5-A00F=\n", L""},
+      {"an empty section name before it", "[]\nx=1\n[LED]\nS0-A00B=0xE000\nS3-A00C=0x001F\n", L""},
+      {"only an empty section name", "[]\nS0-A00B=0x0001\n", invalid + L"\nThe file has no [LED] section."},
+      {"no LED section", "[Device]\nBus=0x03\n", invalid + L"\nThe file has no [LED] section."},
+      {"not hexadecimal", "[LED]\nS0-A00B=0x12G4\n", invalid + L"\nS0-A00B is not a hexadecimal number."},
+      {"two numbers", "[LED]\nS3-A00D=12 34\n", invalid + L"\nS3-A00D is not a hexadecimal number."},
+      {"a trailing comment", "[LED]\nS3-A00E=0x0010 ; dim\n", invalid + L"\nS3-A00E is not a hexadecimal number."},
+      {"above 16 bits", "[LED]\nDisable-A00B=0x10000\n", invalid + L"\nDisable-A00B is wider than 16 bits."},
       // Read up to the NUL the value would be 0xE0.
-      {"a NUL in a value", std::string("[LED]\nS0-A00B=0xE0\0" "01\n", 22), false},
+      {"a NUL in a value", std::string("[LED]\nS0-A00B=0xE0\0" "01\n", 22), invalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -847,7 +849,7 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
     const size_t boxesBefore = m_boxes.boxes().size();
     m_files.answerNext(file.wstring());
     page->button(Page::IDC_BUTTON_IMPORT)->click();
-    if (c.accepted) {
+    if (c.box.empty()) {
       LedConfig expected;
       expected.values[0] = 0xE000;
       expected.values[6] = 0x1F;
@@ -859,13 +861,45 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
       EXPECT_EQ(m_boxes.boxes().size(), boxesBefore);
     } else {
       ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
-      EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
       EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
       for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(page->values().values[i], Page::defaultValues().values[i]) << i;
       }
       EXPECT_EQ(page->valueEdit(9)->text(), "0x0042");
       EXPECT_TRUE(page->dirty());
+    }
+  }
+}
+
+// The reason is the user's language too.
+TEST_F(LedControlPage, ImportSaysWhyAFileIsRefusedInTheUsersLanguage) {
+  ThreadLanguageGuard language;
+  const struct {
+    LANGID language;
+    std::wstring tooWide;
+    std::wstring notANumber;
+    std::wstring noSection;
+  } cases[] = {
+      {StringTable::kEnglish, L"Error / Invalid data format!\nS5-A00C is wider than 16 bits.",
+       L"Error / Invalid data format!\nS5-A00C is not a hexadecimal number.",
+       L"Error / Invalid data format!\nThe file has no [LED] section."},
+      {StringTable::kChineseSimplified, L"错误 / 数据格式无效！\nS5-A00C 超出 16 位。",
+       L"错误 / 数据格式无效！\nS5-A00C 不是十六进制数。", L"错误 / 数据格式无效！\n文件中没有 [LED] 节。"},
+      {StringTable::kChineseTraditional, L"錯誤 / 資料格式無效！\nS5-A00C 超出 16 位元。",
+       L"錯誤 / 資料格式無效！\nS5-A00C 不是十六進位數字。", L"錯誤 / 資料格式無效！\n檔案中沒有 [LED] 區段。"},
+  };
+  const fs::path file = m_root.path() / "import.cfg";
+  auto page = openPage();
+  for (const auto& c : cases) {
+    SetThreadUILanguage(c.language);
+    for (const auto& [text, box] : {std::pair<std::string, std::wstring>{"[LED]\nS5-A00C=0x1FFFF\n", c.tooWide},
+                                    {"[LED]\nS5-A00C=\xEF\xBC\x91\n", c.notANumber},  // a fullwidth digit
+                                    {"[Device]\n", c.noSection}}) {
+      writeFile(file, text);
+      m_files.answerNext(file.wstring());
+      page->button(Page::IDC_BUTTON_IMPORT)->click();
+      EXPECT_EQ(m_boxes.boxTexts().back(), box);
     }
   }
 }

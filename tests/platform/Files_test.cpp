@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +112,40 @@ TEST(Files, CopyFailuresGiveTheirCodes) {
 TEST(Files, SetDllDirectoryAcceptsAFolderAndNull) {
   EXPECT_TRUE(SetDllDirectoryW(L"C:\\Windows\\System32\\Npcap"));
   EXPECT_TRUE(SetDllDirectoryW(nullptr));
+}
+
+// What an opened file is, as GetFileType says; a FIFO nobody writes opens and
+// reads at once, and the profile functions find no file in it, as Windows
+// finds none in a pipe: no reader waits on one for good.
+TEST(Files, FileTypesAndFifosThatNeverHoldTheReader) {
+  TempDir dir;
+  writeBytes(dir.path() / "a.cfg", "[LED]\nS0-A00B=0x0001\n");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
+  const struct {
+    std::wstring path;
+    DWORD type;
+  } cases[] = {
+      {dir.file("a.cfg"), FILE_TYPE_DISK},
+      {L"/dev/null", FILE_TYPE_CHAR},
+      {dir.file("fifo.cfg"), FILE_TYPE_PIPE},
+  };
+  for (const auto& c : cases) {
+    const HANDLE file = CreateFileW(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), c.type);
+    char byte = 0;
+    DWORD read = 1;
+    EXPECT_TRUE(ReadFile(file, &byte, 1, &read, nullptr));
+    EXPECT_EQ(read, c.type == FILE_TYPE_DISK ? 1u : 0u);
+    CloseHandle(file);
+  }
+  EXPECT_EQ(GetFileType(nullptr), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+
+  wchar_t value[16] = {};
+  EXPECT_EQ(GetPrivateProfileStringW(L"LED", L"S0-A00B", L"none", value, 16, dir.file("fifo.cfg").c_str()), 4u);
+  EXPECT_EQ(std::wstring(value), L"none");
 }
 
 } // namespace

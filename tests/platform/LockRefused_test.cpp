@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "StateStore.h"
 
@@ -73,6 +74,46 @@ TEST(LockRefused, AStateRootSessionFailsWithTheReason) {
   const qzsim::StateStore::Session session = store.open();
   EXPECT_FALSE(session.ok());
   EXPECT_EQ(session.error(), "cannot lock " + (root.path() / ".lock").string() + ": No locks available");
+}
+
+// The root's lock file holds the change count, written at every change: a
+// link or a second name in its place would have another file written, a
+// dangling link one made outside the root. None of them is used.
+TEST(LockRefused, AStateRootLockFileThatIsNotItsOwnIsNotUsed) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    void (*plant)(const fs::path& lock, const fs::path& outside);
+    const char* reason;
+  } cases[] = {
+      {"a link to another file", [](const fs::path& lock, const fs::path& outside) {
+         writeBytes(outside / "victim", "data\n");
+         fs::create_symlink(outside / "victim", lock);
+       }, " is a symbolic link, not the root's own lock file"},
+      {"a dangling link", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside / "made", lock); },
+       " is a symbolic link, not the root's own lock file"},
+      {"a second name of another file", [](const fs::path& lock, const fs::path& outside) {
+         writeBytes(outside / "victim", "data\n");
+         fs::create_hard_link(outside / "victim", lock);
+       }, " is not a regular file of one name, not the root's own lock file"},
+      {"a FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+       " is not a regular file of one name, not the root's own lock file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qztest::TempSimRoot root;
+    qztest::TempDir outside;
+    const fs::path lock = root.path() / ".lock";
+    c.plant(lock, outside.path());
+    const qzsim::StateStore store{qzsim::SimRoot(root.path())};
+    const qzsim::StateStore::Session session = store.openInitialized();
+    EXPECT_FALSE(session.ok());
+    EXPECT_EQ(session.error(), lock.string() + c.reason);
+    EXPECT_FALSE(fs::exists(outside.path() / "made"));
+    if (fs::exists(outside.path() / "victim")) {
+      EXPECT_EQ(readBytes(outside.path() / "victim"), "data\n");
+    }
+  }
 }
 
 } // namespace

@@ -2,11 +2,16 @@
 // shared by every process on one state root, and handed over as abandoned
 // when their owner's process dies holding them.
 #include "qz/win32.h"
+#include "../common/TempDir.h"
 #include "../common/TempSimRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -111,6 +116,85 @@ TEST_F(NamedMutex, AHolderKilledWhileHoldingLeavesItAbandonedOnce) {
   killer.join();
   EXPECT_TRUE(ReleaseMutex(mutex));
   EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+}
+
+// The lock file behind a name, in the state root's objects folder.
+constexpr const char* LOCK_FILE = "mutex-Kelvarine-test-mutex";
+
+// A lock file is emptied and written by its holder, and the state root may be
+// one that others can write: what sits where it goes and is not the root's
+// own regular file is refused (access denied, as Windows refuses a name taken
+// by an object the caller may not use), and nothing outside the root is made,
+// emptied or written, neither at the refusal nor at a later try.
+TEST_F(NamedMutex, ALockFileThatIsNotTheRootsOwnIsRefused) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& objects, const fs::path& outside)> plant;
+  };
+  const auto victim = [](const fs::path& outside) {
+    std::ofstream(outside / "victim") << "data\n";
+    return outside / "victim";
+  };
+  const Case cases[] = {
+      {"a link to another file",
+       [&](const fs::path& objects, const fs::path& outside) {
+         fs::create_directories(objects);
+         fs::create_symlink(victim(outside), objects / LOCK_FILE);
+       }},
+      {"a dangling link",
+       [](const fs::path& objects, const fs::path& outside) {
+         fs::create_directories(objects);
+         fs::create_symlink(outside / "made", objects / LOCK_FILE);
+       }},
+      {"the objects folder a link", [](const fs::path& objects, const fs::path& outside) {
+         fs::create_directory_symlink(outside, objects);
+       }},
+      {"the objects folder a dangling link", [](const fs::path& objects, const fs::path& outside) {
+         fs::create_directory_symlink(outside / "made", objects);
+       }},
+      {"the objects folder a file", [](const fs::path& objects, const fs::path&) { std::ofstream(objects) << "x"; }},
+      {"a directory where the lock file goes",
+       [](const fs::path& objects, const fs::path&) { fs::create_directories(objects / LOCK_FILE); }},
+      {"a FIFO where the lock file goes",
+       [](const fs::path& objects, const fs::path&) {
+         fs::create_directories(objects);
+         ASSERT_EQ(::mkfifo((objects / LOCK_FILE).c_str(), 0600), 0);
+       }},
+      {"a second name of another file",
+       [&](const fs::path& objects, const fs::path& outside) {
+         fs::create_directories(objects);
+         fs::create_hard_link(victim(outside), objects / LOCK_FILE);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qztest::TempSimRoot stateRoot;
+    const qztest::TempDir outside;
+    c.plant(stateRoot.path() / "objects", outside.path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_EQ(CreateMutexW(nullptr, TRUE, NAME), nullptr);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_FALSE(fs::exists(outside.path() / "made"));
+    if (fs::exists(outside.path() / "victim")) {
+      std::ifstream in(outside.path() / "victim");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "data\n");
+    }
+  }
+}
+
+// A missing objects folder is made, and its lock file with it.
+TEST_F(NamedMutex, TheObjectsFolderAndTheLockFileAreMadeWhenMissing) {
+  const HANDLE mutex = CreateMutexW(nullptr, FALSE, NAME);
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  struct stat status {};
+  ASSERT_EQ(::lstat((root.path() / "objects" / LOCK_FILE).c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
 }

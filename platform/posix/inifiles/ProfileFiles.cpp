@@ -154,7 +154,9 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
 
 // Opens path for reading: -1 with error set when it cannot be, or is no file.
 int ProfileFiles::open(const std::string& path, struct stat& st, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not waiting: a FIFO with no writer would hold the reader for good, and it
+  // is refused below as no file anyway (a regular file reads as without it).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
     return -1;

@@ -226,6 +226,37 @@ std::string checkBurnsNamed(const Parsed& parsed) {
   return {};
 }
 
+// The model of the commands beside the burns: each of -mac, -ssid, -ledexp,
+// -ledsim, -efuse, -listdev and -restart typed as an option, once (in any
+// case) as first typed, unless it is one of the burns.
+std::vector<std::wstring> modelOthers(const std::vector<std::wstring>& args) {
+  static const std::vector<std::wstring> commands = {L"-mac",   L"-ssid",    L"-ledexp", L"-ledsim",
+                                                     L"-efuse", L"-listdev", L"-restart"};
+  const std::vector<std::wstring> burns = modelBurns(args);
+  std::vector<std::wstring> others;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::wstring name = folded(args[i]);
+    if (optionText(args[i]) && std::find(commands.begin(), commands.end(), name) != commands.end() &&
+        std::find(burns.begin(), burns.end(), name) == burns.end() &&
+        std::find(others.begin(), others.end(), name) == others.end()) {
+      others.push_back(name);
+    }
+  }
+  return others;
+}
+
+std::string checkOthersNamed(const Parsed& parsed) {
+  std::vector<std::wstring> named;
+  for (const std::wstring& command : BurnCommandLine::otherCommands(parsed.parser)) {
+    named.push_back(folded(command));
+  }
+  if (named != modelOthers(parsed.args)) {
+    return "the line names " + std::to_string(named.size()) + " commands beside its burns, the model " +
+           std::to_string(modelOthers(parsed.args).size());
+  }
+  return {};
+}
+
 } // namespace
 
 std::string checkCommandLine(std::string_view input) {
@@ -251,6 +282,9 @@ std::string checkCommandLine(std::string_view input) {
     }
   }
   if (std::string problem = checkBurnsNamed(first); !problem.empty()) {
+    return problem;
+  }
+  if (std::string problem = checkOthersNamed(first); !problem.empty()) {
     return problem;
   }
   return checkBurningLine(first);

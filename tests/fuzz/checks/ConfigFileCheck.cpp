@@ -104,6 +104,38 @@ std::string checkSubsystemId(const std::wstring& file) {
   return {};
 }
 
+// Why a reading of the LED keys ended, told against the reference: the key it
+// names is the first of `keys` whose text is blank (when blanks are refused),
+// no hexadecimal number, or one above 0xFFFF, and the fault is that one.
+std::string checkLedReason(const std::wstring& file, const LedConfigSection::Outcome& outcome, int keys,
+                           bool blankRefused) {
+  using Status = LedConfigSection::Status;
+  if (outcome.status != Status::KeyEmpty && outcome.status != Status::ValueInvalid &&
+      outcome.status != Status::ValueTooWide) {
+    return {};
+  }
+  for (int i = 0; i < keys; ++i) {
+    const std::wstring key = LedConfigSection::keyName(i);
+    const std::wstring said = text(LedConfigSection::NAME, key, file);
+    std::optional<Status> fault;
+    if (iniTrimmed(said).empty()) {
+      fault = blankRefused ? std::optional<Status>(Status::KeyEmpty) : std::nullopt;
+    } else if (!referenceHex(said, 0xFFFF)) {
+      fault = referenceHexShape(said) ? Status::ValueTooWide : Status::ValueInvalid;
+    }
+    if (!fault) {
+      continue;
+    }
+    if (key != outcome.name || *fault != outcome.status) {
+      return "the LED reading ends at " + narrow(outcome.name) + " with fault " +
+             std::to_string(static_cast<int>(outcome.status)) + ", the reference at " + narrow(key) + " '" +
+             narrow(said) + "' with fault " + std::to_string(static_cast<int>(*fault));
+    }
+    return {};
+  }
+  return "the LED reading ends at " + narrow(outcome.name) + ", where the reference finds every key usable";
+}
+
 std::string checkFuseforgeLed(const std::wstring& file) {
   KoraConfigFileManager config;
   config.open(file, false);
@@ -115,7 +147,7 @@ std::string checkFuseforgeLed(const std::wstring& file) {
            "', which the file does not give twice";
   }
   if (status != 0) {
-    return {};
+    return checkLedReason(file, config.ledReading(), LedConfigSection::POWER_STATE_KEYS, true);
   }
   if (repeated) {
     return "the LED configuration is read from a file that gives a key twice";
@@ -148,7 +180,7 @@ std::string checkLedSection(const std::wstring& file) {
     return "Netvise refuses the LED section as giving '" + narrow(outcome.name) + "' twice, which the file does not";
   }
   if (outcome.status != LedConfigSection::Status::Read) {
-    return {};
+    return checkLedReason(file, outcome, LedConfigSection::ALL_KEYS, false);
   }
   if (repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS))) {
     return "Netvise reads the LED section from a file that gives it, or one of its keys, twice";

@@ -50,6 +50,15 @@ std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum)
   return referenceBareHex(core, maximum);
 }
 
+bool referenceHexShape(const std::wstring& text) {
+  std::wstring core = withoutCBlanks(text);
+  if (!core.empty() && core[0] == L'+') {
+    core.erase(0, 1);
+  }
+  const std::wstring digits = startsWithHexPrefix(core) ? core.substr(2) : core;
+  return !digits.empty() && digits.find_first_not_of(kHexDigits) == std::wstring::npos;
+}
+
 std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum) {
   return digitsValue(startsWithHexPrefix(text) ? text.substr(2) : text, maximum);
 }

@@ -14,6 +14,8 @@ std::wstring withoutCBlanks(const std::wstring& text);
 // Blanks, an optional '+', an optional "0x" or "0X", hexadecimal digits,
 // blanks: that number when it is at most maximum.
 std::optional<uint32_t> referenceHex(const std::wstring& text, uint32_t maximum);
+// Whether text has referenceHex's shape, whatever the size of its number.
+bool referenceHexShape(const std::wstring& text);
 // An optional "0x" or "0X" and hexadecimal digits, nothing else: that number
 // when it is at most maximum.
 std::optional<uint32_t> referenceBareHex(const std::wstring& text, uint32_t maximum);

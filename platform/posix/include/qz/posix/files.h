@@ -17,6 +17,14 @@ BOOL SetDllDirectoryW(LPCWSTR pathName);
 // only (no overlapped I/O); a handle that is no open file gives
 // ERROR_INVALID_HANDLE.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+// What a file that CreateFileW opened is: FILE_TYPE_DISK for a regular file,
+// FILE_TYPE_CHAR for a character device, FILE_TYPE_PIPE for a FIFO or a
+// socket; FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for no open file.
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+DWORD GetFileType(HANDLE file);
 
 namespace qz::posix {
 // CreateFileW's ordinary files: an existing file opened for reading (the only
