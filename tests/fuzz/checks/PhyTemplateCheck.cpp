@@ -2,8 +2,10 @@
 
 #include <cwchar>
 
+#include "FuzzChoices.h"
 #include "FuzzFile.h"
 #include "FuzzInput.h"
+#include "IniShape.h"
 #include "PhyTemplateSection.h"
 #include "ReferenceIni.h"
 #include "ReferenceText.h"
@@ -20,9 +22,28 @@ std::wstring keyOf(uint32_t reg) {
   return key;
 }
 
+std::string checkFile(std::string_view input);
+
 } // namespace
 
 std::string checkPhyTemplate(std::string_view input) {
+  if (!shapedInput(input)) {
+    return checkFile(input);
+  }
+  static const IniShape shape = [] {
+    IniShape::Section section{"PHY Template", {}};
+    for (const uint32_t reg : kRegisters) {
+      section.keys.push_back(narrow(keyOf(reg)));
+    }
+    return IniShape{{section, {"LED", {"S0-A00B"}}}, {}};
+  }();
+  FuzzChoices choices(input.substr(1));
+  return checkFile(shape.file(choices));
+}
+
+namespace {
+
+std::string checkFile(std::string_view input) {
   const FuzzFile file("template", ".cfg", input);
   PhyRegisterMap map;
   std::string problem;
@@ -50,5 +71,7 @@ std::string checkPhyTemplate(std::string_view input) {
   }
   return problem;
 }
+
+} // namespace
 
 } // namespace qzfuzz

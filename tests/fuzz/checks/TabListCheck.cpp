@@ -1,13 +1,17 @@
 #include "TabListCheck.h"
 
 #include "AppConfigManager.h"
+#include "FuzzChoices.h"
 #include "FuzzFile.h"
 #include "FuzzInput.h"
+#include "IniShape.h"
 #include "ReferenceIni.h"
 
 namespace qzfuzz {
 
-std::string checkTabList(std::string_view input) {
+namespace {
+
+std::string checkFile(std::string_view input) {
   const FuzzFile file("config", ".ini", input);
   AppConfigManager config;
   std::vector<std::wstring> names;
@@ -32,6 +36,19 @@ std::string checkTabList(std::string_view input) {
     }
   }
   return problem;
+}
+
+} // namespace
+
+std::string checkTabList(std::string_view input) {
+  if (!shapedInput(input)) {
+    return checkFile(input);
+  }
+  static const IniShape shape{
+      {{"TAB", {"tab1", "tab2", "tab3", "tab4", "tab5", "tab6"}}, {"Other", {"tab1"}}},
+      {"eFUSE", "PHY Template", "Package Counter", "Loopback Test", "LED Control", "Page "}};
+  FuzzChoices choices(input.substr(1));
+  return checkFile(shape.file(choices));
 }
 
 } // namespace qzfuzz

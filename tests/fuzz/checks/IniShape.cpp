@@ -1,0 +1,141 @@
+#include "IniShape.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace qzfuzz {
+
+namespace {
+
+std::string inCase(const std::string& text, bool upper) {
+  std::string out = text;
+  for (char& c : out) {
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// Digits of a number: the ends of 16- and 32-bit ranges and their
+// neighbours, or a number from the choices, in hexadecimal or decimal.
+std::string digits(FuzzChoices& choices) {
+  static const char* const edges[] = {"FFFF", "FFFFFFFF", "10000", "FFFE", "FFFFFFFE", "100000000", "7FFFFFFF",
+                                      "80000000", "0", "1", "5", "1FFFFFFFF", "0000FFFF", "FFFFFFFFFFFFFFFF"};
+  char text[32];
+  switch (choices.pick(6)) {
+  case 0: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(1))); return text;
+  case 1: return choices.oneOf(edges);
+  case 2: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(2))); return text;
+  case 3: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(4))); return text;
+  case 4: std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(choices.number(4))); return text;
+  default: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(8))); return text;
+  }
+}
+
+std::string number(FuzzChoices& choices) {
+  static const char* const signs[] = {"", "-", "+", "--", "+-"};
+  static const char* const prefixes[] = {"0x", "", "0X", "x", "0x0x"};
+  static const char* const after[] = {"", "g", " 1", " ;x", "G", ".5", "-", "\xEF\xBC\x91"};
+  std::string text = choices.oneOf(signs);
+  text += choices.oneOf(prefixes);
+  const std::string written = digits(choices);
+  text += choices.chance(3) ? inCase(written, false) : written;
+  text += choices.oneOf(after);
+  return text;
+}
+
+std::string blanks(FuzzChoices& choices) {
+  static const char* const kinds[] = {"", " ", "\t", "  ", " \t", "\v", "\f"};
+  return choices.oneOf(kinds);
+}
+
+std::string lineEnd(FuzzChoices& choices, bool last) {
+  static const char* const ends[] = {"\n", "\r\n", "\n\n"};
+  static const char* const lastEnds[] = {"\n", "", "\r\n", "\r"};
+  return last ? choices.oneOf(lastEnds) : choices.oneOf(ends);
+}
+
+} // namespace
+
+std::string IniShape::name(FuzzChoices& choices, const std::string& plain) {
+  switch (choices.pick(8)) {
+  case 1: return inCase(plain, false);
+  case 2: return inCase(plain, true);
+  case 3: return " " + plain;
+  case 4: return plain + " ";
+  case 5: return "\t" + plain + "\t";
+  case 6: return plain.empty() ? plain : plain.substr(0, plain.size() - 1);
+  default: return plain;
+  }
+}
+
+std::string IniShape::value(FuzzChoices& choices) const {
+  std::string inner;
+  if (words.empty() || choices.chance(5)) {
+    inner = number(choices);
+  } else {
+    static const char* const odd[] = {"", " ", "a b", "\xC3\xA9", "x=y", ";", "[x]", "\xE7\x95\x8C\xE9\x9D\xA2"};
+    inner = choices.chance(4) ? choices.oneOf(odd) : words[choices.pick(static_cast<unsigned>(words.size()))];
+  }
+  switch (choices.pick(10)) {
+  case 1: return "\"" + inner + "\"";
+  case 2: return "'" + inner + "'";
+  case 3: return "\"" + inner + " \"";
+  case 4: return "\" " + inner + "\"";
+  case 5: return "\"" + inner;
+  case 6: return "\"" + inner + "'";
+  case 7: return "\"\"" + inner;
+  case 8: return "'" + inner + "\t'";
+  default: return inner;
+  }
+}
+
+std::string IniShape::file(FuzzChoices& choices) const {
+  // The last line's end first: a file that ends without one is one byte away.
+  const std::string lastEnd = lineEnd(choices, true);
+  std::vector<std::string> lines;
+  if (choices.chance(16)) {
+    lines.push_back(choices.chance(2) ? ";" + choices.bytes(8) : choices.bytes(8));
+  }
+  for (const Section& section : sections) {
+    const unsigned times = choices.pick(8);  // 0-5: once, 6: left out, 7: twice
+    for (unsigned round = 0; round < (times == 7 ? 2u : times == 6 ? 0u : 1u); ++round) {
+      switch (choices.pick(8)) {
+      case 1: lines.push_back(blanks(choices) + "[" + name(choices, section.name) + "]" + blanks(choices)); break;
+      case 2: lines.push_back("[" + section.name + "] ;" + choices.bytes(4)); break;
+      case 3: break;  // keys with no header of their own
+      case 4: lines.push_back("[" + section.name); break;
+      case 5: lines.push_back("[" + section.name + "]]"); break;
+      default: lines.push_back("[" + section.name + "]"); break;
+      }
+      for (const std::string& key : section.keys) {
+        const auto keyLine = [&](const std::string& keyName) {
+          return keyName + blanks(choices) + "=" + blanks(choices) + value(choices) + blanks(choices);
+        };
+        switch (choices.pick(16)) {
+        case 9: break;  // left out
+        case 10:
+          lines.push_back(keyLine(key));
+          lines.push_back(keyLine(name(choices, key)));
+          break;
+        case 11: lines.push_back(keyLine(name(choices, key))); break;
+        case 12: lines.push_back(";" + keyLine(key)); break;
+        case 13: lines.push_back(blanks(choices)); lines.push_back(keyLine(key)); break;
+        case 14: lines.push_back(key); break;  // a bare name
+        case 15: lines.push_back(keyLine(choices.bytes(6))); lines.push_back(keyLine(key)); break;
+        default: lines.push_back(keyLine(key)); break;
+        }
+      }
+    }
+  }
+  if (choices.chance(8)) {
+    lines.push_back("[" + choices.bytes(6) + "]");
+    lines.push_back(choices.bytes(6) + "=" + choices.bytes(6));
+  }
+  std::string text = choices.chance(32) ? "\xEF\xBB\xBF" : "";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += lines[i] + (i + 1 == lines.size() ? lastEnd : lineEnd(choices, false));
+  }
+  return text;
+}
+
+} // namespace qzfuzz
