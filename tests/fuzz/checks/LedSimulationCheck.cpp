@@ -49,12 +49,13 @@ std::string checkFile(std::string_view input) {
     const bool plainText = referenceValue(input, L"LED", L"S0-A00B").has_value();
     return plainText ? "a simulation file that exists does not read" : std::string();
   }
+  const std::optional<std::vector<ReferenceEntry>> entries = referenceEntries(input);
+  if (!entries) {
+    return {};  // no plain reading of this file's text
+  }
   for (size_t i = 0; i < values->size(); ++i) {
     const std::wstring key = keyOf(i);
-    const std::optional<std::wstring> text = referenceValue(input, L"LED", key);
-    if (!text) {
-      return {};  // no plain reading of this file's text
-    }
+    const std::optional<std::wstring> text = referenceValueIn(*entries, L"LED", key);
     if ((*values)[i] != expectedValue(*text)) {
       return "LED simulation key " + narrow(key) + " '" + narrow(*text) + "' reads as " +
              ((*values)[i] ? hexNumber(*(*values)[i]) : "none");

@@ -52,14 +52,12 @@ std::string checkFile(std::string_view input) {
   } else if (map.size() != std::size(kRegisters)) {
     problem = "the import gives " + std::to_string(map.size()) + " registers";
   }
+  const std::optional<std::vector<ReferenceEntry>> entries = referenceEntries(input);
   for (const uint32_t reg : kRegisters) {
-    if (!problem.empty()) {
-      break;
+    if (!problem.empty() || !entries) {
+      break;  // a fault found, or no plain reading of this file's text
     }
-    const std::optional<std::wstring> text = referenceValue(input, L"PHY Template", keyOf(reg));
-    if (!text) {
-      break;  // no plain reading of this file's text
-    }
+    const std::optional<std::wstring> text = referenceValueIn(*entries, L"PHY Template", keyOf(reg));
     const uint32_t expected = referenceWcstoul(*text, 16);
     if (map[reg] != expected) {
       problem = narrow(keyOf(reg)) + " '" + narrow(*text) + "' imports as " + hexNumber(map[reg]) + ", expected " +

@@ -21,11 +21,9 @@ std::string checkFile(std::string_view input) {
   } else {
     config.readTabList(names);
   }
-  for (size_t n = 1; problem.empty(); ++n) {
-    const std::optional<std::wstring> expected = referenceValue(input, L"TAB", L"tab" + std::to_wstring(n));
-    if (!expected) {
-      break;  // no plain reading of this file's text
-    }
+  const std::optional<std::vector<ReferenceEntry>> entries = referenceEntries(input);
+  for (size_t n = 1; problem.empty() && entries; ++n) {  // none: no plain reading of this file's text
+    const std::optional<std::wstring> expected = referenceValueIn(*entries, L"TAB", L"tab" + std::to_wstring(n));
     const bool listed = n <= names.size();
     if (expected->empty() != !listed || (listed && names[n - 1] != *expected)) {
       problem = "page " + std::to_string(n) + " reads as " + (listed ? "'" + narrow(names[n - 1]) + "'" : "none") +
