@@ -1,5 +1,6 @@
 // The virtual controller's list of ordinary devices (devices.json in the
-// state root). The input is the file's text.
+// state root). The input is the file's text, or, when it starts with
+// a control character, the choices of a whole list (see DeviceListShape.h).
 #pragma once
 #include <string>
 #include <string_view>

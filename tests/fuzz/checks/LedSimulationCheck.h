@@ -1,5 +1,6 @@
 // The virtual driver's reading of the LED simulation file (qz6295.cfg in the
-// drivers folder). The input is the file's bytes.
+// drivers folder). The input is the file's bytes, or, when it starts
+// with a control character, the choices of a whole file (see IniShape.h).
 #pragma once
 #include <string>
 #include <string_view>
