@@ -21,25 +21,27 @@ std::string digits(FuzzChoices& choices) {
   static const char* const edges[] = {"FFFF", "FFFFFFFF", "10000", "FFFE", "FFFFFFFE", "100000000", "7FFFFFFF",
                                       "80000000", "0", "1", "5", "1FFFFFFFF", "0000FFFF", "FFFFFFFFFFFFFFFF"};
   char text[32];
-  switch (choices.pick(6)) {
+  switch (choices.pick(7)) {
   case 0: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(1))); return text;
-  case 1: return choices.oneOf(edges);
   case 2: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(2))); return text;
   case 3: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(4))); return text;
   case 4: std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(choices.number(4))); return text;
-  default: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(8))); return text;
+  case 5: std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(choices.number(8))); return text;
+  default: return choices.oneOf(edges);  // two choices in seven: readers go wrong at the ends of ranges
   }
 }
 
 std::string number(FuzzChoices& choices) {
   static const char* const signs[] = {"", "-", "+", "--", "+-"};
   static const char* const prefixes[] = {"0x", "", "0X", "x", "0x0x"};
-  static const char* const after[] = {"", "g", " 1", " ;x", "G", ".5", "-", "\xEF\xBC\x91"};
+  static const char* const after[] = {"g", " 1", " ;x", "G", ".5", "-", "\xEF\xBC\x91"};
   std::string text = choices.oneOf(signs);
   text += choices.oneOf(prefixes);
   const std::string written = digits(choices);
   text += choices.chance(3) ? inCase(written, false) : written;
-  text += choices.oneOf(after);
+  if (choices.chance(3)) {  // most numbers end where their digits do
+    text += choices.oneOf(after);
+  }
   return text;
 }
 
