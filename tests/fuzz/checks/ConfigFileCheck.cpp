@@ -269,7 +269,7 @@ std::string checkConfigFile(std::string_view input) {
                       {}};
     }();
     FuzzChoices choices(input.substr(1));
-    return checkFile(shape.file(choices));
+    return checkBuilt(shape.file(choices), checkFile);
   }
   if (std::string problem = checkFile(input); !problem.empty()) {
     return problem;

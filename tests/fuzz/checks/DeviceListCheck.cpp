@@ -102,11 +102,7 @@ std::string checkDeviceList(std::string_view input) {
     return checkList(input);
   }
   FuzzChoices choices(input.substr(1));
-  const std::string text = shapedDeviceList(choices);
-  if (std::string problem = checkList(text); !problem.empty()) {
-    return "in the list\n" + text + "\n" + problem;
-  }
-  return {};
+  return checkBuilt(shapedDeviceList(choices), checkList);
 }
 
 } // namespace qzfuzz

@@ -36,4 +36,12 @@ private:
 // are the choices.
 bool shapedInput(std::string_view input);
 
+// A check of the file built from choices: its problem, if any, with the
+// file, which the input (the choices) does not show.
+template <class Check>
+std::string checkBuilt(const std::string& file, Check check) {
+  const std::string problem = check(file);
+  return problem.empty() ? problem : "in the file built from the choices\n" + file + "\n" + problem;
+}
+
 } // namespace qzfuzz

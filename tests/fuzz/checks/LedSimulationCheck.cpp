@@ -78,7 +78,7 @@ std::string checkLedSimulation(std::string_view input) {
     return IniShape{{section}, {}};
   }();
   FuzzChoices choices(input.substr(1));
-  return checkFile(shape.file(choices));
+  return checkBuilt(shape.file(choices), checkFile);
 }
 
 } // namespace qzfuzz

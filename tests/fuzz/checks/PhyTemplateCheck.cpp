@@ -38,7 +38,7 @@ std::string checkPhyTemplate(std::string_view input) {
     return IniShape{{section, {"LED", {"S0-A00B"}}}, {}};
   }();
   FuzzChoices choices(input.substr(1));
-  return checkFile(shape.file(choices));
+  return checkBuilt(shape.file(choices), checkFile);
 }
 
 namespace {

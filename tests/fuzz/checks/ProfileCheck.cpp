@@ -121,7 +121,7 @@ std::string checkParts(std::string_view input);
 } // namespace
 
 std::string checkProfile(std::string_view input) {
-  return shapedInput(input) ? checkParts(shapedWrite(input.substr(1))) : checkParts(input);
+  return shapedInput(input) ? checkBuilt(shapedWrite(input.substr(1)), checkParts) : checkParts(input);
 }
 
 namespace {

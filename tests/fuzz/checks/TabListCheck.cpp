@@ -46,7 +46,7 @@ std::string checkTabList(std::string_view input) {
       {{"TAB", {"tab1", "tab2", "tab3", "tab4", "tab5", "tab6"}}, {"Other", {"tab1"}}},
       {"eFUSE", "PHY Template", "Package Counter", "Loopback Test", "LED Control", "Page "}};
   FuzzChoices choices(input.substr(1));
-  return checkFile(shape.file(choices));
+  return checkBuilt(shape.file(choices), checkFile);
 }
 
 } // namespace qzfuzz
