@@ -11,6 +11,7 @@ namespace qzfuzz {
 
 class FuzzChoices {
 public:
+  // A view of bytes, which must outlive it.
   explicit FuzzChoices(std::string_view bytes) : m_bytes(bytes) {}
 
   // One of count (at most 256) choices, 0 to count - 1.

@@ -102,7 +102,14 @@ std::string IniShape::file(FuzzChoices& choices) const {
     const unsigned times = choices.pick(8);  // 0-5: once, 6: left out, 7: twice
     for (unsigned round = 0; round < (times == 7 ? 2u : times == 6 ? 0u : 1u); ++round) {
       switch (choices.pick(8)) {
-      case 1: lines.push_back(blanks(choices) + "[" + name(choices, section.name) + "]" + blanks(choices)); break;
+      case 1: {
+        // One choice after another: the operands of + are evaluated in no set order.
+        std::string header = blanks(choices);
+        header += "[" + name(choices, section.name) + "]";
+        header += blanks(choices);
+        lines.push_back(header);
+        break;
+      }
       case 2: lines.push_back("[" + section.name + "] ;" + choices.bytes(4)); break;
       case 3: break;  // keys with no header of their own
       case 4: lines.push_back("[" + section.name); break;
@@ -111,7 +118,11 @@ std::string IniShape::file(FuzzChoices& choices) const {
       }
       for (const std::string& key : section.keys) {
         const auto keyLine = [&](const std::string& keyName) {
-          return keyName + blanks(choices) + "=" + blanks(choices) + value(choices) + blanks(choices);
+          std::string line = keyName + blanks(choices);
+          line += "=" + blanks(choices);
+          line += value(choices);
+          line += blanks(choices);
+          return line;
         };
         switch (choices.pick(16)) {
         case 9: break;  // left out
@@ -131,7 +142,9 @@ std::string IniShape::file(FuzzChoices& choices) const {
   }
   if (choices.chance(8)) {
     lines.push_back("[" + choices.bytes(6) + "]");
-    lines.push_back(choices.bytes(6) + "=" + choices.bytes(6));
+    std::string line = choices.bytes(6);
+    line += "=" + choices.bytes(6);
+    lines.push_back(line);
   }
   std::string text = choices.chance(32) ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < lines.size(); ++i) {
