@@ -14,7 +14,14 @@ namespace qzfuzz {
 
 namespace {
 
-std::optional<uint32_t> expectedValue(const std::wstring& text) {
+// A quoted value keeps the blanks before its number: spaces and tabs are
+// passed over, as the C runtime's number readers pass them.
+std::optional<uint32_t> expectedValue(const std::wstring& quoted) {
+  size_t first = 0;
+  while (first < quoted.size() && (quoted[first] == L' ' || quoted[first] == L'\t')) {
+    ++first;
+  }
+  const std::wstring text = quoted.substr(first);
   if (text.empty()) {
     return std::nullopt;
   }

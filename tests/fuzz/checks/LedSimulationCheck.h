@@ -8,9 +8,9 @@
 namespace qzfuzz {
 
 // Each of the twenty keys "S0-A00B" ... "Disable-A00F" with a value gives
-// that value (an optional "0x", hexadecimal digits up to the first other
-// character, kept to 16 bits); a missing or empty key gives none; all by a
-// plain reading of the file.
+// that value (spaces and tabs, an optional "0x", hexadecimal digits up to
+// the first other character, kept to 16 bits); a missing key, or one with
+// no more than blanks, gives none; all by a plain reading of the file.
 std::string checkLedSimulation(std::string_view input);
 
 } // namespace qzfuzz
