@@ -39,13 +39,23 @@ TEST(FuzzShapes, NoChoicesMakeAWholePlainIniFile) {
   EXPECT_EQ(shape.file(none), "[LED]\nS0-A00B=0x0\nS0-A00C=0x0\n[eFuse]\nSubsystemID=0x0\n");
 }
 
-TEST(FuzzShapes, AFewChoicesChangeOneValueAndKeepTheFileWhole) {
-  const qzfuzz::IniShape shape{{{"TAB", {"tab1", "tab2"}}}, {"eFUSE"}};
-  // last line end, no preamble, section once, plain header, key line as is,
-  // no blanks, a word, the first word, in quotes with a blank before the end.
-  const std::string bytes("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03", 10);
-  FuzzChoices choices(bytes);  // a view: the bytes must outlive it
-  EXPECT_EQ(shape.file(choices), "[TAB]\ntab1=\"eFUSE \"\ntab2=eFUSE\n");
+// The first bytes choose the first value, the last byte the file's end.
+TEST(FuzzShapes, AFewChoicesChangeTheFirstValueOrTheEndAndKeepTheFileWhole) {
+  const qzfuzz::IniShape words{{{"TAB", {"tab1", "tab2"}}}, {"eFUSE"}};
+  const qzfuzz::IniShape numbers{{{"LED", {"S0-A00B", "S0-A00C"}}}, {}};
+  const std::pair<const qzfuzz::IniShape*, std::string> cases[][2] = {
+      // a word, not an odd one (the only word takes no choice), in quotes with a
+      // blank before the end
+      {{&words, std::string("\x00\x00\x03\x00", 4)}, {nullptr, "[TAB]\ntab1=\"eFUSE \"\ntab2=eFUSE\n"}},
+      // a range end, the first, with a minus sign
+      {{&numbers, std::string("\x01\x00\x01\x00", 4)}, {nullptr, "[LED]\nS0-A00B=-0xFFFF\nS0-A00C=0x0\n"}},
+      // no line end after the last line
+      {{&numbers, std::string("\x01", 1)}, {nullptr, "[LED]\nS0-A00B=0x0\nS0-A00C=0x0"}},
+  };
+  for (const auto& [input, expected] : cases) {
+    FuzzChoices choices(input.second);  // a view: the bytes must outlive it
+    EXPECT_EQ(input.first->file(choices), expected.second);
+  }
 }
 
 TEST(FuzzShapes, NoChoicesMakeAListOfOneWholeEntryThatLoads) {

@@ -13,6 +13,15 @@ unsigned FuzzChoices::pick(unsigned count) {
   return byte % count;
 }
 
+unsigned FuzzChoices::pickLast(unsigned count) {
+  if (m_bytes.empty() || count <= 1) {
+    return 0;
+  }
+  const auto byte = static_cast<uint8_t>(m_bytes.back());
+  m_bytes.remove_suffix(1);
+  return byte % count;
+}
+
 uint64_t FuzzChoices::number(unsigned bytes) {
   uint64_t value = 0;
   for (unsigned i = 0; i < bytes && i < 8 && !m_bytes.empty(); ++i) {

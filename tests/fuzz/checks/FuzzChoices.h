@@ -1,7 +1,9 @@
 // The fuzz bytes read as a string of choices, for targets that build a whole
 // file from a few bytes: each choice takes the next byte, and when the bytes
 // run out every choice is its first (0), so that a short input ends as the
-// plainest file of its shape.
+// plainest file of its shape. A few choices may be taken from the back
+// instead (pickLast), where one byte should decide whatever the input's
+// length.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,6 +20,13 @@ public:
   unsigned pick(unsigned count);
   // Whether the one choice in oneIn was made (never once the bytes ran out).
   bool chance(unsigned oneIn) { return pick(oneIn) == oneIn - 1; }
+  // The same, from the back.
+  unsigned pickLast(unsigned count);
+  bool chanceLast(unsigned oneIn) { return pickLast(oneIn) == oneIn - 1; }
+  template <size_t N>
+  const char* oneOfLast(const char* const (&texts)[N]) {
+    return texts[pickLast(N)];
+  }
   // A number of up to `bytes` bytes, least significant first.
   uint64_t number(unsigned bytes);
   // Up to maxLength of the bytes as they come.

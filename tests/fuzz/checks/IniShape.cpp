@@ -35,9 +35,10 @@ std::string number(FuzzChoices& choices) {
   static const char* const signs[] = {"", "-", "+", "--", "+-"};
   static const char* const prefixes[] = {"0x", "", "0X", "x", "0x0x"};
   static const char* const after[] = {"g", " 1", " ;x", "G", ".5", "-", "\xEF\xBC\x91"};
+  // The digits first: a range end is then two bytes away.
+  const std::string written = digits(choices);
   std::string text = choices.oneOf(signs);
   text += choices.oneOf(prefixes);
-  const std::string written = digits(choices);
   text += choices.chance(3) ? inCase(written, false) : written;
   if (choices.chance(3)) {  // most numbers end where their digits do
     text += choices.oneOf(after);
@@ -53,7 +54,7 @@ std::string blanks(FuzzChoices& choices) {
 std::string lineEnd(FuzzChoices& choices, bool last) {
   static const char* const ends[] = {"\n", "\r\n", "\n\n"};
   static const char* const lastEnds[] = {"\n", "", "\r\n", "\r"};
-  return last ? choices.oneOf(lastEnds) : choices.oneOf(ends);
+  return last ? choices.oneOfLast(lastEnds) : choices.oneOf(ends);
 }
 
 } // namespace
@@ -92,12 +93,22 @@ std::string IniShape::value(FuzzChoices& choices) const {
 }
 
 std::string IniShape::file(FuzzChoices& choices) const {
-  // The last line's end first: a file that ends without one is one byte away.
+  // The last line's end from the last byte: a file that ends without one is
+  // one byte away, whatever comes before.
   const std::string lastEnd = lineEnd(choices, true);
+  // Then every key's value in order, before any choice of layout: the first
+  // bytes of a short input reach the first values.
+  std::vector<std::string> values;
+  for (const Section& section : sections) {
+    for (size_t k = 0; k < section.keys.size(); ++k) {
+      values.push_back(value(choices));
+    }
+  }
   std::vector<std::string> lines;
   if (choices.chance(16)) {
     lines.push_back(choices.chance(2) ? ";" + choices.bytes(8) : choices.bytes(8));
   }
+  size_t nextValue = 0;
   for (const Section& section : sections) {
     const unsigned times = choices.pick(8);  // 0-5: once, 6: left out, 7: twice
     for (unsigned round = 0; round < (times == 7 ? 2u : times == 6 ? 0u : 1u); ++round) {
@@ -117,27 +128,39 @@ std::string IniShape::file(FuzzChoices& choices) const {
       default: lines.push_back("[" + section.name + "]"); break;
       }
       for (const std::string& key : section.keys) {
-        const auto keyLine = [&](const std::string& keyName) {
+        // The key's own value on its first line, a new one on any other.
+        const std::string ownValue = round == 0 ? values[nextValue++] : value(choices);
+        const auto keyLine = [&](const std::string& keyName, const std::string& keyValue) {
           std::string line = keyName + blanks(choices);
           line += "=" + blanks(choices);
-          line += value(choices);
+          line += keyValue;
           line += blanks(choices);
           return line;
         };
         switch (choices.pick(16)) {
         case 9: break;  // left out
-        case 10:
-          lines.push_back(keyLine(key));
-          lines.push_back(keyLine(name(choices, key)));
+        case 10: {
+          lines.push_back(keyLine(key, ownValue));
+          const std::string again = name(choices, key);
+          lines.push_back(keyLine(again, value(choices)));
           break;
-        case 11: lines.push_back(keyLine(name(choices, key))); break;
-        case 12: lines.push_back(";" + keyLine(key)); break;
-        case 13: lines.push_back(blanks(choices)); lines.push_back(keyLine(key)); break;
+        }
+        case 11: lines.push_back(keyLine(name(choices, key), ownValue)); break;
+        case 12: lines.push_back(";" + keyLine(key, ownValue)); break;
+        case 13: lines.push_back(blanks(choices)); lines.push_back(keyLine(key, ownValue)); break;
         case 14: lines.push_back(key); break;  // a bare name
-        case 15: lines.push_back(keyLine(choices.bytes(6))); lines.push_back(keyLine(key)); break;
-        default: lines.push_back(keyLine(key)); break;
+        case 15: {
+          const std::string other = choices.bytes(6);
+          lines.push_back(keyLine(other, value(choices)));
+          lines.push_back(keyLine(key, ownValue));
+          break;
+        }
+        default: lines.push_back(keyLine(key, ownValue)); break;
         }
       }
+    }
+    if (times == 6) {
+      nextValue += section.keys.size();
     }
   }
   if (choices.chance(8)) {
