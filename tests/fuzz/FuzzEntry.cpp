@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FuzzFolder.h"
 #include "FuzzTargets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string problem = target->check(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: property broken: %s\n", QZ_FUZZ_TARGET, problem.c_str());
+    qzfuzz::FuzzFolder::removeNow();  // the abort runs no destructor
     std::abort();
   }
   return 0;

@@ -5,9 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "FuzzChoices.h"
 #include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "IniHelper_Win.h"
+#include "IniShape.h"
 #include "KoraConfigFileManager.h"
 #include "LedConfigSection.h"
 #include "ReferenceIni.h"
@@ -79,7 +81,7 @@ std::vector<std::wstring> ledKeys(int keys) {
   return list;
 }
 
-std::string checkSubsystemId(const std::wstring& file) {
+std::string checkSubsystemId(const std::wstring& file, bool holdsNul) {
   KoraConfigFileManager config;
   if (config.open(file, false) != 0) {
     return "the configuration file does not open";
@@ -91,13 +93,15 @@ std::string checkSubsystemId(const std::wstring& file) {
     return "the subsystem ID is refused as given twice, naming '" + narrow(config.repeatedName()) +
            "', which the file does not give twice";
   }
+  const std::wstring said = text(L"eFuse", L"SubsystemID", file);
   if (status != 0) {
-    return {};
+    const bool readable = !repeated && !holdsNul && referenceHex(said, 0xFFFFFFFFu);
+    return readable ? "the subsystem ID '" + narrow(said) + "' is refused (" + std::to_string(status) + ")"
+                    : std::string();
   }
   if (repeated) {
     return "the subsystem ID is read from a file that gives it twice";
   }
-  const std::wstring said = text(L"eFuse", L"SubsystemID", file);
   if (referenceHex(said, 0xFFFFFFFFu) != std::optional<uint32_t>(id)) {
     return "the subsystem ID '" + narrow(said) + "' is read as " + hexNumber(id);
   }
@@ -136,7 +140,22 @@ std::string checkLedReason(const std::wstring& file, const LedConfigSection::Out
   return "the LED reading ends at " + narrow(outcome.name) + ", where the reference finds every key usable";
 }
 
-std::string checkFuseforgeLed(const std::wstring& file) {
+// Whether every LED key of the file's one LED section has a value the
+// plain reading takes (an empty one read as emptyValue).
+bool ledValuesReadable(const std::wstring& file, int keys, std::optional<uint32_t> emptyValue) {
+  if (count(names(nullptr, file), LedConfigSection::NAME) != 1) {
+    return false;
+  }
+  for (int i = 0; i < keys; ++i) {
+    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    if (!(iniTrimmed(said).empty() ? emptyValue : referenceHex(said, 0xFFFF))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul) {
   KoraConfigFileManager config;
   config.open(file, false);
   LedConfig led;
@@ -147,7 +166,13 @@ std::string checkFuseforgeLed(const std::wstring& file) {
            "', which the file does not give twice";
   }
   if (status != 0) {
-    return checkLedReason(file, config.ledReading(), LedConfigSection::POWER_STATE_KEYS, true);
+    const bool readable =
+        !repeated && !holdsNul && ledValuesReadable(file, LedConfigSection::POWER_STATE_KEYS, std::nullopt);
+    if (readable) {
+      return "the LED configuration of a file whose values all read is refused (" + std::to_string(status) + ")";
+    }
+    return holdsNul ? std::string()
+                    : checkLedReason(file, config.ledReading(), LedConfigSection::POWER_STATE_KEYS, true);
   }
   if (repeated) {
     return "the LED configuration is read from a file that gives a key twice";
@@ -169,7 +194,7 @@ std::string checkFuseforgeLed(const std::wstring& file) {
 
 // Netvise's reading: a missing or empty key is 0. What it reads, written to
 // a new file, reads back the same.
-std::string checkLedSection(const std::wstring& file) {
+std::string checkLedSection(const std::wstring& file, bool holdsNul) {
   IniHelper_Win ini;
   ini.open(file.c_str(), false);
   LedConfig led;
@@ -179,10 +204,15 @@ std::string checkLedSection(const std::wstring& file) {
       !givenTwice(file, LedConfigSection::NAME, outcome.name)) {
     return "Netvise refuses the LED section as giving '" + narrow(outcome.name) + "' twice, which the file does not";
   }
+  const bool repeated = repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS));
   if (outcome.status != LedConfigSection::Status::Read) {
-    return checkLedReason(file, outcome, LedConfigSection::ALL_KEYS, false);
+    const bool readable = !repeated && !holdsNul && ledValuesReadable(file, LedConfigSection::ALL_KEYS, 0);
+    if (readable) {
+      return "Netvise refuses an LED section whose values all read, at '" + narrow(outcome.name) + "'";
+    }
+    return holdsNul ? std::string() : checkLedReason(file, outcome, LedConfigSection::ALL_KEYS, false);
   }
-  if (repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS))) {
+  if (repeated) {
     return "Netvise reads the LED section from a file that gives it, or one of its keys, twice";
   }
   for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
@@ -265,6 +295,19 @@ std::string checkFile(std::string_view input);
 } // namespace
 
 std::string checkConfigFile(std::string_view input) {
+  if (shapedInput(input)) {
+    static const IniShape shape = [] {
+      IniShape::Section led{narrow(LedConfigSection::NAME), {}};
+      for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
+        led.keys.push_back(narrow(LedConfigSection::keyName(i)));
+      }
+      return IniShape{{led, {"eFuse", {"SubsystemID"}}, {"Device", {"Bus", "Device", "Function"}},
+                       {"PHY Template", {"PHYExt40"}}},
+                      {}};
+    }();
+    FuzzChoices choices(input.substr(1));
+    return checkBuilt(shape.file(choices), checkFile);
+  }
   if (std::string problem = checkFile(input); !problem.empty()) {
     return problem;
   }
@@ -279,15 +322,16 @@ namespace {
 std::string checkFile(std::string_view input) {
   const FuzzFile config("config", ".cfg", input);
   const std::wstring file = config.path().wstring();
-  std::string problem = checkSubsystemId(file);
+  const bool holdsNul = input.find('\0') != std::string_view::npos;
+  std::string problem = checkSubsystemId(file, holdsNul);
   if (problem.empty()) {
-    problem = checkFuseforgeLed(file);
+    problem = checkFuseforgeLed(file, holdsNul);
   }
   if (problem.empty()) {
-    problem = checkLedSection(file);
+    problem = checkLedSection(file, holdsNul);
   }
   if (problem.empty()) {
-    problem = checkLocation(file, input.find('\0') != std::string_view::npos);
+    problem = checkLocation(file, holdsNul);
   }
   if (problem.empty() && !config.holds(input)) {
     problem = "reading the configuration file changed it";

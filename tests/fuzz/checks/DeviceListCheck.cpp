@@ -1,10 +1,11 @@
 #include "DeviceListCheck.h"
 
-#include <nlohmann/json.hpp>
-
+#include "DeviceListShape.h"
+#include "FuzzChoices.h"
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "FuzzStore.h"
+#include "ReferenceDeviceList.h"
 
 namespace qzfuzz {
 
@@ -18,48 +19,68 @@ const StateStore& store() {
   return initialized;
 }
 
-// The entry's fields against the JSON object it was read from: a text field
-// given as text, a number given as a JSON number, reads as given.
-std::string checkEntry(const nlohmann::json& item, const DeviceEntry& entry, size_t index) {
-  const std::string where = "devices[" + std::to_string(index) + "]";
-  const std::pair<const char*, const std::wstring*> texts[] = {
-      {"instanceId", &entry.instanceId}, {"enumerator", &entry.enumerator}, {"description", &entry.description},
-      {"location", &entry.location},     {"driverVersion", &entry.driverVersion}, {"class", &entry.className},
-  };
-  for (const auto& [key, field] : texts) {
-    if (item.contains(key) && item[key].is_string() && *field != wideText(item[key].get<std::string>())) {
-      return where + "." + key + " reads otherwise than the file gives it";
-    }
+std::string shown(const std::wstring& text) { return "'" + narrow(text) + "'"; }
+
+std::string shown(const std::vector<std::wstring>& list) {
+  std::string text = "[";
+  for (const std::wstring& item : list) {
+    text += (text.size() > 1 ? ", " : "") + shown(item);
   }
-  if (item.contains("position") && item["position"].is_number_integer() &&
-      item["position"].get<int64_t>() != entry.position) {
-    return where + ".position reads as " + std::to_string(entry.position);
-  }
-  if (item.contains("problemCode") && item["problemCode"].is_number_integer() &&
-      item["problemCode"].get<int64_t>() != static_cast<int64_t>(entry.problemCode)) {
-    return where + ".problemCode reads as " + std::to_string(entry.problemCode);
-  }
-  return {};
+  return text + "]";
 }
 
-} // namespace
+std::string shown(const std::optional<std::wstring>& text) { return text ? shown(*text) : "none"; }
 
-std::string checkDeviceList(std::string_view input) {
+template <class T>
+std::string shown(const T& value) {
+  return std::to_string(value);
+}
+
+// Each field of the entry read against the plain reading's.
+std::string compare(const DeviceEntry& read, const ReferenceDevice& expected, size_t index) {
+  std::string problem;
+  const auto field = [&](const char* name, const auto& got, const auto& want) {
+    if (problem.empty() && !(got == want)) {
+      problem = "devices[" + std::to_string(index) + "]." + name + " reads as " + shown(got) + ", the file gives " +
+                shown(want);
+    }
+  };
+  field("instanceId", read.instanceId, expected.instanceId);
+  field("enumerator", read.enumerator, expected.enumerator);
+  field("hardwareIds", read.hardwareIds, expected.hardwareIds);
+  field("description", read.description, expected.description);
+  field("friendlyName", read.friendlyName, expected.friendlyName);
+  field("location", read.location, expected.location);
+  field("driverVersion", read.driverVersion, expected.driverVersion);
+  field("class", read.className, expected.className);
+  field("position", static_cast<int64_t>(read.position), expected.position);
+  field("problemCode", read.problemCode, expected.problemCode);
+  field("enabled", read.enabled, expected.enabled);
+  return problem;
+}
+
+std::string checkList(std::string_view input) {
   const std::filesystem::path path = store().root().devicesFile();
   FuzzFolder::replace(path, input);
+  std::string why;
+  const std::optional<std::vector<ReferenceDevice>> expected = referenceDeviceList(input, why);
   std::vector<DeviceEntry> devices;
   {
     StateStore::Session session = store().open();
-    if (!session.loadDevices(devices)) {
+    const bool loaded = session.loadDevices(devices);
+    if (loaded != expected.has_value()) {
+      return loaded ? "a device list loads, though " + why : "a device list is refused: " + session.error();
+    }
+    if (!loaded) {
       return FuzzFolder::bytesOf(path) == input ? std::string() : "a device list that does not load was changed";
     }
   }
-  const nlohmann::json json = nlohmann::json::parse(input, nullptr, false);
-  if (json.is_discarded() || !json.contains("devices") || json["devices"].size() != devices.size()) {
-    return "a device list loads with " + std::to_string(devices.size()) + " entries, unlike its JSON";
+  if (devices.size() != expected->size()) {
+    return "a device list loads with " + std::to_string(devices.size()) + " entries, the file gives " +
+           std::to_string(expected->size());
   }
   for (size_t i = 0; i < devices.size(); ++i) {
-    if (std::string problem = checkEntry(json["devices"][i], devices[i], i); !problem.empty()) {
+    if (std::string problem = compare(devices[i], (*expected)[i], i); !problem.empty()) {
       return problem;
     }
   }
@@ -72,6 +93,16 @@ std::string checkDeviceList(std::string_view input) {
     return "a loaded device list written back loads as another list";
   }
   return {};
+}
+
+} // namespace
+
+std::string checkDeviceList(std::string_view input) {
+  if (!shapedInput(input)) {
+    return checkList(input);
+  }
+  FuzzChoices choices(input.substr(1));
+  return checkBuilt(shapedDeviceList(choices), checkList);
 }
 
 } // namespace qzfuzz

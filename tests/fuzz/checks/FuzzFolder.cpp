@@ -26,6 +26,11 @@ const std::filesystem::path& FuzzFolder::path() {
   return folder.m_path;
 }
 
+void FuzzFolder::removeNow() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path(), ignored);
+}
+
 std::string FuzzFolder::bytesOf(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -12,6 +12,9 @@ namespace qzfuzz {
 class FuzzFolder {
 public:
   static const std::filesystem::path& path();
+  // Removes the folder with everything in it now, for a process about to end
+  // without its static objects' destructors (an abort).
+  static void removeNow();
 
   // The bytes of the file at path (none when it cannot be read).
   static std::string bytesOf(const std::filesystem::path& path);

@@ -2,8 +2,10 @@
 
 #include <cwchar>
 
+#include "FuzzChoices.h"
 #include "FuzzFile.h"
 #include "FuzzInput.h"
+#include "IniShape.h"
 #include "PhyTemplateSection.h"
 #include "ReferenceIni.h"
 #include "ReferenceText.h"
@@ -20,9 +22,28 @@ std::wstring keyOf(uint32_t reg) {
   return key;
 }
 
+std::string checkFile(std::string_view input);
+
 } // namespace
 
 std::string checkPhyTemplate(std::string_view input) {
+  if (!shapedInput(input)) {
+    return checkFile(input);
+  }
+  static const IniShape shape = [] {
+    IniShape::Section section{"PHY Template", {}};
+    for (const uint32_t reg : kRegisters) {
+      section.keys.push_back(narrow(keyOf(reg)));
+    }
+    return IniShape{{section, {"LED", {"S0-A00B"}}}, {}};
+  }();
+  FuzzChoices choices(input.substr(1));
+  return checkBuilt(shape.file(choices), checkFile);
+}
+
+namespace {
+
+std::string checkFile(std::string_view input) {
   const FuzzFile file("template", ".cfg", input);
   PhyRegisterMap map;
   std::string problem;
@@ -31,14 +52,12 @@ std::string checkPhyTemplate(std::string_view input) {
   } else if (map.size() != std::size(kRegisters)) {
     problem = "the import gives " + std::to_string(map.size()) + " registers";
   }
+  const std::optional<std::vector<ReferenceEntry>> entries = referenceEntries(input);
   for (const uint32_t reg : kRegisters) {
-    if (!problem.empty()) {
-      break;
+    if (!problem.empty() || !entries) {
+      break;  // a fault found, or no plain reading of this file's text
     }
-    const std::optional<std::wstring> text = referenceValue(input, L"PHY Template", keyOf(reg));
-    if (!text) {
-      break;  // no plain reading of this file's text
-    }
+    const std::optional<std::wstring> text = referenceValueIn(*entries, L"PHY Template", keyOf(reg));
     const uint32_t expected = referenceWcstoul(*text, 16);
     if (map[reg] != expected) {
       problem = narrow(keyOf(reg)) + " '" + narrow(*text) + "' imports as " + hexNumber(map[reg]) + ", expected " +
@@ -50,5 +69,7 @@ std::string checkPhyTemplate(std::string_view input) {
   }
   return problem;
 }
+
+} // namespace
 
 } // namespace qzfuzz

@@ -1,5 +1,7 @@
 // The PHY Template import of the configuration file (the library's import
-// and Netvise's calibration dialog). The input is the file's bytes.
+// and Netvise's calibration dialog). The input is the file's bytes, or,
+// when it starts with a control character, the choices of a whole file (see
+// IniShape.h).
 #pragma once
 #include <string>
 #include <string_view>

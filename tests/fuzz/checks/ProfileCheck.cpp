@@ -4,9 +4,11 @@
 #include <map>
 #include <vector>
 
+#include "FuzzChoices.h"
 #include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "IniHelper_Win.h"
+#include "IniShape.h"
 #include "ReferenceIni.h"
 #include "qz/win32.h"
 
@@ -100,9 +102,31 @@ std::string checkAgainstLines(const std::string& bytes, const std::wstring& file
   return {};
 }
 
+// The section, key and value to write and a file, from choices: names of
+// the file's or others, in the shapes a caller may give them.
+std::string shapedWrite(std::string_view choiceBytes) {
+  static const IniShape shape{{{"LED", {"S0-A00B", "S0-A00C", "S3-A00B"}}, {"eFuse", {"SubsystemID"}}, {"s", {"k"}}},
+                              {"1", "0x1234", "a b", ""}};
+  static const char* const sections[] = {"LED", "eFuse", "s", "new", "", "[s]"};
+  static const char* const keys[] = {"S0-A00B", "SubsystemID", "k", "S0-A00C", "other", "", ";k", "k=v"};
+  FuzzChoices choices(choiceBytes);
+  std::string write = IniShape::name(choices, choices.oneOf(sections)) + "\n";
+  write += IniShape::name(choices, choices.oneOf(keys)) + "\n";
+  write += shape.value(choices) + "\n";
+  return write + shape.file(choices);
+}
+
+std::string checkParts(std::string_view input);
+
 } // namespace
 
 std::string checkProfile(std::string_view input) {
+  return shapedInput(input) ? checkBuilt(shapedWrite(input.substr(1)), checkParts) : checkParts(input);
+}
+
+namespace {
+
+std::string checkParts(std::string_view input) {
   const std::vector<std::string_view> parts = lines(input, 4);
   if (parts.size() < 4) {
     return {};
@@ -145,5 +169,7 @@ std::string checkProfile(std::string_view input) {
   }
   return problem;
 }
+
+} // namespace
 
 } // namespace qzfuzz

@@ -1,6 +1,7 @@
 // The profile functions' POSIX stand-ins and the INI helper over them. The
 // input's first three lines are a section, a key and a value to write; the
-// rest is the file's bytes.
+// rest is the file's bytes. An input that starts with a control character
+// is instead the choices of all four (see IniShape.h).
 #pragma once
 #include <string>
 #include <string_view>

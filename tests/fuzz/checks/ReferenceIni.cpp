@@ -177,17 +177,30 @@ std::vector<ReferenceEntry> lookupEntries(const std::vector<ReferenceIniLine>& l
   return entries;
 }
 
-std::optional<std::wstring> referenceValue(std::string_view bytes, const std::wstring& section, const std::wstring& key) {
+std::optional<std::vector<ReferenceEntry>> referenceEntries(std::string_view bytes) {
   const std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(bytes);
   if (!lines) {
     return std::nullopt;
   }
-  for (const ReferenceEntry& entry : lookupEntries(*lines)) {
+  return lookupEntries(*lines);
+}
+
+std::wstring referenceValueIn(const std::vector<ReferenceEntry>& entries, const std::wstring& section,
+                              const std::wstring& key) {
+  for (const ReferenceEntry& entry : entries) {
     if (sameIniName(entry.section, section) && sameIniName(entry.key, key)) {
       return entry.value.value_or(L"");
     }
   }
   return std::wstring();
+}
+
+std::optional<std::wstring> referenceValue(std::string_view bytes, const std::wstring& section, const std::wstring& key) {
+  const std::optional<std::vector<ReferenceEntry>> entries = referenceEntries(bytes);
+  if (!entries) {
+    return std::nullopt;
+  }
+  return referenceValueIn(*entries, section, key);
 }
 
 } // namespace qzfuzz

@@ -55,5 +55,10 @@ std::vector<ReferenceEntry> lookupEntries(const std::vector<ReferenceIniLine>& l
 // the key's value, empty for a key that is missing or has no '='; nothing
 // when the file's text cannot be read so (see referenceIniLines).
 std::optional<std::wstring> referenceValue(std::string_view bytes, const std::wstring& section, const std::wstring& key);
+// The same for many lookups in one file: its entries read once, nothing when
+// its text cannot be read so; then what a lookup reads among them.
+std::optional<std::vector<ReferenceEntry>> referenceEntries(std::string_view bytes);
+std::wstring referenceValueIn(const std::vector<ReferenceEntry>& entries, const std::wstring& section,
+                              const std::wstring& key);
 
 } // namespace qzfuzz

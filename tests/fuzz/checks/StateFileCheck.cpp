@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 
+#include "FuzzChoices.h"
 #include "FuzzFolder.h"
 #include "FuzzInput.h"
 #include "FuzzStore.h"
@@ -95,6 +97,9 @@ std::string decimal(__int128 value) {
 // A number as a file may give it: a JSON number, "0x..." or decimal text.
 nlohmann::json numberItem(__int128 value, unsigned form) {
   const bool negative = value < 0;
+  if ((negative ? -value : value) > kU64) {
+    return decimal(value);  // beyond 64 bits only a decimal text holds it
+  }
   const auto magnitude = static_cast<uint64_t>(negative ? -value : value);
   switch (form % 3) {
   case 0:
@@ -124,11 +129,53 @@ std::optional<__int128> writtenNumber(const nlohmann::json& item) {
   return std::nullopt;
 }
 
+struct FieldEdit {
+  const FieldRange* field;
+  __int128 value;
+  unsigned form;
+};
+
+// A factory controller's file with the fields changed loads exactly when
+// every number is in its field's range, and the state then holds them.
+std::string checkEdits(const std::vector<FieldEdit>& edits, int indent) {
+  nlohmann::json json = ControllerState::factory(0).toJson();
+  std::map<std::string, __int128> values;  // a field changed twice holds the last
+  for (const FieldEdit& edit : edits) {
+    json[nlohmann::json::json_pointer(edit.field->pointer)] = numberItem(edit.value, edit.form);
+    values[edit.field->pointer] = edit.value;
+  }
+  bool inRange = true;
+  std::string what;
+  for (const FieldEdit& edit : edits) {
+    const __int128 value = values[edit.field->pointer];
+    inRange = inRange && value >= edit.field->min && value <= edit.field->max;
+    what += (what.empty() ? "" : ", ") + std::string(edit.field->pointer) + " = " +
+            json[nlohmann::json::json_pointer(edit.field->pointer)].dump();
+  }
+  const std::filesystem::path path = store().root().controllerFile(0);
+  FuzzFolder::replace(path, json.dump(indent));
+  ControllerState loaded;
+  StateStore::Session session = store().open();
+  const bool loads = session.load(0, loaded);
+  if (loads != inRange) {
+    return "a state file with " + what + (loads ? " loads, out of its range" : " is refused: " + session.error());
+  }
+  if (!loads) {
+    return {};
+  }
+  const nlohmann::json read = loaded.toJson();
+  for (const auto& [pointer, value] : values) {
+    const nlohmann::json::json_pointer at(pointer);
+    if (writtenNumber(read[at]) != std::optional<__int128>(value)) {
+      return "a state file with " + what + " loads " + pointer + " as " + read[at].dump();
+    }
+  }
+  return {};
+}
+
 // The input's first bytes: a field, the form of its number and its sign,
 // then up to eight bytes of magnitude (least significant first), so that
-// short inputs reach every field. A factory controller's file with that
-// field changed loads exactly when the number is in the field's range, and
-// the state then holds it.
+// short inputs reach every field.
 std::string checkFieldRange(std::string_view input) {
   if (input.size() < 3) {
     return {};
@@ -142,28 +189,39 @@ std::string checkFieldRange(std::string_view input) {
     magnitude &= 0xFF;
   }
   const __int128 value = (form & 0x08) != 0 ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
-  nlohmann::json json = ControllerState::factory(0).toJson();
-  const nlohmann::json::json_pointer pointer(field.pointer);
-  json[pointer] = numberItem(value, form);
-  const std::filesystem::path path = store().root().controllerFile(0);
-  FuzzFolder::replace(path, json.dump(2));
-  const bool inRange = value >= field.min && value <= field.max;
-  ControllerState loaded;
-  StateStore::Session session = store().open();
-  const bool loads = session.load(0, loaded);
-  const std::string what = std::string(field.pointer) + " = " + json[pointer].dump();
-  if (loads != inRange) {
-    return "a state file with " + what + (loads ? " loads, out of its range" : " is refused: " + session.error());
+  return checkEdits({{&field, value, form}}, 2);
+}
+
+// Some fields changed at once, each to a number at or beside an end of its
+// range or one from the choices, in one of the forms a file may give.
+std::string checkShapedEdits(FuzzChoices& choices) {
+  static const int indents[] = {2, -1, 4, 0};
+  const int indent = indents[choices.pick(4)];
+  std::vector<FieldEdit> edits;
+  for (unsigned n = choices.pick(4) + 1; n > 0; --n) {
+    const FieldRange& field = kFieldRanges[choices.pick(std::size(kFieldRanges))];
+    const unsigned form = choices.pick(3);
+    __int128 value = 0;
+    switch (choices.pick(6)) {
+    case 0: value = choices.number(1); break;
+    case 1: value = field.min - 1; break;
+    case 2: value = field.max + 1; break;
+    case 3: value = field.max; break;
+    case 4: value = -static_cast<__int128>(choices.number(8)); break;
+    default: value = choices.number(8); break;
+    }
+    edits.push_back({&field, value, form});
   }
-  if (loads && writtenNumber(loaded.toJson()[pointer]) != std::optional<__int128>(value)) {
-    return "a state file with " + what + " loads as " + loaded.toJson()[pointer].dump();
-  }
-  return {};
+  return checkEdits(edits, indent);
 }
 
 } // namespace
 
 std::string checkStateFile(std::string_view input) {
+  if (shapedInput(input)) {
+    FuzzChoices choices(input.substr(1));
+    return checkShapedEdits(choices);
+  }
   if (std::string problem = checkWholeFile(input); !problem.empty()) {
     return problem;
   }

@@ -10,7 +10,10 @@ namespace qzfuzz {
 // as the canonical text of its state, which loads as the same state. And a
 // factory controller's file with one number field set from the input's first
 // bytes loads exactly when the number is inside that field's documented
-// range, and then holds it.
+// range, and then holds it. An input that starts with a control character is
+// instead the choices of some fields of a factory controller's file and their
+// numbers (range ends and their neighbours among them), with the same rule:
+// the file loads exactly when every number is in its range.
 std::string checkStateFile(std::string_view input);
 
 } // namespace qzfuzz

@@ -1,5 +1,6 @@
 // Netvise's page list: the "TAB" section of "config.ini" (tab1, tab2, ...).
-// The input is the file's bytes.
+// The input is the file's bytes, or, when it starts with a control character,
+// the choices of a whole file (see IniShape.h).
 #pragma once
 #include <string>
 #include <string_view>

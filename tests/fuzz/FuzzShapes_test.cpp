@@ -1,0 +1,104 @@
+// The shapes the file-shaped fuzz targets build from choices: a short input
+// must already make a whole, plain file (else the search spends its time
+// building one), and the first byte alone tells choices from a file.
+#include "DeviceListShape.h"
+#include "FuzzChoices.h"
+#include "IniShape.h"
+#include "ReferenceDeviceList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qzfuzz::FuzzChoices;
+
+TEST(FuzzShapes, OnlyAControlCharacterOtherThanALineBlankStartsChoices) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},         {std::string(1, '\0'), true}, {"\x01[LED]", true}, {"\x1F", true},
+      {"\t[LED]", false},  {"\n", false},                {"\r\n", false},     {"[LED]", false},
+      {"\xEF\xBB\xBF", false}, {"\xFF\xFE", false},      {"{", false},        {" ", false},
+  };
+  for (const auto& [input, shaped] : cases) {
+    EXPECT_EQ(qzfuzz::shapedInput(input), shaped) << '"' << input << '"';
+  }
+}
+
+TEST(FuzzShapes, ChoicesRunningOutGiveTheFirstChoice) {
+  FuzzChoices choices("\x07\x05");
+  EXPECT_EQ(choices.pick(4), 3u);
+  EXPECT_EQ(choices.pick(256), 5u);
+  EXPECT_EQ(choices.pick(4), 0u);
+  EXPECT_FALSE(choices.chance(2));
+  EXPECT_EQ(choices.number(8), 0u);
+  EXPECT_EQ(choices.bytes(8), "");
+}
+
+TEST(FuzzShapes, NoChoicesMakeAWholePlainIniFile) {
+  const qzfuzz::IniShape shape{{{"LED", {"S0-A00B", "S0-A00C"}}, {"eFuse", {"SubsystemID"}}}, {}};
+  FuzzChoices none("");
+  EXPECT_EQ(shape.file(none), "[LED]\nS0-A00B=0x0\nS0-A00C=0x0\n[eFuse]\nSubsystemID=0x0\n");
+}
+
+// The first bytes choose the first value, the last byte the file's end.
+TEST(FuzzShapes, AFewChoicesChangeTheFirstValueOrTheEndAndKeepTheFileWhole) {
+  const qzfuzz::IniShape words{{{"TAB", {"tab1", "tab2"}}}, {"eFUSE"}};
+  const qzfuzz::IniShape numbers{{{"LED", {"S0-A00B", "S0-A00C"}}}, {}};
+  const std::pair<const qzfuzz::IniShape*, std::string> cases[][2] = {
+      // a word, not an odd one (the only word takes no choice), in quotes with a
+      // blank before the end
+      {{&words, std::string("\x00\x00\x03\x00", 4)}, {nullptr, "[TAB]\ntab1=\"eFUSE \"\ntab2=eFUSE\n"}},
+      // a range end, the first, with a minus sign
+      {{&numbers, std::string("\x01\x00\x01\x00", 4)}, {nullptr, "[LED]\nS0-A00B=-0xFFFF\nS0-A00C=0x0\n"}},
+      // no line end after the last line
+      {{&numbers, std::string("\x01", 1)}, {nullptr, "[LED]\nS0-A00B=0x0\nS0-A00C=0x0"}},
+  };
+  for (const auto& [input, expected] : cases) {
+    FuzzChoices choices(input.second);  // a view: the bytes must outlive it
+    EXPECT_EQ(input.first->file(choices), expected.second);
+  }
+}
+
+TEST(FuzzShapes, NoChoicesMakeAListOfOneWholeEntryThatLoads) {
+  FuzzChoices none("");
+  const std::string list = qzfuzz::shapedDeviceList(none);
+  std::string why;
+  const auto devices = qzfuzz::referenceDeviceList(list, why);
+  ASSERT_TRUE(devices.has_value()) << why << "\n" << list;
+  ASSERT_EQ(devices->size(), 1u) << list;
+  const qzfuzz::ReferenceDevice& entry = devices->front();
+  EXPECT_EQ(entry.hardwareIds.size(), 2u) << list;
+  EXPECT_FALSE(entry.description.empty()) << list;
+  EXPECT_TRUE(entry.friendlyName.has_value()) << list;
+  EXPECT_EQ(entry.position, 0) << list;
+}
+
+// The plain reading of a device list refuses exactly what is out of range or
+// ambiguous, and takes a text of another shape as no number.
+TEST(FuzzShapes, ReferenceDeviceListRefusesWhatIsOutOfRange) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"devices": []})", true},
+      {R"({"devices": [{"position": 2147483647, "problemCode": 4294967295}]})", true},
+      {R"({"devices": [{"position": 2147483648}]})", false},
+      {R"({"devices": [{"problemCode": 4294967296}]})", false},
+      {R"({"devices": [{"position": -1}]})", false},
+      {R"({"devices": [{"position": 1.0}]})", false},
+      {R"({"devices": [{"position": "0x7FFFFFFF"}]})", true},
+      {R"({"devices": [{"position": "0x80000000"}]})", false},
+      {R"({"devices": [{"position": "-0"}]})", false},
+      {R"({"devices": [{"position": "0x"}]})", true},
+      {R"({"devices": [{"position": " 1"}]})", true},
+      {R"({"devices": [{"position": "00000000000000000000001"}]})", true},
+      {R"({"devices": [{"position": 1, "position": 2}]})", false},
+      {R"({"devices": [], "devices": []})", false},
+      {R"({"other": []})", false},
+      {R"([])", false},
+      {R"({"devices": [)", false},
+      {R"({"devices": [7, null, "x"]})", true},
+  };
+  for (const auto& [text, valid] : cases) {
+    std::string why;
+    EXPECT_EQ(qzfuzz::referenceDeviceList(text, why).has_value(), valid) << text;
+  }
+}
+
+} // namespace

@@ -1,0 +1,15 @@
+// devices.json texts built from fuzz choices: a list of entries whose fields
+// are each there, missing, of another kind or given twice, with numbers in
+// the forms a file may give them (JSON numbers, fractions, decimal and "0x"
+// texts, signs, the ends of the ranges) and texts with escapes and other
+// scripts. Without choices the text is a list of one whole, plain entry.
+#pragma once
+#include <string>
+
+#include "FuzzChoices.h"
+
+namespace qzfuzz {
+
+std::string shapedDeviceList(FuzzChoices& choices);
+
+} // namespace qzfuzz
