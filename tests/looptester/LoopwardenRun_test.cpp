@@ -80,18 +80,67 @@ TEST_F(LoopwardenStartTest, NoDriverLinkEndsWithTwoAfterEnterOrEndOfInput) {
   }
 }
 
-// A run that cannot start changes nothing on the controller and says nothing
-// more than the banner.
-TEST_F(LoopwardenStartTest, UnknownModeOrNoRunsEndWithOneBeforeAnyChange) {
+struct RefusalCase {
+  const char* name;
+  const char* arguments;
+  const char* said;  // after the banner; empty: the usage text
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.arguments; }
+
+class LoopwardenRefusalTest : public LoopwardenStartTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A run that cannot start changes nothing on the controller, ends with 1 and
+// names the argument that stopped it: before, only the banner was printed.
+TEST_P(LoopwardenRefusalTest, NamesTheRefusedArgumentAndChangesNothing) {
+  const RefusalCase& c = GetParam();
   qzsim("set 0 cfg.0x80 0x3");
-  for (const char* arguments : {"Auto", "fast 3", "10 0", "1000 -2", "phy x", "100 -4294967297"}) {
-    const lwtest::RunResult result = run(arguments);
-    EXPECT_EQ(1, result.status) << arguments;
-    EXPECT_EQ(BANNER, result.out) << arguments;
+  const lwtest::RunResult result = run(c.arguments);
+  EXPECT_EQ(1, result.status);
+  std::string said = c.said;
+  if (said.empty()) {
+    const std::string program = lwtest::binary("loopwarden");
+    said = program + " [-h]\t\t\t\t- Display this list.\n" + program +
+           " <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n";
   }
+  EXPECT_EQ(std::string(BANNER) + said, result.out);
   const std::string show = qzsim("show 0");
   EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000003")) << show;
   EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+  EXPECT_NE(std::string::npos, show.find("PHY writes (oldest first): none")) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, LoopwardenRefusalTest,
+    ::testing::Values(
+        RefusalCase{"unknown_word", "foo", "Error, mode foo is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"unknown_speed", "1001", "Error, mode 1001 is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"capital_letters", "AUTO", "Error, mode AUTO is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"capital_with_count", "Auto 3", "Error, mode Auto is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"wide_text", "\xE6\xB5\x8B\xE8\xAF\x95",
+                    "Error, mode \xE6\xB5\x8B\xE8\xAF\x95 is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"long_option", "--help", ""}, RefusalCase{"option_with_count", "-h 3", ""},
+        RefusalCase{"slash_option", "'/?'", ""},
+        RefusalCase{"zero_count", "1000 0", "Error, the number of tests must be 1 or more, not 0!\n"},
+        RefusalCase{"negative_count", "1000 -5", "Error, the number of tests must be 1 or more, not -5!\n"},
+        RefusalCase{"no_number", "1000 abc", "Error, the number of tests must be 1 or more, not abc!\n"},
+        RefusalCase{"count_below_32_bits", "100 -4294967297",
+                    "Error, the number of tests must be 1 or more, not -4294967297!\n"},
+        RefusalCase{"bad_count_of_phy", "phy x", "Error, the number of tests must be 1 or more, not x!\n"},
+        RefusalCase{"mode_named_first", "fast 0", "Error, mode fast is not one of 1000, 100, 10, auto, test!\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The refusal is red on a terminal, as every failure of the program.
+TEST_F(LoopwardenStartTest, RefusalIsRedOnATerminal) {
+  if (!qztest::terminalAvailable()) {
+    GTEST_SKIP() << "SKIPPED: no pseudo-terminal on this machine";
+  }
+  const std::string command = prefix() + lwtest::binary("loopwarden") + " fast </dev/null";
+  const std::string terminal = qztest::childOutput(qztest::Sink::Terminal, STDOUT_FILENO, [&] {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  });
+  EXPECT_NE(std::string::npos, terminal.find("\x1b[0;91mError, mode fast is not one of")) << terminal;
 }
 
 struct CountCase {
@@ -508,6 +557,127 @@ INSTANTIATE_TEST_SUITE_P(Waits, LoopwardenWaitInterruptTest,
                                            WaitCase{"key_ctrl_break", SIGTERM, true},
                                            WaitCase{"key_close", SIGHUP, true}),
                          [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+// --- what real use brings -------------------------------------------------
+
+// A reader that goes away early (head, a pager quit, a log collector gone):
+// the writes fail, the run goes on to its end and its restore, and the exit
+// status is the run's. Before, the first write after the reader's end killed
+// the program (SIGPIPE) with the controller in the test's state.
+TEST_F(LoopwardenWireTest, ClosedOutputEndsNothingBeforeTheRestore) {
+  std::string out;
+  // The test program's own settings do not reach the run: SIGPIPE as a shell gives it.
+  const int status = qztest::runCommand("env --default-signal=PIPE bash -c '" + prefix() + lwtest::binary("loopwarden") +
+                                            " 1000 3 1 </dev/null | head -2 >/dev/null; exit ${PIPESTATUS[0]}'",
+                                        out, true);
+  EXPECT_EQ(0, status) << out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
+
+struct RestoreFaultCase {
+  const char* name;
+  std::vector<std::string> faults;
+  int status;
+  const char* left;  // what the failure line names; empty: everything restored
+};
+
+void PrintTo(const RestoreFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenRestoreFaultTest : public LoopwardenWireTest, public ::testing::WithParamInterface<RestoreFaultCase> {};
+
+// A run of "1000 1 0" makes 6 PHY writes before its cleanup, whose writes
+// are 7 to 11 (12 to 16 on its second try); one ASPM write before the
+// write-back (2, then 3); one diagnostic state end (1, then 2). A step that
+// fails once is tried again and the run stands; one that fails twice is named
+// at verbose level 0 and fails the run, whose pass line stays. Before, a
+// failed PHY cleanup left the external loopback on under a "Pass" and exit 0.
+TEST_P(LoopwardenRestoreFaultTest, FailedStepIsRetriedThenNamed) {
+  const RestoreFaultCase& c = GetParam();
+  for (const std::string& fault : c.faults) {
+    qzsim("fault 0 " + fault);
+  }
+  const lwtest::RunResult result = run("1000 1 0");
+  EXPECT_EQ(c.status, result.status) << result.out;
+  std::string expected = std::string(BANNER) + "Verbose mode, 0\nPass 1000M bps!\n";
+  if (*c.left != '\0') {
+    expected += std::string("Error, failed to restore the controller, it is left with ") + c.left + "!\n";
+  }
+  EXPECT_EQ(expected, result.out);
+  const std::string show = qzsim("show 0");
+  const std::string left = c.left;
+  EXPECT_EQ(left.find("external loopback on") == std::string::npos, show.find(" 0x000A=0x3A08") != std::string::npos)
+      << show;
+  EXPECT_EQ(left.find("ASPM off") == std::string::npos, show.find("0x0080 = 0x00000002") != std::string::npos) << show;
+  EXPECT_EQ(left.find("diagnostic state on") == std::string::npos,
+            show.find("Diagnostic:      off") != std::string::npos)
+      << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoopwardenRestoreFaultTest,
+    ::testing::Values(
+        RestoreFaultCase{"phy_write_once", {"WRITE_PHY_REG --nth 9"}, 0, ""},
+        RestoreFaultCase{"phy_write_twice",
+                         {"WRITE_PHY_REG --nth 9", "WRITE_PHY_REG --nth 12"},
+                         STATUS_TEST_FAILED,
+                         "external loopback on"},
+        RestoreFaultCase{"aspm_write_once", {"WRITE_CFG_REG --nth 2"}, 0, ""},
+        RestoreFaultCase{"aspm_write_twice", {"WRITE_CFG_REG --nth 2", "WRITE_CFG_REG --nth 3"}, STATUS_TEST_FAILED,
+                         "ASPM off"},
+        RestoreFaultCase{"diagnostic_end_twice", {"DIAG_END --nth 1", "DIAG_END --nth 2"}, STATUS_TEST_FAILED,
+                         "diagnostic state on"},
+        RestoreFaultCase{"everything_twice",
+                         {"WRITE_PHY_REG --nth 9", "WRITE_PHY_REG --nth 12", "WRITE_CFG_REG --nth 2",
+                          "WRITE_CFG_REG --nth 3", "DIAG_END --nth 1", "DIAG_END --nth 2"},
+                         STATUS_TEST_FAILED,
+                         "external loopback on, ASPM off, diagnostic state on"}),
+    [](const ::testing::TestParamInfo<RestoreFaultCase>& info) { return info.param.name; });
+
+// At level 1 the cleanup's own line follows its second try.
+TEST_F(LoopwardenWireTest, CleanupLineSaysWhatTheSecondTryGave) {
+  qzsim("fault 0 WRITE_PHY_REG --nth 9");
+  qzsim("fault 0 WRITE_PHY_REG --nth 12");
+  const lwtest::RunResult result = run("1000 1 1");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status);
+  std::string missing;
+  EXPECT_TRUE(inOrder(result.out,
+                      {"Pass 1000M bps!\n", "7.Failed to cleanup Ephy config for loopback test.\n",
+                       "Error, failed to restore the controller, it is left with external loopback on!\n"},
+                      missing))
+      << "missing: " << missing << "\n" << result.out;
+}
+
+class LoopwardenPhyWaitInterruptTest : public LoopwardenInterruptibleTest,
+                                       public ::testing::WithParamInterface<InterruptCase> {};
+
+// The PHY loopback mode waits 1.5 s for its internal loopback and then up to
+// 5 s for a link, here one that is never read: Ctrl+C, Ctrl+Break and a
+// closing end either wait at its next poll, and the run ends through the
+// restore, the PHY out of its loopback. Before, Ctrl+C waited them out and a
+// closing was ended by its allowance before the restore.
+TEST_P(LoopwardenPhyWaitInterruptTest, EndsTheWaitAndRestores) {
+  qzsim("fault 0 READ_PHY_REG --address 1");
+  const std::string wire = "QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
+  // Once in the first wait, once in the second (it starts 1.5 s after the
+  // diagnostic state); before, both waits ran to their ends: 5 s and more.
+  for (const int afterMs : {300, 2000}) {
+    const Ending ending = interrupt(wire, "phy 1 1", GetParam().signal, {"", afterMs}, false, std::chrono::seconds(30));
+    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.out;
+    EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(ending.status)) << ending.out;
+    EXPECT_LT(ending.afterSignal, std::chrono::seconds(3)) << "ended " << ending.afterSignal.count() << " ms after";
+    EXPECT_NE(std::string::npos, ending.out.find("Failed 1000M bps!\n")) << ending.out;
+    const std::string show = qzsim("show 0");
+    expectRestored(show);
+    EXPECT_NE(std::string::npos, show.find("MII: 00=1140")) << show;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenPhyWaitInterruptTest,
+                         ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM},
+                                           InterruptCase{"close", SIGHUP}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
