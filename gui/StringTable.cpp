@@ -171,6 +171,10 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_CONTROLLER_DISABLED, L"The controller is disabled (code 22). Enable it in Device Manager, then start Netvise again.",
      L"控制器已被禁用（代码 22）。请在设备管理器中启用它，然后重新启动 Netvise。",
      L"控制器已被停用（代碼 22）。請在裝置管理員中啟用它，然後重新啟動 Netvise。"},
+    // Netvise's own addition: another program (Loopwarden, another Netvise)
+    // runs a loopback test on the controller; %ls is the device's name.
+    {IDS_DEVICE_BEING_TESTED, L"Another program is testing device %ls. Try again when it has ended.",
+     L"另一个程序正在测试设备 %ls。请在其结束后重试。", L"另一個程式正在測試裝置 %ls。請在其結束後重試。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong
