@@ -679,6 +679,88 @@ INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenPhyWaitInterruptTest,
                                            InterruptCase{"close", SIGHUP}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
+// One loopback test per controller, across programs. A second Loopwarden
+// started while a first one tests waits for it a few seconds, then is
+// refused and changes nothing; the first ends its run undisturbed and gives
+// back the ASPM setting the controller had. Before, both ran: the second
+// saved the first's ASPM off and wrote it back at its end.
+class LoopwardenTestLockTest : public LoopwardenWireTest {
+protected:
+  // Starts loopwarden in the background; its process id.
+  pid_t start(const std::string& arguments, const std::string& output) {
+    std::string pid;
+    qztest::runCommand("exec env " + prefix() + lwtest::binary("loopwarden") + " " + arguments + " >" + output +
+                           " 2>&1 </dev/null & echo $!",
+                       pid);
+    return static_cast<pid_t>(std::atoi(pid.c_str()));
+  }
+  static void waitForDiagnosticState() {
+    for (int i = 0; i < 600 && qzsim("show 0").find("Diagnostic:      on") == std::string::npos; ++i) {
+      ::usleep(50 * 1000);
+    }
+  }
+  // Waits for the end of a process that is not this one's child.
+  static bool waitForEnd(pid_t pid) {
+    for (int i = 0; i < 600; ++i) {
+      if (::kill(pid, 0) != 0) {
+        return true;
+      }
+      ::usleep(50 * 1000);
+    }
+    return false;
+  }
+  std::string path(const char* name) { return (root.path() / name).string(); }
+};
+
+TEST_F(LoopwardenTestLockTest, SecondTesterIsRefusedAndTheFirstRestores) {
+  qzsim("set 0 cfg.0x80 0x143");
+  const pid_t first = start("1000 100000 0", path("first.txt"));
+  ASSERT_GT(first, 0);
+  waitForDiagnosticState();
+  const auto started = std::chrono::steady_clock::now();
+  const lwtest::RunResult second = run("1000 1 0");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(2, second.status) << second.out;
+  EXPECT_EQ(std::string(BANNER) +
+                "Verbose mode, 0\n"
+                "Error, another program is testing device PCI bus 3, device 0, function 0, try again when it has "
+                "ended!\n",
+            second.out);
+  EXPECT_GE(waited, std::chrono::seconds(3));
+  // The second run left the first's state alone.
+  std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      on")) << show;
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000140")) << show;
+  ::kill(first, SIGINT);
+  ASSERT_TRUE(waitForEnd(first));
+  show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000143")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+  // With the first gone the controller is free again.
+  EXPECT_EQ(0, run("1000 1 0").status);
+}
+
+// A tester killed outright (SIGKILL, a crash) cannot restore, and leaves
+// ASPM off. The next test must not take that for the controller's setting:
+// it gives back the setting the controller is delivered with (L1, bits
+// 1:0 = 2), where before it wrote ASPM off back for good.
+TEST_F(LoopwardenTestLockTest, AfterAKilledTesterTheDeliveredAspmComesBack) {
+  const pid_t first = start("1000 100000 0", path("first.txt"));
+  ASSERT_GT(first, 0);
+  waitForDiagnosticState();
+  ::kill(first, SIGKILL);
+  ASSERT_TRUE(waitForEnd(first));
+  EXPECT_NE(std::string::npos, qzsim("show 0").find("0x0080 = 0x00000000"));
+  const lwtest::RunResult next = run("1000 1 2");
+  EXPECT_EQ(0, next.status) << next.out;
+  EXPECT_NE(std::string::npos,
+            next.out.find("The last test of this device ended without its restore, ASPM goes back to 2.\n"))
+      << next.out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
+
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
   if (!qztest::terminalAvailable()) {
