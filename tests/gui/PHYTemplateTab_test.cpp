@@ -6,6 +6,7 @@
 #include "CDialogPHYTemplateCalibration.h"
 #include "CDialogPHYTemplateTab.h"
 #include "FakeDeviceCatalog.h"
+#include "KoraTestLock.h"
 #include "PhyPageFixture.h"
 #include "StringTable.h"
 #include "SpinButtonControl.h"
@@ -20,7 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cwchar>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -300,6 +304,50 @@ TEST_F(PhyTemplatePage, AFailedStartIsReportedAndUndone) {
       EXPECT_EQ(writes, "");
     }
   }
+}
+
+// What another thread (as another program) finds of controller 0's test
+// lock when it asks without waiting.
+KoraTestLock::State lockStateElsewhere() {
+  KoraTestLock::State state = KoraTestLock::State::Failed;
+  std::thread([&] { state = KoraTestLock(KoraTestLock::nameFor(3, 0), 0).state(); }).join();
+  return state;
+}
+
+// A test mode forces the PHY from its start to its stop, so it holds the
+// controller's test lock meanwhile: a start while another program tests
+// waits a few seconds, is refused with a box that says so and changes
+// nothing; a running test mode keeps other testers off until its stop.
+TEST_F(PhyTemplatePage, TestModeHoldsTheTestLockFromStartToStop) {
+  auto page = openPage();
+  {
+    std::promise<void> taken;
+    std::promise<void> release;
+    std::thread other([&] {
+      const KoraTestLock lock(KoraTestLock::nameFor(3, 0));
+      taken.set_value();
+      release.get_future().wait();
+    });
+    taken.get_future().wait();
+    const size_t before = m_boxes.boxes().size();
+    button(*page, Page::IDC_BUTTON_10M_START)->click();
+    release.set_value();
+    other.join();
+    wchar_t busy[512];
+    std::swprintf(busy, std::size(busy), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(),
+                  page->deviceName().c_str());
+    EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / " + std::wstring(busy)});
+    EXPECT_FALSE(page->isTesting());
+    EXPECT_EQ(normalMode(), 1);
+    EXPECT_EQ(testMode(), "none");
+  }
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  ASSERT_TRUE(page->isTesting());
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Busy);
+  button(*page, Page::IDC_BUTTON_10M_STOP)->click();
+  EXPECT_FALSE(page->isTesting());
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
 }
 
 TEST_F(PhyTemplatePage, WithoutADeviceEveryActionFailsPlainly) {
