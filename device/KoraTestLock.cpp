@@ -24,8 +24,10 @@ KoraTestLock::KoraTestLock(const std::wstring& name, uint32_t waitMs, const std:
   if (m_mutex == nullptr) {
     return;
   }
+  // A free lock is taken even when the stop is already asked for: only the
+  // wait for another tester is given up.
   for (uint32_t waited = 0;;) {
-    if (stop != nullptr && *stop) {
+    if (waited > 0 && stop != nullptr && *stop) {
       m_state = State::Stopped;
       return;
     }
