@@ -292,6 +292,13 @@ void CDialogPHYTemplateTab::OnTestStarted() {
   EnableRegisterGroup(FALSE);
 }
 
+void CDialogPHYTemplateTab::StopWorkers() {
+  if (m_bTesting) {
+    StopTest();
+    OnTestStopped();
+  }
+}
+
 void CDialogPHYTemplateTab::OnTestStopped() {
   LogTestEvent(TEST_EVENT_STOP);
   EnableSpeedRadios(TRUE);

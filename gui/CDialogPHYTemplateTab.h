@@ -68,6 +68,8 @@ public:
 
   BOOL UpdateLanguage() override;
   BOOL CanExit() override;
+  // A running test mode stops, as by its Stop button: the window is going.
+  void StopWorkers() override;
   BOOL InitData() override;
 
   virtual BOOL InitLayout();

@@ -70,7 +70,12 @@ void CQZWinDialogApp::EndSession() {
     }
   }
   for (const QPointer<QDialog>& window : windows) {
-    if (window != nullptr && window->isVisible()) {
+    if (window == nullptr || !window->isVisible()) {
+      continue;
+    }
+    if (auto* mainWindow = qobject_cast<CQZWinDialogDlg*>(window)) {
+      mainWindow->EndSession();
+    } else {
       window->reject();
     }
   }
