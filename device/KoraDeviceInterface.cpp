@@ -5,6 +5,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraPatchManager.h"
+#include "KoraTestLock.h"
 #include "OstrelManager.h"
 #include "PciLocation.h"
 
@@ -112,6 +113,8 @@ KoraPatchManager* KoraDeviceInterface::getPatchManager() { return m_pKoraPatchMa
 KoraLEDManager* KoraDeviceInterface::getLEDManager() { return m_pKoraLEDManager; }
 
 OstrelManager* KoraDeviceInterface::getOstrelManager() { return m_pOstrelManager; }
+
+std::wstring KoraDeviceInterface::testLockName() const { return KoraTestLock::nameFor(m_bus, m_devfn); }
 
 int KoraDeviceInterface::parseLocation(const std::wstring& text, uint8_t* bus, uint8_t* device, uint8_t* function) {
   return parsePciLocation(text, bus, device, function);

@@ -40,6 +40,9 @@ public:
   virtual OstrelManager* getOstrelManager();
   // See parsePciLocation.
   virtual int parseLocation(const std::wstring& text, uint8_t* bus, uint8_t* device, uint8_t* function);
+  // The name of the controller's test lock (KoraTestLock), from the location
+  // the last open was given.
+  std::wstring testLockName() const;
 
 private:
   bool servesThisController(const std::wstring& location);

@@ -3,6 +3,7 @@
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraLoopbackTester.h"
+#include "KoraTestLock.h"
 #include "KoraTypes.h"
 #include "KoraUtility.h"
 #include "SpinButtonControl.h"
@@ -72,11 +73,17 @@ constexpr DialogControl kTemplate[] = {
 void debugLine(const wchar_t* test, const wchar_t* text) { debugLog({L"Netvise", L"CDialogLoopback", test}, text); }
 
 // One frame test: the driver's diagnostic state around the rounds, and the PHY
-// back to auto-negotiation afterwards.
+// back to auto-negotiation afterwards, all under the controller's test lock, so
+// that no other program's test changes the controller in the middle of it.
 uint32_t runFrameTest(KoraLoopbackTester* tester, const LoopbackTestParams& params, bool external,
-                      const wchar_t* test) {
+                      const wchar_t* test, const std::wstring& lockName, const std::atomic<bool>& stop) {
   if (tester == nullptr) {
     return CDialogLoopback::kResultNoTester;
+  }
+  const KoraTestLock lock(lockName, KoraTestLock::WAIT_MS, &stop);
+  if (!lock.held()) {
+    debugLine(test, L"Another program is testing the controller");
+    return CDialogLoopback::kResultControllerBusy;
   }
   if (tester->NotifyDriverLoopbackStatus(true) != 0) {
     debugLine(test, L"NotifyDriverLoopbackStatus true failed");
@@ -167,6 +174,7 @@ void CDialogLoopback::ShowWaitingForWorkers() {
 
 void CDialogLoopback::StopWorkers() {
   m_bStopping = true;
+  m_stopWaitingForLock = true;
   if (HasRunningWorkers() && m_pKoraLoopbackTester != nullptr) {
     m_pKoraLoopbackTester->requestStop();
   }
@@ -236,6 +244,12 @@ int32_t CDialogLoopback::CreateLoopbackTester() {
 
 void CDialogLoopback::DestroyLoopbackTester() {
   if (m_pKoraLoopbackTester != nullptr) {
+    // Leaving the diagnostic state in the middle of another program's test
+    // would spoil its frames; that test leaves it itself when it ends.
+    const KoraTestLock lock(TestLockName(), KoraTestLock::WAIT_MS);
+    if (lock.state() == KoraTestLock::State::Busy) {
+      m_pKoraLoopbackTester->leaveDriverStateAlone();
+    }
     m_pKoraLoopbackTester->release();
     delete m_pKoraLoopbackTester;
     m_pKoraLoopbackTester = nullptr;
@@ -243,6 +257,10 @@ void CDialogLoopback::DestroyLoopbackTester() {
 }
 
 KoraLoopbackTester* CDialogLoopback::GetLoopbackTester() { return m_pKoraLoopbackTester; }
+
+std::wstring CDialogLoopback::TestLockName() const {
+  return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->testLockName() : std::wstring();
+}
 
 // ---------------------------------------------------------------------------
 // Controls and their states
@@ -354,6 +372,10 @@ void CDialogLoopback::OnRemoteLoopbackDisabled(int32_t result) {
 void CDialogLoopback::ReportTestResult(uint32_t result) {
   if (result == kResultPassed) {
     showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
+  } else if (result == kResultControllerBusy) {
+    wchar_t text[512];
+    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
+    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
   } else {
     wchar_t text[256];
     std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(IDS_LOOPBACK_FAILED).c_str());
@@ -369,11 +391,13 @@ void CDialogLoopback::ReportCableTestResult(uint32_t result) { ReportTestResult(
 void CDialogLoopback::ReportPhyTestResult(uint32_t result) { ReportTestResult(result); }
 
 uint32_t CDialogLoopback::DoCableLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
-  return runFrameTest(page->GetLoopbackTester(), params, true, L"DoCableLoopbackTest");
+  return runFrameTest(page->GetLoopbackTester(), params, true, L"DoCableLoopbackTest", page->TestLockName(),
+                      page->m_stopWaitingForLock);
 }
 
 uint32_t CDialogLoopback::DoPHYLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
-  return runFrameTest(page->GetLoopbackTester(), params, false, L"DoPHYLoopbackTest");
+  return runFrameTest(page->GetLoopbackTester(), params, false, L"DoPHYLoopbackTest", page->TestLockName(),
+                      page->m_stopWaitingForLock);
 }
 
 bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {

@@ -14,6 +14,7 @@
 // its next frame, leaves the diagnostic state and puts auto-negotiation back
 // as after a failure, and reports nothing; then the page and its tester go.
 #pragma once
+#include <atomic>
 #include "CDialogBaseTab.h"
 
 #include <cstdint>
@@ -74,6 +75,8 @@ public:
   static constexpr uint32_t kResultThreadFailed = 1;
   static constexpr uint32_t kResultNoTester = 2;
   static constexpr uint32_t kResultDiagnosticRefused = 3;
+  // Another program tested the controller throughout the wait: nothing was changed.
+  static constexpr uint32_t kResultControllerBusy = 4;
 
   CDialogLoopback(QWidget* parent, uint8_t deviceIndex);
   ~CDialogLoopback() override;
@@ -132,6 +135,8 @@ private:
   int32_t ReadTestParams(QCheckBox* c10, QCheckBox* c100, QCheckBox* c1000, QLineEdit* edit,
                          LoopbackTestParams* params);
   void ReportTestResult(uint32_t result);
+  // The controller's test lock; empty without a device.
+  std::wstring TestLockName() const;
   void EnableControls(std::initializer_list<QWidget*> controls, BOOL enable);
 
   QCheckBox* m_checkCable10M = nullptr;
@@ -154,5 +159,7 @@ private:
   QLabel* m_staticWaiting = nullptr;
   // The window or the page is going: a test's result is no longer shown.
   bool m_bStopping = false;
+  // The same for a test still waiting for the controller's test lock.
+  std::atomic<bool> m_stopWaitingForLock{false};
 
 };

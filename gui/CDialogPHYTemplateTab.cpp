@@ -5,6 +5,7 @@
 #include "KoraDeviceInterface.h"
 #include "KoraDriverInterface_Win.h"
 #include "KoraRegisters.h"
+#include "KoraTestLock.h"
 #include "OstrelManager.h"
 #include "StringTable.h"
 #include "UiHelpers.h"
@@ -78,6 +79,8 @@ constexpr DialogControl kTemplate[] = {
 
 CDialogPHYTemplateTab::CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex)
     : CDialogBaseTab(parent, deviceIndex, kTemplateWidth, kTemplateHeight) {}
+
+CDialogPHYTemplateTab::~CDialogPHYTemplateTab() = default;
 
 void CDialogPHYTemplateTab::BuildControls() {
   BuildFromTemplate(kTemplate);
@@ -289,6 +292,13 @@ void CDialogPHYTemplateTab::OnTestStarted() {
   EnableRegisterGroup(FALSE);
 }
 
+void CDialogPHYTemplateTab::StopWorkers() {
+  if (m_bTesting) {
+    StopTest();
+    OnTestStopped();
+  }
+}
+
 void CDialogPHYTemplateTab::OnTestStopped() {
   LogTestEvent(TEST_EVENT_STOP);
   EnableSpeedRadios(TRUE);
@@ -407,7 +417,14 @@ int32_t CDialogPHYTemplateTab::StartTest(StartPhy startPhy) {
   if (status != 0) {
     return status;
   }
+  m_testLock = std::make_unique<KoraTestLock>(m_pKoraDeviceInterface->testLockName());
+  if (!m_testLock->held()) {
+    const bool busy = m_testLock->state() == KoraTestLock::State::Busy;
+    m_testLock.reset();
+    return busy ? kControllerBusy : RESULT_ERROR;
+  }
   if ((status = driver->setDriverNormalMode(0)) != RESULT_OK) {
+    m_testLock.reset();
     return status;
   }
   if ((status = startPhy(phy)) != RESULT_OK) {
@@ -415,6 +432,7 @@ int32_t CDialogPHYTemplateTab::StartTest(StartPhy startPhy) {
     // back to it the way Stop does, or it would stay out of normal mode with
     // no Stop to press. The start's own failure is what the user sees.
     LeaveTestMode(driver, phy);
+    m_testLock.reset();
   }
   return status;
 }
@@ -438,15 +456,26 @@ int32_t CDialogPHYTemplateTab::Before100MTestStop() { return 0; }
 int32_t CDialogPHYTemplateTab::StopTest() {
   KoraDriverInterface_Win* driver = nullptr;
   OstrelManager* phy = nullptr;
-  const int32_t status = GetTestParts(&driver, &phy);
-  return status != 0 ? status : LeaveTestMode(driver, phy);
+  int32_t status = GetTestParts(&driver, &phy);
+  if (status == 0) {
+    status = LeaveTestMode(driver, phy);
+  }
+  // Whatever the stop gave, the page is idle: another test may try now.
+  m_testLock.reset();
+  return status;
 }
 
 void CDialogPHYTemplateTab::StartClicked(int32_t status, void (CDialogPHYTemplateTab::*enableGroup)(BOOL), int stopId) {
   if (status != 0) {
     const std::wstring text = FormatTestLog(TEST_EVENT_FAILED);
     AppendLog(text);
-    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
+    if (status == kControllerBusy) {
+      wchar_t busy[512];
+      std::swprintf(busy, std::size(busy), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
+      showMessageWithCaptionId(this, IDS_ERROR, busy, MB_ICONERROR);
+    } else {
+      showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
+    }
     return;
   }
   (this->*enableGroup)(FALSE);

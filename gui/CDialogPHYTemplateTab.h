@@ -7,6 +7,7 @@
 #include "DialogLayoutResizer.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 class QLineEdit;
@@ -14,6 +15,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class OstrelManager;
 class KoraDriverInterface_Win;
+class KoraTestLock;
 
 class CDialogPHYTemplateTab : public CDialogBaseTab {
   Q_OBJECT
@@ -59,9 +61,15 @@ public:
   enum TestEvent : int { TEST_EVENT_START = 1, TEST_EVENT_STOP = 2, TEST_EVENT_FAILED = 255 };
 
   CDialogPHYTemplateTab(QWidget* parent, uint8_t deviceIndex);
+  ~CDialogPHYTemplateTab() override;
+  // A start's result when another program tested the controller throughout
+  // the wait for its test lock: nothing was changed.
+  static constexpr int32_t kControllerBusy = -4;
 
   BOOL UpdateLanguage() override;
   BOOL CanExit() override;
+  // A running test mode stops, as by its Stop button: the window is going.
+  void StopWorkers() override;
   BOOL InitData() override;
 
   virtual BOOL InitLayout();
@@ -144,4 +152,7 @@ private:
 
   DialogLayoutResizer m_resizer;
   bool m_bTesting = false;
+  // The controller's test lock, held from a test mode's start to its stop:
+  // no other program's loopback test forces the PHY meanwhile.
+  std::unique_ptr<KoraTestLock> m_testLock;
 };

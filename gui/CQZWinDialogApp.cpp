@@ -6,13 +6,20 @@
 #include "KoraDeviceCatalog.h"
 #include "PixelAlignedStyle.h"
 #include "QtTranslation.h"
+#include "CQZWinDialogDlg.h"
 #include "qz/fonts.h"
 #include "qz/platform.h"
+#include "qz/sessionend.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
 
 int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialogDeviceList&)>& before) {
   DeviceCatalog::deviceManagerCatalog().beginInitialize();
@@ -36,8 +43,42 @@ int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialog
   QFontMetrics(QApplication::font()).height();
   pictures = {};
   QApplication::setWindowIcon(BuiltinPictures::icon(QStringLiteral("icon.png")));
+  qz::onSessionEnd([] { QMetaObject::invokeMethod(qApp, &CQZWinDialogApp::EndSession, Qt::QueuedConnection); });
   CQZWinDialogApp theApp;
   return theApp.InitInstance(before);
+}
+
+void CQZWinDialogApp::EndSession() {
+  // Boxes and the smaller dialogs first (a box ends as by its close button,
+  // which answers no question with yes), then the main window, whose close
+  // stops and waits for its pages' work, then the device list.
+  std::vector<QPointer<QDialog>> boxes;
+  std::vector<QPointer<QDialog>> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (dialog == nullptr || !dialog->isVisible()) {
+      continue;
+    }
+    const bool window = qobject_cast<CQZWinDialogDlg*>(dialog) != nullptr || qobject_cast<CDialogDeviceList*>(dialog) != nullptr;
+    (window ? windows : boxes).emplace_back(dialog);
+  }
+  std::stable_partition(windows.begin(), windows.end(),
+                        [](const QPointer<QDialog>& dialog) { return qobject_cast<CQZWinDialogDlg*>(dialog) != nullptr; });
+  for (const QPointer<QDialog>& box : boxes) {
+    if (box != nullptr) {
+      box->done(QDialog::Rejected);
+    }
+  }
+  for (const QPointer<QDialog>& window : windows) {
+    if (window == nullptr || !window->isVisible()) {
+      continue;
+    }
+    if (auto* mainWindow = qobject_cast<CQZWinDialogDlg*>(window)) {
+      mainWindow->EndSession();
+    } else {
+      window->reject();
+    }
+  }
 }
 
 int CQZWinDialogApp::InitInstance(const std::function<void(CDialogDeviceList&)>& before) {

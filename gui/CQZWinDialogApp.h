@@ -15,4 +15,9 @@ public:
 
   // Runs the device list on an existing application object.
   int InitInstance(const std::function<void(CDialogDeviceList&)>& before = {});
+
+  // The session ends under the program: every window closes as its close
+  // button closes it, the top one first, so that a running test stops and
+  // the controller gets back what the test changed. On the GUI thread.
+  static void EndSession();
 };

@@ -494,6 +494,13 @@ void CQZWinDialogDlg::accept() { OnOK(); }
 
 void CQZWinDialogDlg::reject() { OnCancel(); }
 
+void CQZWinDialogDlg::EndSession() {
+  for (const auto& [name, page] : m_tabPages) {
+    page->StopWorkers();
+  }
+  OnCancel();
+}
+
 void CQZWinDialogDlg::OnOK() { CloseIfAllowed(IDOK); }
 
 void CQZWinDialogDlg::OnCancel() { CloseIfAllowed(IDCANCEL); }

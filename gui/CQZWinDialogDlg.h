@@ -103,6 +103,11 @@ public:
   static QSize minimumSizeFor(double devicePixelRatio);
   static QSize maximumSizeFor(double logicalDpiX, double logicalDpiY, double devicePixelRatio);
 
+  // The session ends under the program: what the pages run stops (a test
+  // mode too, which the close button would be refused for), then the window
+  // closes as by its close button.
+  void EndSession();
+
 protected:
   void accept() override;
   void reject() override;

@@ -198,6 +198,10 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_REASON_NO_LED_SECTION, L"The file has no [LED] section.", L"文件中没有 [LED] 节。", L"檔案中沒有 [LED] 區段。"},
     {IDS_REASON_KEY_NOT_A_NUMBER, L"%ls is not a hexadecimal number.", L"%ls 不是十六进制数。", L"%ls 不是十六進位數字。"},
     {IDS_REASON_KEY_TOO_WIDE, L"%ls is wider than 16 bits.", L"%ls 超出 16 位。", L"%ls 超出 16 位元。"},
+    // Netvise's own addition: another program (Loopwarden, another Netvise)
+    // runs a loopback test on the controller; %ls is the device's name.
+    {IDS_DEVICE_BEING_TESTED, L"Another program is testing device %ls. Try again when it has ended.",
+     L"另一个程序正在测试设备 %ls。请在其结束后重试。", L"另一個程式正在測試裝置 %ls。請在其結束後重試。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

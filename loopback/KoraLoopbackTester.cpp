@@ -92,10 +92,11 @@ int32_t KoraLoopbackTester::initialize(KoraDriverInterface* driver, const char* 
 }
 
 void KoraLoopbackTester::release() {
-  if (m_pKoraDriverInterface != nullptr) {
+  if (m_pKoraDriverInterface != nullptr && !m_leaveDriverState) {
     m_pKoraDriverInterface->cleanLoopback();
-    m_pKoraDriverInterface = nullptr;
   }
+  m_pKoraDriverInterface = nullptr;
+  m_leaveDriverState = false;
   if (m_pKoraGMacManager != nullptr) {
     m_pKoraGMacManager->release();
     delete m_pKoraGMacManager;

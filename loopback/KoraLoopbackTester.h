@@ -26,6 +26,9 @@ public:
   // selects the capture adapter (the controller's friendly name).
   virtual int32_t initialize(KoraDriverInterface* driver, const char* adapterName);
   virtual void release();
+  // Another program's test holds the controller: the driver's diagnostic
+  // state is that test's now, and release leaves it as it is.
+  void leaveDriverStateAlone() { m_leaveDriverState = true; }
   virtual int32_t externalLoopbackTest(uint32_t packets, uint32_t loops, bool verbose);
   virtual int32_t internalLoopbackTest(uint32_t packets, uint32_t loops, bool verbose);
   virtual int32_t getRemoteLoopback(bool* enabled, uint32_t* speed);
@@ -57,6 +60,7 @@ protected:
   EthernetLoopbackHelper* m_pEthernetLoopbackHelper = nullptr;
   std::string m_adapterName;
   std::atomic<bool> m_stopRequested{false};
+  bool m_leaveDriverState = false;
 
 private:
   // The configuration and frame test at one speed; the configuration's name for its failure line.

@@ -180,7 +180,7 @@ void disable_aspm(KoraDeviceWin* device) {
   }
 }
 
-void write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits) {
+bool write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits) {
   uint32_t value = 0;
   const bool ok = device != nullptr && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value) &&
                   device->ioctlWritePciCfg(PCI_CFG_ASPM, (value & ~ASPM_BITS) | savedBits) &&
@@ -188,6 +188,7 @@ void write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits) {
   if (!ok) {
     printYellowLevel2("write_back_aspm_cfg_reg failed!\n");
   }
+  return ok && (value & ASPM_BITS) == savedBits;
 }
 
 } // namespace loopwarden

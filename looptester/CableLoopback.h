@@ -18,6 +18,7 @@ int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed);
 // ASPM control bits 1:0 of PCI configuration dword 0x80.
 uint32_t get_current_aspm_cfg_reg(KoraDeviceWin* device);
 void disable_aspm(KoraDeviceWin* device);
-void write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits);
+// True when the saved bits are back in the dword.
+bool write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits);
 
 } // namespace loopwarden

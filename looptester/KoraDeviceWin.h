@@ -2,6 +2,7 @@
 // driver control code, plus the state of one loopback test.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "KoraDevice.h"
 #include "LoopwardenTypes.h"
@@ -48,6 +49,10 @@ public:
   bool ioctlDiagStart(int unused) override;
   bool ioctlDiagEnd(int unused) override;
   int dumpRegisters() override;
+
+  // The PCI location text the driver gives for its controller ("PCI bus 3,
+  // device 0, function 0"): it names the controller's test lock.
+  bool ioctlReadLocation(std::wstring& text);
 
   // The driver parameter layer (see NicParameters.cpp).
   HwParameters* diagStart(uint16_t deviceId, uint16_t mode);

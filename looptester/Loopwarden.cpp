@@ -6,12 +6,14 @@
 #include <cwchar>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CableLoopback.h"
 #include "ConsoleOutput.h"
 #include "ControllerRestart.h"
 #include "KoraDeviceWin.h"
+#include "KoraTestLock.h"
 #include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 #include "qz/crtnumbers.h"
@@ -23,6 +25,11 @@ namespace {
 
 constexpr char VERSION[] = "v1.0.0";
 constexpr int RETRIES_PER_ITERATION = 2;
+// The ASPM control bits of a controller as it is delivered (L1 entry on).
+constexpr uint32_t ASPM_AS_DELIVERED = 2;
+// Between a restore step that failed and its second try: a request that met a
+// busy driver may get through after a moment.
+constexpr DWORD RESTORE_RETRY_PAUSE_MS = 100;
 // Past the restore the program ends within milliseconds; a busy machine may
 // take longer, and then the system's ending after a closing takes over.
 constexpr std::chrono::seconds OWN_ENDING_GRACE{2};
@@ -87,6 +94,22 @@ void showUsage(const wchar_t* program) {
   setConsoleColor(COLOUR_NORMAL);
 }
 
+// An option Loopwarden does not know (--help, /?) asks for the usage text;
+// any other refused word is named in red.
+void refuseCommandLine(const wchar_t* program, const wchar_t* unknownMode, const wchar_t* count) {
+  if (unknownMode != nullptr && (unknownMode[0] == L'-' || unknownMode[0] == L'/')) {
+    showUsage(program);
+    return;
+  }
+  setConsoleColor(COLOUR_RED);
+  if (unknownMode != nullptr) {
+    qz::printConsole(L"Error, mode %ls is not one of 1000, 100, 10, auto, test!\n", unknownMode);
+  } else {
+    qz::printConsole(L"Error, the number of tests must be 1 or more, not %ls!\n", count);
+  }
+  setConsoleColor(COLOUR_NORMAL);
+}
+
 // A line, or the end of input.
 void waitForEnter() {
   std::fflush(stdout);
@@ -102,11 +125,33 @@ void startDiagnosticState(KoraDeviceWin* device) {
   }
 }
 
-void endDiagnosticState(KoraDeviceWin* device) {
+bool endDiagnosticState(KoraDeviceWin* device) {
   if (device == nullptr || !device->ioctlDiagEnd(0)) {
     printYellowLevel2("ioctlDiagEnd failed!\n");
+    return false;
   }
+  return true;
 }
+
+// What a restore could not give back: the steps still to do.
+struct Leftovers {
+  bool aspmOff = false;
+  bool externalLoopback = false;
+  bool diagnosticState = false;
+
+  bool any() const { return aspmOff || externalLoopback || diagnosticState; }
+
+  std::string text() const {
+    std::string listed;
+    for (const auto& [left, name] : {std::pair{externalLoopback, "external loopback on"},
+                                     std::pair{aspmOff, "ASPM off"}, std::pair{diagnosticState, "diagnostic state on"}}) {
+      if (left) {
+        listed += listed.empty() ? name : std::string(", ") + name;
+      }
+    }
+    return listed;
+  }
+};
 
 // Ctrl+C, Ctrl+Break and the console's going away (closed, logoff, shutdown)
 // end the run as a final failure would, so that the controller gets back what
@@ -131,18 +176,45 @@ BOOL WINAPI consoleInterrupt(DWORD event) {
   }
 }
 
+// The controller's test lock: named by the location the driver gives, or,
+// when it gives none, by the link, which still keeps a second Loopwarden off.
+std::wstring testLockName(KoraDeviceWin* device, std::wstring& location) {
+  if (device->ioctlReadLocation(location)) {
+    if (std::wstring name = KoraTestLock::nameForLocation(location); !name.empty()) {
+      return name;
+    }
+  }
+  location = L"\\\\.\\KoraGmac0";
+  return L"Global\\Kelvarine-QZ6295-loopback-test-KoraGmac0";
+}
+
+// The ASPM bits to give back. After a test that ended without its restore
+// (killed), ASPM off may be that test's leftover rather than the setting the
+// controller had: then the controller gets the setting it is delivered with.
+uint32_t aspmToRestore(KoraDeviceWin* device, bool lastTestUnfinished) {
+  const uint32_t current = get_current_aspm_cfg_reg(device);
+  if (!lastTestUnfinished || current != 0) {
+    return current;
+  }
+  printLevel2("The last test of this device ended without its restore, ASPM goes back to %u.\n", ASPM_AS_DELIVERED);
+  return ASPM_AS_DELIVERED;
+}
+
 class Run {
 public:
-  Run(KoraDeviceWin* device, Mode mode, std::wstring modeText, int number)
-      : m_device(device), m_mode(mode), m_modeText(std::move(modeText)), m_number(number) {}
+  Run(KoraDeviceWin* device, Mode mode, std::wstring modeText, int number, bool lastTestUnfinished)
+      : m_device(device), m_mode(mode), m_modeText(std::move(modeText)), m_number(number),
+        m_lastTestUnfinished(lastTestUnfinished) {}
 
   int execute() {
-    const uint32_t savedAspm = get_current_aspm_cfg_reg(m_device);
+    const uint32_t savedAspm = aspmToRestore(m_device, m_lastTestUnfinished);
     disable_aspm(m_device);
     startDiagnosticState(m_device);
     g_testAdapter = nullptr;
-    const int exitCode = runIterations();
-    restore(savedAspm);
+    int exitCode = runIterations();
+    if (!restore(savedAspm)) {
+      exitCode = EXIT_TEST_FAILED;
+    }
     g_restored = true;
     g_restored.notify_all();
     setConsoleColor(COLOUR_NORMAL);
@@ -235,26 +307,40 @@ private:
   }
 
   // ASPM and the diagnostic state go back on every way out; the PHY cleanup
-  // and its report follow the cable sub-tests only.
-  void restore(uint32_t savedAspm) {
-    if (!m_lastPhySetup) {
-      write_back_aspm_cfg_reg(m_device, savedAspm);
-      endDiagnosticState(m_device);
-      return;
-    }
-    if (g_verbose == 2 && m_lastPreparationFailed) {
+  // and its report follow the cable sub-tests only. A step that fails is
+  // tried once more; what is still left then is said at every level, since
+  // the port may be unusable, and the run cannot count as passed. True when
+  // the controller got back everything.
+  bool restore(uint32_t savedAspm) {
+    if (m_lastPhySetup && g_verbose == 2 && m_lastPreparationFailed) {
       std::fflush(stdout);
       // Ctrl+C, Break or a closing ends the look at the failure: the restore
       // must not wait for a key that may never come.
       qz::waitForInputCharacter(g_interrupted);
     }
-    write_back_aspm_cfg_reg(m_device, savedAspm);
-    const bool cleaned = cleanupCableLoopback(m_device);
-    endDiagnosticState(m_device);
-    if (g_verbose != 0) {
-      printYellow(cleaned ? "7.Cleanup Ephy config for loopback test, done.\n"
-                          : "7.Failed to cleanup Ephy config for loopback test.\n");
+    Leftovers left = restoreSteps(savedAspm, {true, m_lastPhySetup, true});
+    if (left.any()) {
+      Sleep(RESTORE_RETRY_PAUSE_MS);
+      left = restoreSteps(savedAspm, left);
     }
+    if (m_lastPhySetup && g_verbose != 0) {
+      printYellow(!left.externalLoopback ? "7.Cleanup Ephy config for loopback test, done.\n"
+                                         : "7.Failed to cleanup Ephy config for loopback test.\n");
+    }
+    if (left.any()) {
+      printRed("Error, failed to restore the controller, it is left with %s!\n", left.text().c_str());
+    }
+    return !left.any();
+  }
+
+  // The steps asked for, in the order the run undoes its changes; what failed.
+  Leftovers restoreSteps(uint32_t savedAspm, const Leftovers& steps) {
+    Leftovers left;
+    // With no ASPM saved, ASPM off is what the controller had.
+    left.aspmOff = steps.aspmOff && !write_back_aspm_cfg_reg(m_device, savedAspm) && savedAspm != 0;
+    left.externalLoopback = steps.externalLoopback && !cleanupCableLoopback(m_device);
+    left.diagnosticState = steps.diagnosticState && !endDiagnosticState(m_device);
+    return left;
   }
 
   KoraDeviceWin* m_device;
@@ -265,6 +351,7 @@ private:
   int m_hasRetryCount = 0;
   bool m_lastPhySetup = false;
   bool m_lastPreparationFailed = false;
+  bool m_lastTestUnfinished;
 };
 
 } // namespace
@@ -296,13 +383,33 @@ int wmain(int argc, wchar_t* argv[]) {
     g_verbose = qz::crtWtol(argv[3]);
     printLine("Verbose mode, %d\n", g_verbose);
   }
-  // Nothing is changed on the controller for a run that cannot start.
+  // Nothing is changed on the controller for a run that cannot start, and
+  // the user is told which argument stopped it.
   const Mode mode = parseMode(argv[1]);
   if (mode == Mode::Unknown || number <= 0) {
+    refuseCommandLine(program, mode == Mode::Unknown ? argv[1] : nullptr, argv[2]);
     delete device;
     return EXIT_NO_NIC;
   }
   SetConsoleCtrlHandler(consoleInterrupt, TRUE);
-  Run run(device, mode, argv[1], number);
+  // One test per controller at a time, whichever program runs it: a second
+  // one waits a moment for the first, then leaves the controller alone.
+  std::wstring location;
+  const KoraTestLock testLock(testLockName(device, location), KoraTestLock::WAIT_MS, &g_interrupted);
+  if (!testLock.held()) {
+    if (testLock.state() == KoraTestLock::State::Busy) {
+      setConsoleColor(COLOUR_RED);
+      qz::printConsole(L"Error, another program is testing device %ls, try again when it has ended!\n",
+                       location.c_str());
+      setConsoleColor(COLOUR_NORMAL);
+    } else if (testLock.state() == KoraTestLock::State::Failed) {
+      printRed("Error, cannot take the test lock of the device, error=%lu!\n", static_cast<unsigned long>(GetLastError()));
+    }
+    g_restored = true;
+    g_restored.notify_all();
+    delete device;
+    return testLock.state() == KoraTestLock::State::Stopped ? EXIT_TEST_FAILED : EXIT_OPEN_FAILED;
+  }
+  Run run(device, mode, argv[1], number, testLock.abandoned());
   return run.execute();
 }

@@ -231,11 +231,19 @@ bool KoraDeviceWin::configPhyLoopback(uint8_t linkCode) {
   if (!ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_LOOPBACK_1000)) {
     printYellow("Config phy loopbakc failed !\n");
   }
+  // An interrupt ends either wait at its next poll, so that the restore comes
+  // within the time a closing console leaves; the run is ending, not failing here.
   for (int i = 0; i < 15; ++i) {
+    if (g_interrupted) {
+      return false;
+    }
     Sleep(100);
   }
   uint32_t status = 0;
   for (int i = 0; i < 100; ++i) {
+    if (g_interrupted) {
+      return false;
+    }
     Sleep(50);
     if (ioctlReadPhyReg(PHY_REG_STATUS, &status) && (status & PHY_STATUS_LINK) != 0) {
       Sleep(10);

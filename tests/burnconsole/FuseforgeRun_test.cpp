@@ -177,6 +177,28 @@ TEST_F(FuseforgeRun, HelpForNoCommandHelpOptionsAndUnknownLines) {
   }
 }
 
+// A reader that has gone before Fuseforge writes (a pager quit, a log
+// collector gone): the writes fail, the command still runs to its end (a
+// burn is burned and verified) and the status is the command's. Before, the
+// first write killed the program (SIGPIPE, status 141).
+TEST_F(FuseforgeRun, OutputIntoAClosedPipeEndsNothing) {
+  qzsim("init");
+  const struct {
+    const char* args;
+    int status;
+  } commands[] = {{"-listdev", 0}, {"-efuse", 0}, {"-mac 0A:3E:51:7C:D2:94", 0}, {"-mac 0A:3E:51:7C:D2:9G", 255}};
+  for (const auto& command : commands) {
+    std::string out;
+    // SIGPIPE as a shell gives it, not as this test program has it.
+    const int status = qztest::runCommand("env --default-signal=PIPE bash -c '{ sleep 0.2; exec " +
+                                              program().string() + " " + command.args +
+                                              " </dev/null; } | true; exit ${PIPESTATUS[0]}'",
+                                          out, true);
+    EXPECT_EQ(command.status, status) << command.args << ": " << out;
+  }
+  EXPECT_NE(qzsim("show 0").find("0A:3E:51:7C:D2:94"), std::string::npos);
+}
+
 TEST_F(FuseforgeRun, ListsBoundAndUnboundControllers) {
   qzsim("init --controllers 2");
   qzsim("set 1 link-index none");

@@ -7,6 +7,7 @@
 #include "FakeDeviceCatalog.h"
 #include "GuiTestSupport.h"
 #include "KoraLoopbackTester.h"
+#include "KoraTestLock.h"
 #include "KoraTypes.h"
 #include "LoopbackResult.h"
 #include "RecordingMessageBoxService.h"
@@ -35,6 +36,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cwchar>
 #include <iostream>
 #include <cstdlib>
 #include <filesystem>
@@ -721,6 +724,88 @@ TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) 
   EXPECT_FALSE(controller().driver.diagnostic);
   open();
   EXPECT_TRUE(controller().driver.diagnostic);
+  m_page.reset();
+  EXPECT_FALSE(controller().driver.diagnostic);
+}
+
+// The test lock of controller 0 held on a thread of its own, as another
+// program's test holds it (the lock is recursive for its own thread).
+class OtherTester {
+public:
+  OtherTester()
+      : m_thread([this] {
+          const KoraTestLock lock(KoraTestLock::nameFor(3, 0));
+          {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_held = lock.held() ? 1 : -1;
+          }
+          m_changed.notify_all();
+          std::unique_lock<std::mutex> guard(m_mutex);
+          m_changed.wait(guard, [this] { return m_done; });
+        }) {
+    std::unique_lock<std::mutex> guard(m_mutex);
+    m_changed.wait(guard, [this] { return m_held != 0; });
+  }
+  ~OtherTester() {
+    {
+      std::lock_guard<std::mutex> guard(m_mutex);
+      m_done = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  bool held() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_held == 1;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_held = 0;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+// Another program (Loopwarden, another Netvise) testing the controller holds
+// its test lock: a test started here waits a few seconds, then says so in
+// the user's language and changes nothing. Before, it ran beside the other
+// and ended that test's diagnostic state in the middle of its frames.
+TEST_F(LoopbackPageOnController, TestWhileAnotherProgramTestsIsRefusedAndChangesNothing) {
+  ThreadLanguageGuard guard;
+  open();
+  OtherTester other;
+  ASSERT_TRUE(other.held());
+  for (const LANGID language :
+       {StringTable::kEnglish, StringTable::kChineseSimplified, StringTable::kChineseTraditional}) {
+    SetThreadUILanguage(language);
+    sim("set 0 phy-log clear");
+    tick({Page::IDC_CHECK_CABLE_1000M});
+    const auto started = std::chrono::steady_clock::now();
+    runTest(Page::IDC_BUTTON_CABLE_START);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    wchar_t text[512];
+    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED, language).c_str(),
+                  page->deviceName().c_str());
+    EXPECT_EQ(boxes(), std::vector<Box>{Box(StringTable::load(IDS_ERROR, language), text, MB_ICONERROR)});
+    EXPECT_NE(std::wstring(text).find(page->deviceName()), std::wstring::npos);
+    EXPECT_TRUE(controller().phy.writeLog().writes().empty());
+    EXPECT_TRUE(controller().driver.diagnostic);
+    EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START));
+  }
+}
+
+// A page that goes while another program tests leaves the driver's
+// diagnostic state to that test, which ends it itself.
+TEST_F(LoopbackPageOnController, PageGoingWhileAnotherProgramTestsLeavesTheDiagnosticState) {
+  open();
+  {
+    OtherTester other;
+    ASSERT_TRUE(other.held());
+    m_page.reset();
+    EXPECT_TRUE(controller().driver.diagnostic);
+  }
+  open();
   m_page.reset();
   EXPECT_FALSE(controller().driver.diagnostic);
 }

@@ -5,7 +5,9 @@
 // editors, and Advance re-reading what the calibration dialog left.
 #include "CDialogPHYTemplateCalibration.h"
 #include "CDialogPHYTemplateTab.h"
+#include "CQZWinDialogApp.h"
 #include "FakeDeviceCatalog.h"
+#include "KoraTestLock.h"
 #include "PhyPageFixture.h"
 #include "StringTable.h"
 #include "SpinButtonControl.h"
@@ -20,7 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cwchar>
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -72,6 +77,14 @@ const SpeedControls k100M{Page::IDC_RADIO_SPEED_100M, Page::IDC_BUTTON_100M_STAR
 const SpeedControls k1000M{Page::IDC_RADIO_SPEED_1000M, Page::IDC_BUTTON_1000M_START, Page::IDC_BUTTON_1000M_STOP,
                            {1076, 1077, 1079, 1080}};
 const SpeedControls* const kSpeeds[] = {&k10M, &k100M, &k1000M};
+
+// What another thread (as another program) finds of controller 0's test
+// lock when it asks without waiting.
+KoraTestLock::State lockStateElsewhere() {
+  KoraTestLock::State state = KoraTestLock::State::Failed;
+  std::thread([&] { state = KoraTestLock(KoraTestLock::nameFor(3, 0), 0).state(); }).join();
+  return state;
+}
 
 TEST_F(PhyTemplatePage, OpensIdleWithTheFirstChoicesAndTheRegistersRead) {
   setExt(0x51, 0xFB95);
@@ -206,6 +219,26 @@ TEST_F(PhyTemplatePage, WhileTestingTheWindowMayNotCloseAndAdvanceStillOpensTheD
   EXPECT_TRUE(page->CanExit());
 }
 
+// The session ends (logout, shutdown, a terminate) while a test mode runs:
+// the test mode stops as by its Stop button and the window closes, where the
+// close button is refused; the driver is back in normal mode, the PHY out of
+// its test mode and the controller's test lock free.
+TEST_F(PhyTemplatePage, SessionEndStopsTheTestModeAndClosesTheWindow) {
+  TestMainWindow window(0, FALSE, writeConfig(m_root.path(), "[TAB]\ntab1=PHY Template\n"), false);
+  window.OnInitDialog();
+  window.show();
+  Page* page = window.findChild<Page*>();
+  ASSERT_NE(page, nullptr);
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  ASSERT_TRUE(page->isTesting());
+  CQZWinDialogApp::EndSession();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(m_boxes.boxes().empty()) << m_boxes.boxTexts().size();
+  EXPECT_EQ(normalMode(), 1);
+  EXPECT_EQ(testMode(), "none");
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
+}
+
 // In the main window: while a test started on the page runs, closing the
 // window is refused with the warning; after Stop it closes.
 TEST_F(PhyTemplatePage, TheMainWindowStaysOpenWhileATestRuns) {
@@ -300,6 +333,42 @@ TEST_F(PhyTemplatePage, AFailedStartIsReportedAndUndone) {
       EXPECT_EQ(writes, "");
     }
   }
+}
+
+// A test mode forces the PHY from its start to its stop, so it holds the
+// controller's test lock meanwhile: a start while another program tests
+// waits a few seconds, is refused with a box that says so and changes
+// nothing; a running test mode keeps other testers off until its stop.
+TEST_F(PhyTemplatePage, TestModeHoldsTheTestLockFromStartToStop) {
+  auto page = openPage();
+  {
+    std::promise<void> taken;
+    std::promise<void> release;
+    std::thread other([&] {
+      const KoraTestLock lock(KoraTestLock::nameFor(3, 0));
+      taken.set_value();
+      release.get_future().wait();
+    });
+    taken.get_future().wait();
+    const size_t before = m_boxes.boxes().size();
+    button(*page, Page::IDC_BUTTON_10M_START)->click();
+    release.set_value();
+    other.join();
+    wchar_t busy[512];
+    std::swprintf(busy, std::size(busy), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(),
+                  page->deviceName().c_str());
+    EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / " + std::wstring(busy)});
+    EXPECT_FALSE(page->isTesting());
+    EXPECT_EQ(normalMode(), 1);
+    EXPECT_EQ(testMode(), "none");
+  }
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  ASSERT_TRUE(page->isTesting());
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Busy);
+  button(*page, Page::IDC_BUTTON_10M_STOP)->click();
+  EXPECT_FALSE(page->isTesting());
+  EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
 }
 
 TEST_F(PhyTemplatePage, WithoutADeviceEveryActionFailsPlainly) {

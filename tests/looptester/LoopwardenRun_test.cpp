@@ -80,18 +80,67 @@ TEST_F(LoopwardenStartTest, NoDriverLinkEndsWithTwoAfterEnterOrEndOfInput) {
   }
 }
 
-// A run that cannot start changes nothing on the controller and says nothing
-// more than the banner.
-TEST_F(LoopwardenStartTest, UnknownModeOrNoRunsEndWithOneBeforeAnyChange) {
+struct RefusalCase {
+  const char* name;
+  const char* arguments;
+  const char* said;  // after the banner; empty: the usage text
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.arguments; }
+
+class LoopwardenRefusalTest : public LoopwardenStartTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A run that cannot start changes nothing on the controller, ends with 1 and
+// names the argument that stopped it: before, only the banner was printed.
+TEST_P(LoopwardenRefusalTest, NamesTheRefusedArgumentAndChangesNothing) {
+  const RefusalCase& c = GetParam();
   qzsim("set 0 cfg.0x80 0x3");
-  for (const char* arguments : {"Auto", "fast 3", "10 0", "1000 -2", "phy x", "100 -4294967297"}) {
-    const lwtest::RunResult result = run(arguments);
-    EXPECT_EQ(1, result.status) << arguments;
-    EXPECT_EQ(BANNER, result.out) << arguments;
+  const lwtest::RunResult result = run(c.arguments);
+  EXPECT_EQ(1, result.status);
+  std::string said = c.said;
+  if (said.empty()) {
+    const std::string program = lwtest::binary("loopwarden");
+    said = program + " [-h]\t\t\t\t- Display this list.\n" + program +
+           " <auto|1000|100|10> [number]\t- Loopback for 1000M/100M/10M or automatically test all speeds.\n";
   }
+  EXPECT_EQ(std::string(BANNER) + said, result.out);
   const std::string show = qzsim("show 0");
   EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000003")) << show;
   EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+  EXPECT_NE(std::string::npos, show.find("PHY writes (oldest first): none")) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, LoopwardenRefusalTest,
+    ::testing::Values(
+        RefusalCase{"unknown_word", "foo", "Error, mode foo is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"unknown_speed", "1001", "Error, mode 1001 is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"capital_letters", "AUTO", "Error, mode AUTO is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"capital_with_count", "Auto 3", "Error, mode Auto is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"wide_text", "\xE6\xB5\x8B\xE8\xAF\x95",
+                    "Error, mode \xE6\xB5\x8B\xE8\xAF\x95 is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"long_option", "--help", ""}, RefusalCase{"option_with_count", "-h 3", ""},
+        RefusalCase{"slash_option", "'/?'", ""},
+        RefusalCase{"zero_count", "1000 0", "Error, the number of tests must be 1 or more, not 0!\n"},
+        RefusalCase{"negative_count", "1000 -5", "Error, the number of tests must be 1 or more, not -5!\n"},
+        RefusalCase{"no_number", "1000 abc", "Error, the number of tests must be 1 or more, not abc!\n"},
+        RefusalCase{"count_below_32_bits", "100 -4294967297",
+                    "Error, the number of tests must be 1 or more, not -4294967297!\n"},
+        RefusalCase{"bad_count_of_phy", "phy x", "Error, the number of tests must be 1 or more, not x!\n"},
+        RefusalCase{"mode_named_first", "fast 0", "Error, mode fast is not one of 1000, 100, 10, auto, test!\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The refusal is red on a terminal, as every failure of the program.
+TEST_F(LoopwardenStartTest, RefusalIsRedOnATerminal) {
+  if (!qztest::terminalAvailable()) {
+    GTEST_SKIP() << "SKIPPED: no pseudo-terminal on this machine";
+  }
+  const std::string command = prefix() + lwtest::binary("loopwarden") + " fast </dev/null";
+  const std::string terminal = qztest::childOutput(qztest::Sink::Terminal, STDOUT_FILENO, [&] {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  });
+  EXPECT_NE(std::string::npos, terminal.find("\x1b[0;91mError, mode fast is not one of")) << terminal;
 }
 
 struct CountCase {
@@ -508,6 +557,209 @@ INSTANTIATE_TEST_SUITE_P(Waits, LoopwardenWaitInterruptTest,
                                            WaitCase{"key_ctrl_break", SIGTERM, true},
                                            WaitCase{"key_close", SIGHUP, true}),
                          [](const ::testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+// --- what real use brings -------------------------------------------------
+
+// A reader that goes away early (head, a pager quit, a log collector gone):
+// the writes fail, the run goes on to its end and its restore, and the exit
+// status is the run's. Before, the first write after the reader's end killed
+// the program (SIGPIPE) with the controller in the test's state.
+TEST_F(LoopwardenWireTest, ClosedOutputEndsNothingBeforeTheRestore) {
+  std::string out;
+  // The test program's own settings do not reach the run: SIGPIPE as a shell gives it.
+  const int status = qztest::runCommand("env --default-signal=PIPE bash -c '" + prefix() + lwtest::binary("loopwarden") +
+                                            " 1000 3 1 </dev/null | head -2 >/dev/null; exit ${PIPESTATUS[0]}'",
+                                        out, true);
+  EXPECT_EQ(0, status) << out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
+
+struct RestoreFaultCase {
+  const char* name;
+  std::vector<std::string> faults;
+  int status;
+  const char* left;  // what the failure line names; empty: everything restored
+};
+
+void PrintTo(const RestoreFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenRestoreFaultTest : public LoopwardenWireTest, public ::testing::WithParamInterface<RestoreFaultCase> {};
+
+// A run of "1000 1 0" makes 6 PHY writes before its cleanup, whose writes
+// are 7 to 11 (12 to 16 on its second try); one ASPM write before the
+// write-back (2, then 3); one diagnostic state end (1, then 2). A step that
+// fails once is tried again and the run stands; one that fails twice is named
+// at verbose level 0 and fails the run, whose pass line stays. Before, a
+// failed PHY cleanup left the external loopback on under a "Pass" and exit 0.
+TEST_P(LoopwardenRestoreFaultTest, FailedStepIsRetriedThenNamed) {
+  const RestoreFaultCase& c = GetParam();
+  for (const std::string& fault : c.faults) {
+    qzsim("fault 0 " + fault);
+  }
+  const lwtest::RunResult result = run("1000 1 0");
+  EXPECT_EQ(c.status, result.status) << result.out;
+  std::string expected = std::string(BANNER) + "Verbose mode, 0\nPass 1000M bps!\n";
+  if (*c.left != '\0') {
+    expected += std::string("Error, failed to restore the controller, it is left with ") + c.left + "!\n";
+  }
+  EXPECT_EQ(expected, result.out);
+  const std::string show = qzsim("show 0");
+  const std::string left = c.left;
+  EXPECT_EQ(left.find("external loopback on") == std::string::npos, show.find(" 0x000A=0x3A08") != std::string::npos)
+      << show;
+  EXPECT_EQ(left.find("ASPM off") == std::string::npos, show.find("0x0080 = 0x00000002") != std::string::npos) << show;
+  EXPECT_EQ(left.find("diagnostic state on") == std::string::npos,
+            show.find("Diagnostic:      off") != std::string::npos)
+      << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoopwardenRestoreFaultTest,
+    ::testing::Values(
+        RestoreFaultCase{"phy_write_once", {"WRITE_PHY_REG --nth 9"}, 0, ""},
+        RestoreFaultCase{"phy_write_twice",
+                         {"WRITE_PHY_REG --nth 9", "WRITE_PHY_REG --nth 12"},
+                         STATUS_TEST_FAILED,
+                         "external loopback on"},
+        RestoreFaultCase{"aspm_write_once", {"WRITE_CFG_REG --nth 2"}, 0, ""},
+        RestoreFaultCase{"aspm_write_twice", {"WRITE_CFG_REG --nth 2", "WRITE_CFG_REG --nth 3"}, STATUS_TEST_FAILED,
+                         "ASPM off"},
+        RestoreFaultCase{"diagnostic_end_twice", {"DIAG_END --nth 1", "DIAG_END --nth 2"}, STATUS_TEST_FAILED,
+                         "diagnostic state on"},
+        RestoreFaultCase{"everything_twice",
+                         {"WRITE_PHY_REG --nth 9", "WRITE_PHY_REG --nth 12", "WRITE_CFG_REG --nth 2",
+                          "WRITE_CFG_REG --nth 3", "DIAG_END --nth 1", "DIAG_END --nth 2"},
+                         STATUS_TEST_FAILED,
+                         "external loopback on, ASPM off, diagnostic state on"}),
+    [](const ::testing::TestParamInfo<RestoreFaultCase>& info) { return info.param.name; });
+
+// At level 1 the cleanup's own line follows its second try.
+TEST_F(LoopwardenWireTest, CleanupLineSaysWhatTheSecondTryGave) {
+  qzsim("fault 0 WRITE_PHY_REG --nth 9");
+  qzsim("fault 0 WRITE_PHY_REG --nth 12");
+  const lwtest::RunResult result = run("1000 1 1");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status);
+  std::string missing;
+  EXPECT_TRUE(inOrder(result.out,
+                      {"Pass 1000M bps!\n", "7.Failed to cleanup Ephy config for loopback test.\n",
+                       "Error, failed to restore the controller, it is left with external loopback on!\n"},
+                      missing))
+      << "missing: " << missing << "\n" << result.out;
+}
+
+class LoopwardenPhyWaitInterruptTest : public LoopwardenInterruptibleTest,
+                                       public ::testing::WithParamInterface<InterruptCase> {};
+
+// The PHY loopback mode waits 1.5 s for its internal loopback and then up to
+// 5 s for a link, here one that is never read: Ctrl+C, Ctrl+Break and a
+// closing end either wait at its next poll, and the run ends through the
+// restore, the PHY out of its loopback. Before, Ctrl+C waited them out and a
+// closing was ended by its allowance before the restore.
+TEST_P(LoopwardenPhyWaitInterruptTest, EndsTheWaitAndRestores) {
+  qzsim("fault 0 READ_PHY_REG --address 1");
+  const std::string wire = "QZ6295_CAPTURE_TIMEOUT_FLOOR_MS=250 ip netns exec " + netns() + " ";
+  // Once in the first wait, once in the second (it starts 1.5 s after the
+  // diagnostic state); before, both waits ran to their ends: 5 s and more.
+  for (const int afterMs : {300, 2000}) {
+    const Ending ending = interrupt(wire, "phy 1 1", GetParam().signal, {"", afterMs}, false, std::chrono::seconds(30));
+    ASSERT_TRUE(WIFEXITED(ending.status)) << ending.out;
+    EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(ending.status)) << ending.out;
+    EXPECT_LT(ending.afterSignal, std::chrono::seconds(3)) << "ended " << ending.afterSignal.count() << " ms after";
+    EXPECT_NE(std::string::npos, ending.out.find("Failed 1000M bps!\n")) << ending.out;
+    const std::string show = qzsim("show 0");
+    expectRestored(show);
+    EXPECT_NE(std::string::npos, show.find("MII: 00=1140")) << show;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenPhyWaitInterruptTest,
+                         ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM},
+                                           InterruptCase{"close", SIGHUP}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+// One loopback test per controller, across programs. A second Loopwarden
+// started while a first one tests waits for it a few seconds, then is
+// refused and changes nothing; the first ends its run undisturbed and gives
+// back the ASPM setting the controller had. Before, both ran: the second
+// saved the first's ASPM off and wrote it back at its end.
+class LoopwardenTestLockTest : public LoopwardenWireTest {
+protected:
+  // Starts loopwarden in the background; its process id.
+  pid_t start(const std::string& arguments, const std::string& output) {
+    std::string pid;
+    qztest::runCommand("exec env " + prefix() + lwtest::binary("loopwarden") + " " + arguments + " >" + output +
+                           " 2>&1 </dev/null & echo $!",
+                       pid);
+    return static_cast<pid_t>(std::atoi(pid.c_str()));
+  }
+  static void waitForDiagnosticState() {
+    for (int i = 0; i < 600 && qzsim("show 0").find("Diagnostic:      on") == std::string::npos; ++i) {
+      ::usleep(50 * 1000);
+    }
+  }
+  // Waits for the end of a process that is not this one's child.
+  static bool waitForEnd(pid_t pid) {
+    for (int i = 0; i < 600; ++i) {
+      if (::kill(pid, 0) != 0) {
+        return true;
+      }
+      ::usleep(50 * 1000);
+    }
+    return false;
+  }
+  std::string path(const char* name) { return (root.path() / name).string(); }
+};
+
+TEST_F(LoopwardenTestLockTest, SecondTesterIsRefusedAndTheFirstRestores) {
+  qzsim("set 0 cfg.0x80 0x143");
+  const pid_t first = start("1000 100000 0", path("first.txt"));
+  ASSERT_GT(first, 0);
+  waitForDiagnosticState();
+  const auto started = std::chrono::steady_clock::now();
+  const lwtest::RunResult second = run("1000 1 0");
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(2, second.status) << second.out;
+  EXPECT_EQ(std::string(BANNER) +
+                "Verbose mode, 0\n"
+                "Error, another program is testing device PCI bus 3, device 0, function 0, try again when it has "
+                "ended!\n",
+            second.out);
+  EXPECT_GE(waited, std::chrono::seconds(3));
+  // The second run left the first's state alone.
+  std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      on")) << show;
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000140")) << show;
+  ::kill(first, SIGINT);
+  ASSERT_TRUE(waitForEnd(first));
+  show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000143")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+  // With the first gone the controller is free again.
+  EXPECT_EQ(0, run("1000 1 0").status);
+}
+
+// A tester killed outright (SIGKILL, a crash) cannot restore, and leaves
+// ASPM off. The next test must not take that for the controller's setting:
+// it gives back the setting the controller is delivered with (L1, bits
+// 1:0 = 2), where before it wrote ASPM off back for good.
+TEST_F(LoopwardenTestLockTest, AfterAKilledTesterTheDeliveredAspmComesBack) {
+  const pid_t first = start("1000 100000 0", path("first.txt"));
+  ASSERT_GT(first, 0);
+  waitForDiagnosticState();
+  ::kill(first, SIGKILL);
+  ASSERT_TRUE(waitForEnd(first));
+  EXPECT_NE(std::string::npos, qzsim("show 0").find("0x0080 = 0x00000000"));
+  const lwtest::RunResult next = run("1000 1 2");
+  EXPECT_EQ(0, next.status) << next.out;
+  EXPECT_NE(std::string::npos,
+            next.out.find("The last test of this device ended without its restore, ASPM goes back to 2.\n"))
+      << next.out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
 
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
