@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileDescriptor.h"
+
 namespace {
 
 constexpr const char* kSectionName = ".qzversion";
@@ -47,31 +49,27 @@ std::optional<std::vector<uint8_t>> readVersionSection(LPCWSTR fileName) {
     return std::nullopt;
   }
   const std::string path = qz::posixPath(fileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const qz::posix::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) {
     qz::failFromErrno(errno, path);
     return std::nullopt;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
 
   Elf64_Ehdr header{};
-  if (!readAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+  if (!readAt(fd.get(), 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
       header.e_shstrndx >= header.e_shnum) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
   std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!readAt(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
+  if (!readAt(fd.get(), header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
   const Elf64_Shdr& names = sections[header.e_shstrndx];
   std::vector<char> nameTable(names.sh_size + 1, '\0');
-  if (names.sh_size > (1u << 24) || !readAt(fd, names.sh_offset, nameTable.data(), names.sh_size)) {
+  if (names.sh_size > (1u << 24) || !readAt(fd.get(), names.sh_offset, nameTable.data(), names.sh_size)) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
@@ -79,7 +77,7 @@ std::optional<std::vector<uint8_t>> readVersionSection(LPCWSTR fileName) {
     if (section.sh_name < names.sh_size && std::strcmp(&nameTable[section.sh_name], kSectionName) == 0 &&
         section.sh_type == SHT_PROGBITS && section.sh_size <= 0xFFFF * 4) {
       std::vector<uint8_t> bytes(section.sh_size);
-      if (!readAt(fd, section.sh_offset, bytes.data(), bytes.size())) {
+      if (!readAt(fd.get(), section.sh_offset, bytes.data(), bytes.size())) {
         SetLastError(ERROR_BAD_FORMAT);
         return std::nullopt;
       }
