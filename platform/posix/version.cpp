@@ -1,6 +1,7 @@
 #include "qz/win32.h"
 #include "qz/posix/pathconv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "WideText.h"
 
 namespace {
 
@@ -164,23 +166,17 @@ bool convertTree(const uint8_t* block, const Node& node, wchar_t* wide, int dept
     return false;
   }
   if (node.type == 1 && node.valueBytes > 0) {
-    size_t out = node.value / 2;
-    const size_t units = node.valueBytes / 2;
-    for (size_t i = 0; i < units; ++i) {
-      uint32_t c = read16(block + node.value + 2 * i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-        const uint32_t low = read16(block + node.value + 2 * (i + 1));
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
-      }
-      wide[out++] = static_cast<wchar_t>(c);
-      if (c == 0) {
+    std::u16string units;
+    for (size_t i = 0; i < node.valueBytes / 2; ++i) {
+      const uint16_t unit = read16(block + node.value + 2 * i);
+      if (unit == 0) {
         break;
       }
+      units += static_cast<char16_t>(unit);
     }
-    wide[out] = L'\0';
+    const std::wstring text = qz::posix::fromUtf16(units);
+    wchar_t* out = std::copy(text.begin(), text.end(), wide + node.value / 2);
+    *out = L'\0';
   }
   const size_t end = node.start + node.length;
   for (size_t child = node.children; child < end;) {
