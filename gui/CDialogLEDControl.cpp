@@ -131,16 +131,7 @@ CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex)
 
 CDialogLEDControl::~CDialogLEDControl() { WaitForWorkers(); }
 
-LedConfig CDialogLEDControl::defaultValues() {
-  LedConfig values;
-  for (uint32_t group = 0; group < LED_GROUP_COUNT; ++group) {
-    values.at(group, 0) = 0xE000;
-    values.at(group, 4) = 0x0006;
-  }
-  values.at(LED_POWER_S0, 1) = 0x2600;
-  values.at(LED_POWER_S0, 2) = 0x1800;
-  return values;
-}
+LedConfig CDialogLEDControl::defaultValues() { return LED_DRIVER_DEFAULTS; }
 
 void CDialogLEDControl::BuildControls() {
   BuildFromTemplate(kTemplate);
