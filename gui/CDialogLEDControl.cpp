@@ -109,19 +109,13 @@ bool fieldValue(const QLineEdit* edit, uint32_t& value) {
 
 // The name of a section or key that a file gives twice, in its text.
 std::wstring nameGivenTwiceText(const std::wstring& name) {
-  const std::wstring format = StringTable::load(IDS_NAME_GIVEN_TWICE);
-  std::vector<wchar_t> text(format.size() + name.size() + 1, L'\0');
-  std::swprintf(text.data(), text.size(), format.c_str(), name.c_str());
-  return text.data();
+  return StringTable::format(IDS_NAME_GIVEN_TWICE, name.c_str());
 }
 
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
 std::wstring burnQuestion(unsigned remaining) {
-  const std::wstring format = StringTable::load(IDS_REMAINING_WRITES);
-  std::vector<wchar_t> remainingText(format.size() + 16, L'\0');
-  std::swprintf(remainingText.data(), remainingText.size(), format.c_str(), remaining);
-  return StringTable::load(IDS_CONSUMES_EFUSE_SPACE) + L" (" + remainingText.data() + L"), " +
-         StringTable::load(IDS_SURE_TO_CONTINUE);
+  return StringTable::load(IDS_CONSUMES_EFUSE_SPACE) + L" (" + StringTable::format(IDS_REMAINING_WRITES, remaining) +
+         L"), " + StringTable::load(IDS_SURE_TO_CONTINUE);
 }
 
 } // namespace

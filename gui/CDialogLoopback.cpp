@@ -355,8 +355,7 @@ void CDialogLoopback::ReportTestResult(uint32_t result) {
   if (result == kResultPassed) {
     showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
   } else {
-    wchar_t text[256];
-    std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(IDS_LOOPBACK_FAILED).c_str());
+    const std::wstring text = std::wstring(speedText(result)) + L" " + StringTable::load(IDS_LOOPBACK_FAILED);
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
   }
   EnableCableGroup(TRUE);
