@@ -23,7 +23,6 @@ namespace {
 constexpr int kTemplateWidth = 798;
 constexpr int kTemplateHeight = 484;
 constexpr DWORD kRebindPauseMs = 1000;
-constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 // One power state's column of the template: its group box, then per register
 // (0xA00B to 0xA00F) the edit's id and top and the label's id.
@@ -472,7 +471,7 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
   }
   const std::optional<std::wstring> path =
       FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
-                                                 kConfigFileFilter, true);
+                                                 FileDialogService::configFileFilter(), true);
   if (!path) {
     return;
   }
@@ -485,7 +484,8 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
-  const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
+  const std::optional<std::wstring> path =
+      FileDialogService::current().askOpenFileName(this, FileDialogService::configFileFilter());
   if (!path) {
     return;
   }

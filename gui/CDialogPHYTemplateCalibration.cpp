@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kTemplateWidth = 775;
 constexpr int kTemplateHeight = 465;
-constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 using enum CDialogPHYTemplateCalibration::ControlId;
 using enum ControlKind;
@@ -485,7 +484,7 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
   // Export merges into the file: no question before replacing it.
   const std::optional<std::wstring> path =
       FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
-                                                 kConfigFileFilter, false);
+                                                 FileDialogService::configFileFilter(), false);
   if (!path) {
     return;
   }
@@ -498,7 +497,8 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
 }
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationImport() {
-  const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
+  const std::optional<std::wstring> path =
+      FileDialogService::current().askOpenFileName(this, FileDialogService::configFileFilter());
   if (path) {
     ImportTemplate(*path);
   }
