@@ -7,7 +7,6 @@
 #include "IniHelper_Win.h"
 #include "KoraUtility.h"
 #include "LedConfigSection.h"
-#include "LedSimulationFile.h"
 #include "qz/crtnumbers.h"
 #include "qz/win32.h"
 
@@ -230,13 +229,6 @@ ResultCode KoraConfigFileManager::copyToDirectory(const std::wstring& directory,
     return RESULT_ERROR;
   }
   const std::wstring source = m_pIniHelper->getFilePath();
-  std::wstring destination = directory;
-  if (appendFileName) {
-    const std::wstring name = getFileNameOfPath(source);
-    if (!LedSimulationFile::isPlainFileName(name)) {
-      return RESULT_ERROR;
-    }
-    destination += name;
-  }
+  const std::wstring destination = appendFileName ? directory + getFileNameOfPath(source) : directory;
   return CopyFileW(source.c_str(), destination.c_str(), FALSE) ? RESULT_OK : RESULT_ERROR;
 }

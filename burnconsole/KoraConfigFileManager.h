@@ -53,9 +53,10 @@ public:
   // gives the section or one of the 15 keys twice, CONFIG_NAME_REPEATED.
   virtual ResultCode readLedConfig(LedConfig* config);
   virtual ResultCode writeLedConfig(const LedConfig* config);
-  // Copies the open file into `directory` (under its own name when
-  // appendFileName), replacing a file of that name. A name that could lead
-  // out of the directory is refused with -1.
+  // Copies the open file to `directory` followed by the file's own name when
+  // appendFileName, else to `directory` as the whole destination path,
+  // replacing a file there. The caller makes sure the path stays where it
+  // should: the LED simulation's path comes checked from LedSimulationFile.
   virtual ResultCode copyToDirectory(const std::wstring& directory, bool appendFileName);
 
   // The path of the open file; empty when none is open.

@@ -817,8 +817,8 @@ int QZCommandHandler::simulateLedConfig(KoraDeviceInterface*, const Parser& pars
   // The file goes under its own name; a copy that fails leaves the file that was there.
   const LedSimulationFile simulation(getFileNameOfPath(m_pConfigFileManager->filePath()));
   status = RESULT_ERROR;
-  simulation.stage([&](const std::wstring&) {
-    status = m_pConfigFileManager->copyToDirectory(directory, true);
+  simulation.stage([&](const std::wstring& path) {
+    status = m_pConfigFileManager->copyToDirectory(path, false);
     return status == RESULT_OK;
   });
   if (status != RESULT_OK) {

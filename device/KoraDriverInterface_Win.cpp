@@ -1,5 +1,6 @@
 #include "KoraDriverInterface_Win.h"
 #include "KoraUtility.h"
+#include "qz/platform.h"
 
 #include <cstring>
 
@@ -229,28 +230,16 @@ ResultCode KoraDriverInterface_Win::readLocation(std::wstring& text) {
   if (!issue(IOCTL_KORA_READ_LOCATION, request)) {
     return RESULT_ERROR;
   }
-  // UTF-16 code units, taken one by one (surrogate pairs joined where wchar_t is 32 bits).
-  std::wstring result;
+  // UTF-16 code units, little-endian, up to the first NUL.
+  std::u16string units;
   for (size_t i = 0; i < LOCATION_MAX_CHARS; ++i) {
-    const uint32_t unit = request.payload[2 * i] | (request.payload[2 * i + 1] << 8);
+    const auto unit = static_cast<char16_t>(request.payload[2 * i] | (request.payload[2 * i + 1] << 8));
     if (unit == 0) {
       break;
     }
-    if constexpr (sizeof(wchar_t) == 2) {
-      result += static_cast<wchar_t>(unit);
-      continue;
-    }
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < LOCATION_MAX_CHARS) {
-      const uint32_t next = request.payload[2 * i + 2] | (request.payload[2 * i + 3] << 8);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        result += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    result += static_cast<wchar_t>(unit);
+    units += unit;
   }
-  text = std::move(result);
+  text = qz::fromUtf16(units);
   return RESULT_OK;
 }
 

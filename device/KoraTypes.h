@@ -38,6 +38,10 @@ constexpr int EFUSE_PATCH_ITEM_COUNT = 39;
 constexpr int EFUSE_SIZE = 256;
 // The bytes after the patch-item table (0xFC..0xFF), which only an LED block fills.
 constexpr uint32_t EFUSE_SPARE_BYTES_FIRST = 0xFC;
+// The last bytes of the eFuse's first two regions (A from byte 0, B after
+// it); region C runs from the byte after B to the end.
+constexpr uint32_t EFUSE_REGION_A_LAST = 6;
+constexpr uint32_t EFUSE_REGION_B_LAST = 17;
 
 enum LedPowerState : uint32_t {
   LED_POWER_S0 = 0,
@@ -57,6 +61,15 @@ struct LedConfig {
   uint32_t at(uint32_t group, uint32_t reg) const { return values[group * LED_REGISTERS_PER_GROUP + reg]; }
 };
 static_assert(sizeof(LedConfig) == 80);
+
+// The LED registers as the controller's driver sets them when no LED
+// configuration of the user's is in force.
+inline constexpr LedConfig LED_DRIVER_DEFAULTS{{
+    0xE000, 0x2600, 0x1800, 0x0000, 0x0006,  // S0
+    0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // S3
+    0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // S5
+    0xE000, 0x0000, 0x0000, 0x0000, 0x0006,  // Disable
+}};
 
 // The driver's counter block; fields are read at explicit little-endian offsets
 // by whoever shows them, so the record stays a plain byte image.

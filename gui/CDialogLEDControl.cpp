@@ -23,7 +23,6 @@ namespace {
 constexpr int kTemplateWidth = 798;
 constexpr int kTemplateHeight = 484;
 constexpr DWORD kRebindPauseMs = 1000;
-constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 // One power state's column of the template: its group box, then per register
 // (0xA00B to 0xA00F) the edit's id and top and the label's id.
@@ -110,11 +109,7 @@ bool fieldValue(const QLineEdit* edit, uint32_t& value) {
 }
 
 // The text of string `formatId` with a section or key name in it.
-std::wstring withName(UINT formatId, const std::wstring& name) {
-  const std::wstring format = StringTable::load(formatId);
-  std::vector<wchar_t> text(format.size() + name.size() + 1, L'\0');
-  std::swprintf(text.data(), text.size(), format.c_str(), name.c_str());
-  return text.data();
+std::wstring withName(UINT formatId, const std::wstring& name) { return StringTable::format(formatId, name.c_str()); }
 }
 
 // The name of a section or key that a file gives twice, in its text.
@@ -122,11 +117,8 @@ std::wstring nameGivenTwiceText(const std::wstring& name) { return withName(IDS_
 
 // "%s (%s), %s": the eFuse warning, the remaining writes and the question.
 std::wstring burnQuestion(unsigned remaining) {
-  const std::wstring format = StringTable::load(IDS_REMAINING_WRITES);
-  std::vector<wchar_t> remainingText(format.size() + 16, L'\0');
-  std::swprintf(remainingText.data(), remainingText.size(), format.c_str(), remaining);
-  return StringTable::load(IDS_CONSUMES_EFUSE_SPACE) + L" (" + remainingText.data() + L"), " +
-         StringTable::load(IDS_SURE_TO_CONTINUE);
+  return StringTable::load(IDS_CONSUMES_EFUSE_SPACE) + L" (" + StringTable::format(IDS_REMAINING_WRITES, remaining) +
+         L"), " + StringTable::load(IDS_SURE_TO_CONTINUE);
 }
 
 } // namespace
@@ -136,16 +128,7 @@ CDialogLEDControl::CDialogLEDControl(QWidget* parent, uint8_t deviceIndex)
 
 CDialogLEDControl::~CDialogLEDControl() { WaitForWorkers(); }
 
-LedConfig CDialogLEDControl::defaultValues() {
-  LedConfig values;
-  for (uint32_t group = 0; group < LED_GROUP_COUNT; ++group) {
-    values.at(group, 0) = 0xE000;
-    values.at(group, 4) = 0x0006;
-  }
-  values.at(LED_POWER_S0, 1) = 0x2600;
-  values.at(LED_POWER_S0, 2) = 0x1800;
-  return values;
-}
+LedConfig CDialogLEDControl::defaultValues() { return LED_DRIVER_DEFAULTS; }
 
 void CDialogLEDControl::BuildControls() {
   BuildFromTemplate(kTemplate);
@@ -492,7 +475,7 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
   }
   const std::optional<std::wstring> path =
       FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
-                                                 kConfigFileFilter, true);
+                                                 FileDialogService::configFileFilter(), true);
   if (!path) {
     return;
   }
@@ -505,7 +488,8 @@ void CDialogLEDControl::OnBnClickedButtonLedControlExport() {
 }
 
 void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
-  const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
+  const std::optional<std::wstring> path =
+      FileDialogService::current().askOpenFileName(this, FileDialogService::configFileFilter());
   if (!path) {
     return;
   }

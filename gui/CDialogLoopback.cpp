@@ -377,8 +377,7 @@ void CDialogLoopback::ReportTestResult(uint32_t result) {
     std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
   } else {
-    wchar_t text[256];
-    std::swprintf(text, std::size(text), L"%ls %ls", speedText(result), StringTable::load(IDS_LOOPBACK_FAILED).c_str());
+    const std::wstring text = std::wstring(speedText(result)) + L" " + StringTable::load(IDS_LOOPBACK_FAILED);
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
   }
   EnableCableGroup(TRUE);

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kTemplateWidth = 775;
 constexpr int kTemplateHeight = 465;
-constexpr const wchar_t* kConfigFileFilter = L"Config File(*.cfg)";
 
 using enum CDialogPHYTemplateCalibration::ControlId;
 using enum ControlKind;
@@ -137,22 +136,20 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   connect(this, &QDialog::rejected, this, &CDialogPHYTemplateCalibration::OnBnClickedCancel);
 }
 
-QLineEdit* CDialogPHYTemplateCalibration::edit(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
 
-SpinButtonControl* CDialogPHYTemplateCalibration::upDown(int id) const { return qobject_cast<SpinButtonControl*>(control(id)); }
 
 OstrelManager* CDialogPHYTemplateCalibration::phyManager() const {
   return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;
 }
 
 void CDialogPHYTemplateCalibration::SetEditValue(int editId, uint32_t value) {
-  if (QLineEdit* field = edit(editId)) {
+  if (QLineEdit* field = DlgItem<QLineEdit>(editId)) {
     field->setText(QString::number(value));
   }
 }
 
 void CDialogPHYTemplateCalibration::LoadPicture(int pictureId, const char* path, bool takeImageSize) {
-  auto* picture = qobject_cast<QLabel*>(control(pictureId));
+  auto* picture = DlgItem<QLabel>(pictureId);
   QPixmap image;
   if (picture == nullptr || !image.load(QString::fromLatin1(path))) {
     return;
@@ -214,7 +211,7 @@ BOOL CDialogPHYTemplateCalibration::InitDriverCurrent() {
   uint32_t minimum = 0;
   uint32_t maximum = 0;
   phy->getDriverCurrentRange(&minimum, &maximum);
-  upDown(IDC_SPIN_DRIVER_CURRENT)->setRange(minimum, maximum);
+  DlgItem<SpinButtonControl>(IDC_SPIN_DRIVER_CURRENT)->setRange(minimum, maximum);
   return TRUE;
 }
 
@@ -228,21 +225,21 @@ BOOL CDialogPHYTemplateCalibration::InitOutputAmplitude() {
   phy->getCoarseTuningRange(&coarseMin, &coarseMax);
   phy->getFineTuningRange(&fineMin, &fineMax);
   for (const int id : {IDC_SPIN_COARSE_1000M, IDC_SPIN_COARSE_100M, IDC_SPIN_COARSE_10M}) {
-    upDown(id)->setRange(coarseMin, coarseMax);
+    DlgItem<SpinButtonControl>(id)->setRange(coarseMin, coarseMax);
   }
   for (const int id : {IDC_SPIN_FINE_1000M, IDC_SPIN_FINE_100M, IDC_SPIN_FINE_10M}) {
-    upDown(id)->setRange(fineMin, fineMax);
+    DlgItem<SpinButtonControl>(id)->setRange(fineMin, fineMax);
   }
   phy->getOutputImpedanceRange(&impedanceMin, &impedanceMax);
-  upDown(IDC_SPIN_OUTPUT_IMPEDANCE)->setRange(impedanceMin, impedanceMax);
+  DlgItem<SpinButtonControl>(IDC_SPIN_OUTPUT_IMPEDANCE)->setRange(impedanceMin, impedanceMax);
   return TRUE;
 }
 
 BOOL CDialogPHYTemplateCalibration::InitRiseFallSteps() {
   m_riseFallSteps.clear();
   for (int step = 0; step < 8; ++step) {
-    m_riseFallSteps.push_back({qobject_cast<QLabel*>(control(kStepLabelIds[step])), edit(kStepEditIds[step]),
-                               upDown(kStepSpinIds[step])});
+    m_riseFallSteps.push_back({DlgItem<QLabel>(kStepLabelIds[step]), DlgItem<QLineEdit>(kStepEditIds[step]),
+                               DlgItem<SpinButtonControl>(kStepSpinIds[step])});
   }
   OstrelManager* phy = phyManager();
   if (phy == nullptr) {
@@ -269,7 +266,7 @@ BOOL CDialogPHYTemplateCalibration::InitLowPassFilter() {
   uint32_t minimum = 0;
   uint32_t maximum = 0;
   phy->getLowPassFilterRange(&minimum, &maximum);
-  upDown(IDC_SPIN_LOW_PASS)->setRange(minimum, maximum);
+  DlgItem<SpinButtonControl>(IDC_SPIN_LOW_PASS)->setRange(minimum, maximum);
   return TRUE;
 }
 
@@ -309,7 +306,7 @@ void CDialogPHYTemplateCalibration::ShowRiseFallSteps(const PhyTemplate& tpl) {
   for (int step = 0; step < 8; ++step) {
     SetEditValue(kStepEditIds[step], tpl.riseFallStep[step]);
   }
-  qobject_cast<QCheckBox*>(control(IDC_CHECK_RISE_FALL))->setChecked(tpl.riseFallStepEnable);
+  DlgItem<QCheckBox>(IDC_CHECK_RISE_FALL)->setChecked(tpl.riseFallStepEnable);
   EnableRiseFallSteps(tpl.riseFallStepEnable ? TRUE : FALSE);
 }
 
@@ -374,7 +371,7 @@ BOOL CDialogPHYTemplateCalibration::ReadRiseFallSteps() {
   if (phy->getRiseFallStepEnable(&enabled) != RESULT_OK) {
     return FALSE;
   }
-  qobject_cast<QCheckBox*>(control(IDC_CHECK_RISE_FALL))->setChecked(enabled);
+  DlgItem<QCheckBox>(IDC_CHECK_RISE_FALL)->setChecked(enabled);
   EnableRiseFallSteps(enabled ? TRUE : FALSE);
   return allRead ? TRUE : FALSE;
 }
@@ -401,7 +398,9 @@ void CDialogPHYTemplateCalibration::EnableRiseFallSteps(BOOL enable) {
 }
 
 void CDialogPHYTemplateCalibration::UpdateTemplateFromEdits() {
-  auto value = [this](int id) { return static_cast<uint16_t>(qz::crtWcstoul(edit(id)->text().toStdWString(), 10)); };
+  auto value = [this](int id) {
+    return static_cast<uint16_t>(qz::crtWcstoul(DlgItem<QLineEdit>(id)->text().toStdWString(), 10));
+  };
   m_phyTemplate.driverCurrent = value(IDC_EDIT_DRIVER_CURRENT);
   m_phyTemplate.coarseTuning1000M = value(IDC_EDIT_COARSE_1000M);
   m_phyTemplate.fineTuning1000M = value(IDC_EDIT_FINE_1000M);
@@ -414,7 +413,7 @@ void CDialogPHYTemplateCalibration::UpdateTemplateFromEdits() {
     m_phyTemplate.riseFallStep[step] = value(kStepEditIds[step]);
   }
   m_phyTemplate.lowPassFilter = value(IDC_EDIT_LOW_PASS);
-  m_phyTemplate.riseFallStepEnable = qobject_cast<QCheckBox*>(control(IDC_CHECK_RISE_FALL))->isChecked();
+  m_phyTemplate.riseFallStepEnable = DlgItem<QCheckBox>(IDC_CHECK_RISE_FALL)->isChecked();
 }
 
 // ---- writing, files ----
@@ -470,7 +469,7 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationApply() {
 }
 
 void CDialogPHYTemplateCalibration::OnBnClickedCheckRiseFallStep() {
-  EnableRiseFallSteps(qobject_cast<QCheckBox*>(control(IDC_CHECK_RISE_FALL))->isChecked() ? TRUE : FALSE);
+  EnableRiseFallSteps(DlgItem<QCheckBox>(IDC_CHECK_RISE_FALL)->isChecked() ? TRUE : FALSE);
 }
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationRefresh() {
@@ -485,7 +484,7 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
   // Export merges into the file: no question before replacing it.
   const std::optional<std::wstring> path =
       FileDialogService::current().askSaveFileName(this, ControllerConfigFile::EXTENSION, ControllerConfigFile::BASE_NAME,
-                                                 kConfigFileFilter, false);
+                                                 FileDialogService::configFileFilter(), false);
   if (!path) {
     return;
   }
@@ -498,7 +497,8 @@ void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationExport() {
 }
 
 void CDialogPHYTemplateCalibration::OnBnClickedButtonCalibrationImport() {
-  const std::optional<std::wstring> path = FileDialogService::current().askOpenFileName(this, kConfigFileFilter);
+  const std::optional<std::wstring> path =
+      FileDialogService::current().askOpenFileName(this, FileDialogService::configFileFilter());
   if (path) {
     ImportTemplate(*path);
   }

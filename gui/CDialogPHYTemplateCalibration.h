@@ -151,8 +151,6 @@ protected:
   void BuildControls() override;
 
 private:
-  QLineEdit* edit(int id) const;
-  SpinButtonControl* upDown(int id) const;
   OstrelManager* phyManager() const;
   void SetEditValue(int editId, uint32_t value);
   // Loads a picture file relative to the working directory; a file that is

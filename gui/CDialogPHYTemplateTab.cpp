@@ -85,7 +85,7 @@ CDialogPHYTemplateTab::~CDialogPHYTemplateTab() = default;
 void CDialogPHYTemplateTab::BuildControls() {
   BuildFromTemplate(kTemplate);
   for (const int id : kSpeedRadios) {
-    connect(radio(id), &QRadioButton::clicked, this, [this, id]() { OnBnClickedRadioSpeed(id); });
+    connect(DlgItem<QRadioButton>(id), &QRadioButton::clicked, this, [this, id]() { OnBnClickedRadioSpeed(id); });
   }
   ConnectClicks<CDialogPHYTemplateTab>({
       {IDC_BUTTON_10M_START, &CDialogPHYTemplateTab::OnBnClickedButton10MStart},
@@ -102,7 +102,6 @@ void CDialogPHYTemplateTab::BuildControls() {
   });
 }
 
-QRadioButton* CDialogPHYTemplateTab::radio(int id) const { return qobject_cast<QRadioButton*>(control(id)); }
 
 void CDialogPHYTemplateTab::SetEnabled(int id, bool enable) {
   if (QWidget* widget = control(id)) {
@@ -112,7 +111,7 @@ void CDialogPHYTemplateTab::SetEnabled(int id, bool enable) {
 
 int CDialogPHYTemplateTab::FirstChecked(std::initializer_list<int> ids) const {
   for (const int id : ids) {
-    if (QRadioButton* button = radio(id); button != nullptr && button->isChecked()) {
+    if (QRadioButton* button = DlgItem<QRadioButton>(id); button != nullptr && button->isChecked()) {
       return id;
     }
   }
@@ -163,26 +162,26 @@ BOOL CDialogPHYTemplateTab::InitLayout() {
 }
 
 BOOL CDialogPHYTemplateTab::InitSpeedSelection() {
-  radio(IDC_RADIO_SPEED_10M)->setChecked(true);
+  DlgItem<QRadioButton>(IDC_RADIO_SPEED_10M)->setChecked(true);
   Select10MGroup();
   return TRUE;
 }
 
 BOOL CDialogPHYTemplateTab::InitTest10M() {
-  radio(IDC_RADIO_10M_HARMONIC)->setChecked(true);
+  DlgItem<QRadioButton>(IDC_RADIO_10M_HARMONIC)->setChecked(true);
   return TRUE;
 }
 
 BOOL CDialogPHYTemplateTab::InitTest100M() { return TRUE; }
 
 BOOL CDialogPHYTemplateTab::InitTest1000M() {
-  radio(IDC_RADIO_1000M_WAVEFORM)->setChecked(true);
+  DlgItem<QRadioButton>(IDC_RADIO_1000M_WAVEFORM)->setChecked(true);
   return TRUE;
 }
 
 BOOL CDialogPHYTemplateTab::InitRegisterEdits() {
-  centerEditTextVertically(qobject_cast<QLineEdit*>(control(IDC_EDIT_REG51)));
-  centerEditTextVertically(qobject_cast<QLineEdit*>(control(IDC_EDIT_REG57)));
+  centerEditTextVertically(DlgItem<QLineEdit>(IDC_EDIT_REG51));
+  centerEditTextVertically(DlgItem<QLineEdit>(IDC_EDIT_REG57));
   ReadRegister51();
   ReadRegister57();
   return TRUE;
@@ -201,7 +200,7 @@ BOOL CDialogPHYTemplateTab::ReadRegister(uint32_t reg, int editId) {
   }
   wchar_t text[16];
   std::swprintf(text, 16, L"0x%04X", value);
-  qobject_cast<QLineEdit*>(control(editId))->setText(QString::fromWCharArray(text));
+  DlgItem<QLineEdit>(editId)->setText(QString::fromWCharArray(text));
   return TRUE;
 }
 
@@ -225,7 +224,7 @@ void CDialogPHYTemplateTab::WriteRegisterClicked(uint32_t reg, int editId) {
     showMessageById(this, IDS_ERROR, IDS_OPERATION_FAILED, MB_ICONERROR);
     return;
   }
-  const std::wstring text = qobject_cast<QLineEdit*>(control(editId))->text().toStdWString();
+  const std::wstring text = DlgItem<QLineEdit>(editId)->text().toStdWString();
   if (text.empty()) {
     showMessageById(this, IDS_WARNING, IDS_INVALID_DATA_FORMAT, MB_ICONWARNING);
     return;
@@ -539,7 +538,7 @@ std::wstring CDialogPHYTemplateTab::FormatTestLog(int code) {
   }
   // The captions are the radios' template texts, never translated, so a log
   // reads the same in every language.
-  auto caption = [this](int id) { return id != 0 ? radio(id)->text().toStdWString() : std::wstring(); };
+  auto caption = [this](int id) { return id != 0 ? DlgItem<QRadioButton>(id)->text().toStdWString() : std::wstring(); };
   std::wstring speed;
   std::wstring test;
   switch (GetSelectedSpeedId()) {
@@ -569,7 +568,7 @@ void CDialogPHYTemplateTab::AppendLog(const std::wstring& text) {
   wchar_t stamp[64];
   std::swprintf(stamp, 64, L"[%4d-%02d-%02d %02d:%02d:%02d] ", date.year(), date.month(), date.day(), time.hour(),
                 time.minute(), time.second());
-  auto* log = qobject_cast<QPlainTextEdit*>(control(IDC_EDIT_LOG));
+  auto* log = DlgItem<QPlainTextEdit>(IDC_EDIT_LOG);
   if (log == nullptr) {
     return;
   }

@@ -131,7 +131,6 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  QRadioButton* radio(int id) const;
   void SetEnabled(int id, bool enable);
   int FirstChecked(std::initializer_list<int> ids) const;
 

@@ -14,10 +14,10 @@
 // Views
 
 COLORREF CDialogRegDump::RegionColour(uint32_t offset) {
-  if (offset <= 6) {
+  if (offset <= EFUSE_REGION_A_LAST) {
     return kRegionAColour;
   }
-  return offset <= 17 ? kRegionBColour : kRegionCColour;
+  return offset <= EFUSE_REGION_B_LAST ? kRegionBColour : kRegionCColour;
 }
 
 BOOL CDialogRegDump::OffsetToCell(uint32_t offset, int32_t* row, int32_t* column) const {

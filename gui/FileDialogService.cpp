@@ -1,5 +1,6 @@
 #include "FileDialogService.h"
 
+#include "ControllerConfigFile.h"
 #include "QtFileDialogService.h"
 
 #include <atomic>
@@ -15,3 +16,7 @@ FileDialogService& FileDialogService::current() {
 }
 
 void FileDialogService::install(FileDialogService* service) { g_installed.store(service); }
+
+std::wstring FileDialogService::configFileFilter() {
+  return std::wstring(L"Config File(*.") + ControllerConfigFile::EXTENSION + L")";
+}

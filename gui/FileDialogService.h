@@ -22,6 +22,9 @@ public:
   // Asks, on the GUI thread, for an existing file to read; nullopt when the user cancelled.
   virtual std::optional<std::wstring> askOpenFileName(QWidget* owner, const std::wstring& filter) = 0;
 
+  // The filter of the controller configuration files: "Config File(*.cfg)".
+  static std::wstring configFileFilter();
+
   // The service in use; the Qt dialogs unless a replacement is installed.
   static FileDialogService& current();
 

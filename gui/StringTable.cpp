@@ -1,6 +1,9 @@
 #include "StringTable.h"
 
+#include "qz/platform.h"
+
 #include <array>
+#include <cstdarg>
 
 namespace {
 
@@ -247,4 +250,13 @@ LANGID StringTable::tableLanguage(LANGID language) {
   default:
     return kChineseSimplified;
   }
+}
+
+std::wstring StringTable::format(UINT formatId, ...) {
+  const std::wstring pattern = load(formatId);
+  va_list args;
+  va_start(args, formatId);
+  std::wstring text = qz::formatWide(pattern.c_str(), args);
+  va_end(args);
+  return text;
 }

@@ -21,6 +21,10 @@ public:
   // The text in the given language, after the fallback of tableLanguage.
   static std::wstring load(UINT id, LANGID language);
 
+  // The text of formatId in the calling thread's UI language with
+  // printf-style arguments, formatted whole however long they are.
+  static std::wstring format(UINT formatId, ...);
+
   // The language of the table that serves a UI language: Chinese of China and
   // Singapore (and Chinese without a region) the Simplified texts, of Taiwan,
   // Hong Kong and Macau the Traditional texts, every other language English.

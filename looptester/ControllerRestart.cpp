@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "DeviceManager.h"
-#include "looptester/KoraDeviceManager.h"
+#include "KoraDeviceManager.h"
 #include "KoraDeviceWin.h"
 #include "qz/win32.h"
 

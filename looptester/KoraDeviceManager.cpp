@@ -1,4 +1,4 @@
-#include "looptester/KoraDeviceManager.h"
+#include "KoraDeviceManager.h"
 
 #include "DeviceManager.h"
 

@@ -3,6 +3,7 @@
 #include "qz/capture.h"
 
 #include "CapturePool.h"
+#include "FileDescriptor.h"
 
 #include <linux/if_link.h>
 #include <linux/netlink.h>
@@ -31,8 +32,8 @@ void copyError(char* errorBuffer, const char* text) {
 // sees the sysfs of the namespace it came from.
 std::map<std::string, std::string> interfaceAliases() {
   std::map<std::string, std::string> aliases;
-  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-  if (fd < 0) {
+  const qz::posix::FileDescriptor fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+  if (!fd.isOpen()) {
     return aliases;
   }
   struct {
@@ -44,13 +45,12 @@ std::map<std::string, std::string> interfaceAliases() {
   request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
   request.header.nlmsg_seq = 1;
   request.info.ifi_family = AF_UNSPEC;
-  if (::send(fd, &request, sizeof(request), 0) < 0) {
-    ::close(fd);
+  if (::send(fd.get(), &request, sizeof(request), 0) < 0) {
     return aliases;
   }
   alignas(nlmsghdr) char buffer[32768];
   for (bool done = false; !done;) {
-    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    const ssize_t n = ::recv(fd.get(), buffer, sizeof(buffer), 0);
     if (n <= 0) {
       break;
     }
@@ -83,7 +83,6 @@ std::map<std::string, std::string> interfaceAliases() {
       }
     }
   }
-  ::close(fd);
   return aliases;
 }
 

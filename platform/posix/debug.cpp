@@ -1,6 +1,7 @@
 #include "qz/win32.h"
 #include "qz/posix/utf8.h"
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,10 +34,9 @@ void OutputDebugStringW(LPCWSTR text) {
     (void)qz::posix::FileBytes::writeAll(STDERR_FILENO, line);  // the debug channel never stops the program
   } else {
     // One append per line: other processes writing the same log never tear it.
-    const int fd = ::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      (void)qz::posix::FileBytes::writeAll(fd, line);
-      ::close(fd);
+    const qz::posix::FileDescriptor fd(::open(target, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (fd.isOpen()) {
+      (void)qz::posix::FileBytes::writeAll(fd.get(), line);
     }
   }
   SetLastError(savedError);

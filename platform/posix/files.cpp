@@ -17,17 +17,15 @@
 
 #include "AtomicFile.h"
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 
 #include "SimApi.h"
 
 namespace {
 
 struct OpenFile : qz::posix::HandleObject {
-  explicit OpenFile(int descriptor) : fd(descriptor) {}
-  ~OpenFile() override { ::close(fd); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  const int fd;
+  explicit OpenFile(qz::posix::FileDescriptor descriptor) : fd(std::move(descriptor)) {}
+  const qz::posix::FileDescriptor fd;
 };
 
 // Whether text and its NUL fit a caller's buffer of size characters.
@@ -127,25 +125,22 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   }
   const std::string from = qz::posixPath(existingFileName);
   const std::string to = qz::posixPath(newFileName);
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
+  const qz::posix::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.isOpen()) {
     return qz::failFromErrno(errno, from);
   }
   struct stat st{};
-  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(in);
+  if (::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   struct stat dst{};
   if (::stat(to.c_str(), &dst) == 0) {
     if (failIfExists) {
-      ::close(in);
       SetLastError(ERROR_FILE_EXISTS);
       return FALSE;
     }
     if (S_ISDIR(dst.st_mode)) {
-      ::close(in);
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
@@ -156,8 +151,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   const qz::posix::AtomicFile::Placement placement{static_cast<mode_t>(st.st_mode & 07777), nullptr,
                                                    failIfExists != FALSE};
   const auto copied = qz::posix::AtomicFile::replace(
-      to, [in](int out) { return qz::posix::FileBytes::copyAll(in, out); }, placement);
-  ::close(in);
+      to, [&in](int out) { return qz::posix::FileBytes::copyAll(in.get(), out); }, placement);
   if (!copied.ok()) {
     return qz::failFromErrno(copied.error, to);
   }
@@ -192,26 +186,25 @@ HANDLE qz::posix::openFileForReading(LPCWSTR fileName, DWORD desiredAccess, DWOR
   const std::string p = qz::posixPath(fileName);
   // Opened without waiting, as Windows opens a pipe: a FIFO with no writer
   // would hold the opener for good. Reads wait again, as ReadFile's do.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  qz::posix::FileDescriptor fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.isOpen()) {
     qz::failFromErrno(errno, p);
     return INVALID_HANDLE_VALUE;
   }
   struct stat st{};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   SetLastError(ERROR_SUCCESS);
-  return qz::posix::insertHandle(std::make_shared<OpenFile>(fd));
+  return qz::posix::insertHandle(std::make_shared<OpenFile>(std::move(fd)));
 }
 
 DWORD GetFileType(HANDLE file) {
   const auto open = qz::posix::findHandleAs<OpenFile>(file);
   struct stat st{};
-  if (!open || ::fstat(open->fd, &st) != 0) {
+  if (!open || ::fstat(open->fd.get(), &st) != 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FILE_TYPE_UNKNOWN;
   }
@@ -240,7 +233,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
   }
   ssize_t n = 0;
   do {
-    n = ::read(open->fd, buffer, bytesToRead);
+    n = ::read(open->fd.get(), buffer, bytesToRead);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     return qz::failFromErrno(errno, "");

@@ -1,6 +1,7 @@
 #include "qz/win32.h"
 #include "qz/posix/pathconv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwctype>
@@ -10,6 +11,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "FileDescriptor.h"
+#include "WideText.h"
 
 namespace {
 
@@ -47,31 +51,27 @@ std::optional<std::vector<uint8_t>> readVersionSection(LPCWSTR fileName) {
     return std::nullopt;
   }
   const std::string path = qz::posixPath(fileName);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const qz::posix::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) {
     qz::failFromErrno(errno, path);
     return std::nullopt;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
 
   Elf64_Ehdr header{};
-  if (!readAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+  if (!readAt(fd.get(), 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shnum == 0 ||
       header.e_shstrndx >= header.e_shnum) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
   std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!readAt(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
+  if (!readAt(fd.get(), header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
   const Elf64_Shdr& names = sections[header.e_shstrndx];
   std::vector<char> nameTable(names.sh_size + 1, '\0');
-  if (names.sh_size > (1u << 24) || !readAt(fd, names.sh_offset, nameTable.data(), names.sh_size)) {
+  if (names.sh_size > (1u << 24) || !readAt(fd.get(), names.sh_offset, nameTable.data(), names.sh_size)) {
     SetLastError(ERROR_BAD_FORMAT);
     return std::nullopt;
   }
@@ -79,7 +79,7 @@ std::optional<std::vector<uint8_t>> readVersionSection(LPCWSTR fileName) {
     if (section.sh_name < names.sh_size && std::strcmp(&nameTable[section.sh_name], kSectionName) == 0 &&
         section.sh_type == SHT_PROGBITS && section.sh_size <= 0xFFFF * 4) {
       std::vector<uint8_t> bytes(section.sh_size);
-      if (!readAt(fd, section.sh_offset, bytes.data(), bytes.size())) {
+      if (!readAt(fd.get(), section.sh_offset, bytes.data(), bytes.size())) {
         SetLastError(ERROR_BAD_FORMAT);
         return std::nullopt;
       }
@@ -166,23 +166,17 @@ bool convertTree(const uint8_t* block, const Node& node, wchar_t* wide, int dept
     return false;
   }
   if (node.type == 1 && node.valueBytes > 0) {
-    size_t out = node.value / 2;
-    const size_t units = node.valueBytes / 2;
-    for (size_t i = 0; i < units; ++i) {
-      uint32_t c = read16(block + node.value + 2 * i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units) {
-        const uint32_t low = read16(block + node.value + 2 * (i + 1));
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-          c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-          ++i;
-        }
-      }
-      wide[out++] = static_cast<wchar_t>(c);
-      if (c == 0) {
+    std::u16string units;
+    for (size_t i = 0; i < node.valueBytes / 2; ++i) {
+      const uint16_t unit = read16(block + node.value + 2 * i);
+      if (unit == 0) {
         break;
       }
+      units += static_cast<char16_t>(unit);
     }
-    wide[out] = L'\0';
+    const std::wstring text = qz::posix::fromUtf16(units);
+    wchar_t* out = std::copy(text.begin(), text.end(), wide + node.value / 2);
+    *out = L'\0';
   }
   const size_t end = node.start + node.length;
   for (size_t child = node.children; child < end;) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KoraUtility.h"
+#include "LedSimulationFile.h"
 #include "TempDir.h"
 #include "qz/posix/utf8.h"
 
@@ -250,6 +251,16 @@ TEST_F(ConfigFile, CopiesUnderItsOwnNameReplacingTheOldCopy) {
   EXPECT_EQ(qztest::readBytes(dir.path() / "drivers" / "my.cfg"), FULL_LED_SECTION);
 }
 
+TEST_F(ConfigFile, CopiesToTheWholePathWithoutItsName) {
+  fs::create_directory(dir.path() / "drivers");
+  ASSERT_EQ(manager.open(write("my.cfg", FULL_LED_SECTION), false), 0);
+  EXPECT_EQ(manager.copyToDirectory(dir.file("drivers") + L"\\other.cfg", false), 0);
+  EXPECT_EQ(qztest::readBytes(dir.path() / "drivers" / "other.cfg"), FULL_LED_SECTION);
+  EXPECT_FALSE(fs::exists(dir.path() / "drivers" / "my.cfg"));
+}
+
+// The LED simulation copies to the path LedSimulationFile gives it, which a
+// file name that would leave the drivers folder does not get.
 TEST_F(ConfigFile, ANameThatLeavesTheFolderIsNeverCopied) {
   fs::create_directories(dir.path() / "sub" / "drivers");
   fs::create_directories(dir.path() / "x");
@@ -264,7 +275,15 @@ TEST_F(ConfigFile, ANameThatLeavesTheFolderIsNeverCopied) {
   };
   for (const std::wstring& source : sources) {
     ASSERT_EQ(manager.open(source, false), 0) << qz::toUtf8(source);
-    EXPECT_EQ(manager.copyToDirectory(dir.file("sub/drivers") + L"\\", true), -1) << qz::toUtf8(source);
+    const LedSimulationFile simulation(getFileNameOfPath(manager.filePath()));
+    EXPECT_FALSE(simulation.available()) << qz::toUtf8(source);
+    bool copied = false;
+    const auto staged = simulation.stage([&](const std::wstring& path) {
+      copied = manager.copyToDirectory(path, false) == 0;
+      return copied;
+    });
+    EXPECT_EQ(staged, LedSimulationFile::StageResult::NotWritten) << qz::toUtf8(source);
+    EXPECT_FALSE(copied) << qz::toUtf8(source);
   }
   EXPECT_FALSE(fs::exists(dir.path() / "sub" / "top.cfg"));
   EXPECT_TRUE(fs::is_empty(dir.path() / "sub" / "drivers"));

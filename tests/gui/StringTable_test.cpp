@@ -111,4 +111,25 @@ TEST(StringTable, LoadsInTheCallingThreadsLanguageOnly) {
   EXPECT_EQ(StringTable::load(118), L"Error");
 }
 
+// A format's text in the thread's language with its values, however long:
+// a name longer than any fixed buffer comes out whole.
+TEST(StringTable, FormatsInTheCallingThreadsLanguageWhole) {
+  const std::wstring name(600, L'K');
+  const struct {
+    LANGID language;
+    std::wstring twice;
+    std::wstring remaining;
+  } cases[] = {
+      {StringTable::kEnglish, name + L" is given more than once in the file!", L"Remaining writable 7 times"},
+      {StringTable::kChineseSimplified, name + L" 在文件中出现了不止一次！", L"剩余可写入 7 次"},
+      {StringTable::kChineseTraditional, name + L" 在檔案中出現了不止一次！", L"剩餘可寫入 7 次"},
+  };
+  for (const auto& c : cases) {
+    SetThreadUILanguage(c.language);
+    EXPECT_EQ(StringTable::format(IDS_NAME_GIVEN_TWICE, name.c_str()), c.twice);
+    EXPECT_EQ(StringTable::format(IDS_REMAINING_WRITES, 7u), c.remaining);
+  }
+  SetThreadUILanguage(0);
+}
+
 } // namespace

@@ -7,13 +7,13 @@
 
 #include "CaseName.h"
 #include "StdoutCapture.h"
-#include "looptester/ControllerRestart.h"
+#include "ControllerRestart.h"
 #include "DeviceManager.h"
-#include "looptester/FrameExchange.h"
-#include "looptester/KoraDeviceManager.h"
-#include "looptester/KoraDeviceWin.h"
+#include "FrameExchange.h"
+#include "KoraDeviceManager.h"
+#include "KoraDeviceWin.h"
 #include "LoopwardenRunner.h"
-#include "looptester/ProgramState.h"
+#include "ProgramState.h"
 #include "ScopedEnv.h"
 
 namespace {

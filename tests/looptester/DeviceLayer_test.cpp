@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "StdoutCapture.h"
-#include "looptester/CableLoopback.h"
-#include "looptester/KoraDeviceWin.h"
+#include "CableLoopback.h"
+#include "KoraDeviceWin.h"
 #include "KoraDriverRequest.h"
 #include "LoopwardenRunner.h"
-#include "looptester/NicParameters.h"
-#include "looptester/ProgramState.h"
+#include "NicParameters.h"
+#include "ProgramState.h"
 #include "ScopedEnv.h"
 #include "SimApi.h"
 

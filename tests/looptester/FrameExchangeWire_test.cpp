@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "StdoutCapture.h"
-#include "looptester/FrameExchange.h"
+#include "FrameExchange.h"
 #include "LoopwardenRunner.h"
-#include "looptester/ProgramState.h"
+#include "ProgramState.h"
 #include "TestWire.h"
 #include "VirtualWire.h"
 #include "qz/capture.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "StdoutCapture.h"
-#include "looptester/PacketChecker.h"
-#include "looptester/ProgramState.h"
+#include "PacketChecker.h"
+#include "ProgramState.h"
 
 namespace {
 

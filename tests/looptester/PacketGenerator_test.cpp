@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "looptester/PacketChecker.h"
-#include "looptester/PacketGenerator.h"
-#include "looptester/ProgramState.h"
+#include "PacketChecker.h"
+#include "PacketGenerator.h"
+#include "ProgramState.h"
 #include "qz/random.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,37 @@ TEST(Files, CopyFailuresGiveTheirCodes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_FALSE(DeleteFileW(dir.file("no/b.cfg").c_str()));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// The open descriptors of this process, as the kernel lists them.
+size_t openDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+TEST(Files, CopyLeavesNoDescriptorOpenWhateverItsEnd) {
+  TempDir dir;
+  writeBytes(dir.path() / "a.cfg", "a");
+  writeBytes(dir.path() / "b.cfg", "b");
+  std::filesystem::create_directory(dir.path() / "folder");
+  const struct {
+    const char* from;
+    const char* to;
+    BOOL failIfExists;
+    BOOL copied;
+  } cases[] = {
+      {"a.cfg", "c.cfg", FALSE, TRUE},   // copied
+      {"folder", "d.cfg", FALSE, FALSE}, // the source is a folder
+      {"a.cfg", "b.cfg", TRUE, FALSE},   // the target is there
+      {"a.cfg", "folder", FALSE, FALSE}, // the target is a folder
+      {"a.cfg", "no/e.cfg", FALSE, FALSE}, // the copy cannot be made
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    const size_t before = openDescriptors();
+    EXPECT_EQ(CopyFileW(dir.file(c.from).c_str(), dir.file(c.to).c_str(), c.failIfExists), c.copied);
+    EXPECT_EQ(openDescriptors(), before);
+  }
 }
 
 TEST(Files, SetDllDirectoryAcceptsAFolderAndNull) {

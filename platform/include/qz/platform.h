@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Marks a printf-style function (formatIndex is the argument number of the
@@ -26,6 +27,11 @@ void writeConsoleText(const wchar_t* text);
 // printf-style wide text, formatted whole however long it is; empty when the
 // C runtime cannot format it at all.
 std::wstring formatWide(const wchar_t* format, va_list args);
+
+// The wide text of UTF-16 code units (a driver record's text): where wchar_t
+// holds whole characters, surrogate pairs are joined; a surrogate without its
+// other half stays the code unit it is.
+std::wstring fromUtf16(std::u16string_view units);
 
 // printf-style wide output through formatWide and writeConsoleText.
 void printConsole(const wchar_t* format, ...);

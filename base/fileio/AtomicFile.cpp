@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "FileDescriptor.h"
 #include "SystemError.h"
 
 namespace qz::posix {
@@ -43,25 +44,25 @@ AtomicFile::Replaced AtomicFile::replace(const std::filesystem::path& path, cons
   const std::filesystem::path folder = folderOf(path);
   const std::filesystem::path pattern = folder / ("." + path.filename().string() + ".XXXXXX");
   std::string temp = pattern.string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
+  FileDescriptor fd(::mkstemp(temp.data()));
+  if (!fd.isOpen()) {
     return failed("cannot create", pattern, errno);
   }
-  ::fchmod(fd, placement.mode);
+  ::fchmod(fd.get(), placement.mode);
   if (placement.owner != nullptr) {
-    [[maybe_unused]] const int kept = ::fchown(fd, placement.owner->st_uid, placement.owner->st_gid);
+    [[maybe_unused]] const int kept = ::fchown(fd.get(), placement.owner->st_uid, placement.owner->st_gid);
   }
   // On disk before the rename, so a crash leaves the old bytes or the new
   // ones, never an empty file under the name.
-  int error = write(fd);
-  if (error == 0 && ::fsync(fd) != 0) {
+  int error = write(fd.get());
+  if (error == 0 && ::fsync(fd.get()) != 0) {
     error = errno;
   }
-  if (error == 0 && ::fstat(fd, &replaced.written) != 0) {
+  if (error == 0 && ::fstat(fd.get(), &replaced.written) != 0) {
     error = errno;
   }
-  if (::close(fd) != 0 && error == 0) {
-    error = errno;
+  if (const int closed = fd.close(); closed != 0 && error == 0) {
+    error = closed;
   }
   if (error != 0) {
     ::unlink(temp.c_str());
@@ -97,17 +98,13 @@ std::string AtomicFile::temporaryTarget(const std::string& name) {
 }
 
 bool AtomicFile::syncFolder(const std::filesystem::path& dir, std::string& error) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || ::fsync(fd) != 0) {
+  const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.isOpen() || ::fsync(fd.get()) != 0) {
     const int reason = errno;
     error = systemError("cannot sync", dir, reason);
-    if (fd >= 0) {
-      ::close(fd);
-    }
     errno = reason;
     return false;
   }
-  ::close(fd);
   return true;
 }
 

@@ -76,4 +76,21 @@ std::u16string toUtf16(const std::wstring& text) {
   return out;
 }
 
+std::wstring fromUtf16(std::u16string_view units) {
+  std::wstring out;
+  out.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size()) {
+      const uint32_t low = units[i + 1];
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    out += static_cast<wchar_t>(c);
+  }
+  return out;
+}
+
 } // namespace qz::posix

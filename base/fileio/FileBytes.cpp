@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FileDescriptor.h"
+
 namespace qz::posix {
 
 int FileBytes::writeAll(int fd, std::string_view bytes) {
@@ -49,13 +51,12 @@ int FileBytes::readAll(int fd, off_t expectedSize, std::string& bytes) {
 }
 
 bool FileBytes::read(const std::filesystem::path& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) {
     return false;
   }
   struct stat info {};
-  const int error = ::fstat(fd, &info) == 0 ? readAll(fd, info.st_size, bytes) : errno;
-  ::close(fd);
+  const int error = ::fstat(fd.get(), &info) == 0 ? readAll(fd.get(), info.st_size, bytes) : errno;
   errno = error;
   return error == 0;
 }

@@ -29,20 +29,12 @@ uint32_t unitAt(std::string_view bytes, size_t i, bool bigEndian) {
 }
 
 std::wstring decodeUtf16(std::string_view bytes, bool bigEndian) {
-  std::wstring out;
-  out.reserve(bytes.size() / 2);
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    uint32_t unit = unitAt(bytes, i, bigEndian);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-      const uint32_t low = unitAt(bytes, i + 2, bigEndian);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    out += static_cast<wchar_t>(unit);
+    units += static_cast<char16_t>(unitAt(bytes, i, bigEndian));
   }
-  return out;
+  return fromUtf16(units);
 }
 
 std::string encodeUtf16(const std::wstring& text, bool bigEndian) {

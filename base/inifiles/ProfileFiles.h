@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "FileMark.h"
 #include "IniDocument.h"
 
@@ -51,7 +52,7 @@ private:
     uint64_t lastUse = 0;
   };
 
-  static int open(const std::string& path, struct stat& st, int& error);
+  static FileDescriptor open(const std::string& path, struct stat& st, int& error);
   // The document of the open file fd, from the cache when it is still the
   // same; null with error set when the file cannot be read.
   std::shared_ptr<IniDocument> load(const std::string& path, int fd, const struct stat& st, int& error);

@@ -152,24 +152,23 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
   return document;
 }
 
-// Opens path for reading: -1 with error set when it cannot be, or is no file.
-int ProfileFiles::open(const std::string& path, struct stat& st, int& error) {
+// Opens path for reading: none with error set when it cannot be, or is no file.
+FileDescriptor ProfileFiles::open(const std::string& path, struct stat& st, int& error) {
   // Not waiting: a FIFO with no writer would hold the reader for good, and it
   // is refused below as no file anyway (a regular file reads as without it).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.isOpen()) {
     error = errno;
-    return -1;
+    return fd;
   }
-  if (::fstat(fd, &st) != 0) {
+  if (::fstat(fd.get(), &st) != 0) {
     error = errno;
   } else if (!S_ISREG(st.st_mode)) {
     error = EISDIR;
   } else {
     return fd;
   }
-  ::close(fd);
-  return -1;
+  return FileDescriptor(-1);
 }
 
 ProfileFiles::Read ProfileFiles::read(const std::string& path) {

@@ -3,6 +3,7 @@
 // units. A NUL inside the text is converted like any other character.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace qz::posix {
 
@@ -13,5 +14,8 @@ std::string toUtf8(const std::wstring& text);
 std::wstring fromUtf8(const std::string& text);
 // Appends the UTF-16 code units of text (surrogate pairs above U+FFFF).
 std::u16string toUtf16(const std::wstring& text);
+// Joins surrogate pairs into their characters; a surrogate without its other
+// half stays the code unit it is, so toUtf16 gives the units back.
+std::wstring fromUtf16(std::u16string_view units);
 
 } // namespace qz::posix

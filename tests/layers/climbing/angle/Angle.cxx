@@ -1,0 +1,2 @@
+// A climbing path between angle brackets.
+#  include <../gui/HexWord.h>

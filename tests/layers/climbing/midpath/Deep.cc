@@ -1,0 +1,2 @@
+// A path that goes down into a folder and climbs back out past it.
+#include "qz/../../gui/HexWord.h"
