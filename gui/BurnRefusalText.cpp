@@ -16,8 +16,8 @@ std::wstring BurnRefusalText::reason(const BurnRefusal& why) {
   case Reason::BlockPlaceUsed:
     return StringTable::load(IDS_REASON_BLOCK_PLACE_USED);
   case Reason::TooFewFreeItems:
-    return StringTable::format(why.freeItems == 1 ? IDS_REASON_ONE_FREE_ITEM : IDS_REASON_TOO_FEW_FREE_ITEMS, why.freeItems,
-                     why.neededItems);
+    return StringTable::format(why.freeItems == 1 ? IDS_REASON_ONE_FREE_ITEM : IDS_REASON_TOO_FEW_FREE_ITEMS,
+                               why.freeItems, why.neededItems);
   case Reason::FreeItemBelowNewest:
     return StringTable::format(IDS_REASON_FREE_ITEM_BELOW, why.freeItem, why.newestItem);
   case Reason::ReadFailed:

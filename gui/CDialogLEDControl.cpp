@@ -109,7 +109,8 @@ bool fieldValue(const QLineEdit* edit, uint32_t& value) {
 }
 
 // The text of string `formatId` with a section or key name in it.
-std::wstring withName(UINT formatId, const std::wstring& name) { return StringTable::format(formatId, name.c_str()); }
+std::wstring withName(UINT formatId, const std::wstring& name) {
+  return StringTable::format(formatId, name.c_str());
 }
 
 // The name of a section or key that a file gives twice, in its text.
