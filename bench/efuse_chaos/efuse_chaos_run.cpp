@@ -5,8 +5,9 @@
 // mistype: index texts that name no controller, MAC texts with more after
 // the address, misspelt options and options given twice with different
 // values, files that give a key twice or hold a NUL byte, LED blocks of
-// zeros, a burn beside a command that shows or does something else. Near-zero LED blocks, options given twice with one value and
-// controllers with a free patch item below a used one are drawn as well.
+// zeros, a burn beside a command that shows or does something else.
+// Near-zero LED blocks, options given twice with one value and controllers
+// with a free patch item below a used one are drawn as well.
 // After every command it reads both controllers back (`qzsim show`) and
 // checks that
 // - no eFuse bit was cleared,
