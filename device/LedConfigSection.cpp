@@ -23,11 +23,13 @@ std::vector<std::wstring> keyNames(int keys) {
 }
 
 // Whether text has the shape parseHexText takes, whatever the size of its
-// number: the same text with every digit 0 reads.
+// number: the same text with every digit 0 reads. A digit before an x keeps
+// its own value, or "8x0B" would pass as the prefix of "0x00".
 bool hexShaped(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (hexDigitValue(c) >= 0) {
-      c = L'0';
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool beforeX = i + 1 < text.size() && (text[i + 1] == L'x' || text[i + 1] == L'X');
+    if (hexDigitValue(text[i]) >= 0 && !beforeX) {
+      text[i] = L'0';
     }
   }
   uint32_t zero = 0;

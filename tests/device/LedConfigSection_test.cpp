@@ -87,6 +87,8 @@ TEST_F(LedConfigSectionFile, EachCallerCountsAMissingKeyItsOwnWay) {
       {"above 64 bits", "[LED]\nS0-A00B=+0x123456789ABCDEF01\n", EmptyKey::Refused, Status::ValueTooWide, L"S0-A00B"},
       {"a sign", "[LED]\nS0-A00B=-1\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
       {"a prefix alone", "[LED]\nS0-A00B=0x\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
+      {"a digit where the prefix's 0 goes", "[LED]\nS0-A00B=8x0BBB\n", EmptyKey::Refused, Status::ValueInvalid,
+       L"S0-A00B"},
       {"a fullwidth digit", "[LED]\nS0-A00B=\xEF\xBC\x91\n", EmptyKey::Refused, Status::ValueInvalid, L"S0-A00B"},
   };
   for (const Case& c : cases) {
