@@ -2,7 +2,6 @@
 
 #include "KoraUtility.h"
 
-#include <cwchar>
 #include <map>
 
 #include "qz/win32.h"
@@ -64,8 +63,5 @@ KoraBurnLock::~KoraBurnLock() {
 }
 
 std::wstring KoraBurnLock::nameFor(uint8_t bus, uint8_t devfn) {
-  // Global: burners in other sessions (a service, another user) count too.
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\Kelvarine-QZ6295-eFuse-burn-%02X-%02X", bus, devfn);
-  return name;
+  return controllerObjectName(L"eFuse-burn", bus, devfn);
 }

@@ -4,7 +4,6 @@
 #include "PciLocation.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "qz/win32.h"
 
@@ -63,10 +62,7 @@ KoraTestLock::~KoraTestLock() {
 }
 
 std::wstring KoraTestLock::nameFor(uint8_t bus, uint8_t devfn) {
-  // Global: testers in other sessions (a service, another user) count too.
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\Kelvarine-QZ6295-loopback-test-%02X-%02X", bus, devfn);
-  return name;
+  return controllerObjectName(L"loopback-test", bus, devfn);
 }
 
 std::wstring KoraTestLock::nameForLocation(const std::wstring& location) {

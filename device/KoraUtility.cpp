@@ -38,6 +38,12 @@ void debugTrace(const wchar_t* format, ...) {
   OutputDebugStringW(line.c_str());
 }
 
+std::wstring controllerObjectName(const wchar_t* purpose, uint8_t bus, uint8_t devfn) {
+  wchar_t name[64];
+  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\Kelvarine-QZ6295-%ls-%02X-%02X", purpose, bus, devfn);
+  return name;
+}
+
 std::wstring debugTag(std::initializer_list<std::wstring_view> names) {
   std::wstring tag = L"[Kelvarine]";
   for (const std::wstring_view name : names) {

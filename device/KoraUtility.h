@@ -2,12 +2,18 @@
 // paths of the system directory, the program, a path's folder and file name.
 #pragma once
 #include <initializer_list>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 // Formats one line (at most 1023 characters; longer ones are cut) and writes it
 // to the debug-output channel.
 void debugTrace(const wchar_t* format, ...);
+
+// The name of a controller's named object for `purpose` ("eFuse-burn",
+// "loopback-test") at a PCI location. Global: holders in other sessions (a
+// service, another user) count too.
+std::wstring controllerObjectName(const wchar_t* purpose, uint8_t bus, uint8_t devfn);
 
 // The tag every debug line starts with: "[Kelvarine]", then each name in
 // brackets, as in "[Kelvarine] [DeviceManager] [setDeviceEnable]".
