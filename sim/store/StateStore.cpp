@@ -192,12 +192,12 @@ std::vector<DeviceEntry> StateStore::defaultDevices() {
     return entry;
   };
   return {
-      make(0, L"PCI", L"PCI\\VEN_8086&DEV_3E30&SUBSYS_00008086&REV_0A", L"Host bridge", L"System",
+      make(0, L"PCI", L"PCI\\VEN_0001&DEV_0001&SUBSYS_00010001&REV_00", L"Host bridge", L"System",
            L"PCI bus 0, device 0, function 0", L"3&11583659&0&00"),
       make(1, L"ACPI", L"ACPI\\PNP0C0C", L"ACPI Power Button", L"System", L"", L"2&DABA3FF&1"),
-      make(2, L"PCI", L"PCI\\VEN_10EC&DEV_8168&SUBSYS_816810EC&REV_15", L"Generic Gigabit Ethernet Adapter",
+      make(2, L"PCI", L"PCI\\VEN_0002&DEV_0002&SUBSYS_00020002&REV_01", L"Ethernet controller",
            L"Net", L"PCI bus 2, device 0, function 0", L"4&2F2B7C1&0&00E4"),
-      make(40, L"PCI", L"PCI\\VEN_1B21&DEV_1242&SUBSYS_12421B21&REV_00", L"USB 3.1 eXtensible Host Controller",
+      make(40, L"PCI", L"PCI\\VEN_0003&DEV_0003&SUBSYS_00030003&REV_00", L"USB host controller",
            L"USB", L"PCI bus 6, device 0, function 0", L"4&3A2C1D2&0&00E5"),
       make(41, L"USB", L"USB\\ROOT_HUB30", L"USB Root Hub (USB 3.0)", L"USB", L"", L"5&1A2B3C4D&0&0"),
   };

@@ -111,7 +111,7 @@ TEST_F(KoraDeviceManagerTest, BusDevFnPutsBusLowAndDevfnHigh) {
 
 TEST_F(KoraDeviceManagerTest, OnlyAFirstHardwareIdWithTheExactCaseMarksAController) {
   auto lower = devlist::ordinary(L"lower", {L"pci\\ven_c4e7&dev_6295&subsys_6295c4e7&rev_01"});
-  auto second = devlist::ordinary(L"second", {L"PCI\\VEN_1D17&DEV_0001", L"PCI\\VEN_C4E7&DEV_6295"});
+  auto second = devlist::ordinary(L"second", {L"PCI\\VEN_0005&DEV_0001", L"PCI\\VEN_C4E7&DEV_6295"});
   auto exact = devlist::ordinary(L"exact", {L"PCI\\VEN_C4E7&DEV_6295"});
   exact.location = L"PCI bus 9, device 1, function 2";
   devlist::add({lower, second, exact});

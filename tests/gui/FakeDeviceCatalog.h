@@ -25,7 +25,7 @@ public:
 
   static Controller controller(size_t i) {
     return {L"Kelvarine QZ6295 PCIe GbE Controller #" + std::to_wstring(i + 1),
-            L"PCI\\VEN_C4E7&DEV_6295&SUBSYS_62951D17&REV_0" + std::to_wstring(i),
+            L"PCI\\VEN_C4E7&DEV_6295&SUBSYS_6295C4E7&REV_0" + std::to_wstring(i),
             L"1.0.3." + std::to_wstring(10 + i),
             L"PCI bus " + std::to_wstring(3 + i) + L", device 0, function 0"};
   }

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, HeaderShowsTheControllerAndTheLogoComesFromTheWorkingDire
     window.OnInitDialog();
     EXPECT_EQ(window.deviceHeader()->text().toStdWString(),
               L" Kelvarine QZ6295 PCIe GbE Controller #2\n Driver Version=1.0.3.11\n PCI bus 4, device 0, function "
-              L"0\n PCI\\VEN_C4E7&DEV_6295&SUBSYS_62951D17&REV_01");
+              L"0\n PCI\\VEN_C4E7&DEV_6295&SUBSYS_6295C4E7&REV_01");
     EXPECT_TRUE(window.logo()->pixmap().isNull()); // no picture, and no message
   }
   QDir::setCurrent(QStringLiteral(QZ_BIN_DIR));

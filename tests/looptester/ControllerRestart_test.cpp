@@ -84,7 +84,7 @@ TEST_F(ControllerRestartTest, RestartGivesAnOpenDeviceOnTheNewDriver) {
 }
 
 TEST_F(ControllerRestartTest, NoControllerLeavesNoDevice) {
-  qzsim("set 0 hardware-ids PCI\\\\VEN_8086\\&DEV_1533");
+  qzsim("set 0 hardware-ids PCI\\\\VEN_0004\\&DEV_0004");
   KoraDeviceWin* device = new KoraDeviceWin;
   EXPECT_EQ(-1, try_to_restart_test(&device));
   EXPECT_EQ(nullptr, device);

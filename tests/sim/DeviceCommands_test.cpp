@@ -48,7 +48,7 @@ TEST(QzsimDevices, MixedMachineBindsByLocationAndKeepsUnboundEntries) {
 TEST(QzsimDevices, AddedDevicesAppearWhereAskedWithTheirProperties) {
   qztest::TempSimRoot root;
   std::string out;
-  ASSERT_EQ(qzsim("devices add --count 260 --front --id 'PCI\\VEN_1D17&DEV_0002' --id 'PCI\\VEN_1D17' "
+  ASSERT_EQ(qzsim("devices add --count 260 --front --id 'PCI\\VEN_0005&DEV_0002' --id 'PCI\\VEN_0005' "
                   "--description 'Bridge' --no-friendly-name --enumerator PCI",
                   out),
             0)
@@ -62,7 +62,7 @@ TEST(QzsimDevices, AddedDevicesAppearWhereAskedWithTheirProperties) {
   EXPECT_EQ(list.getFriendlyName(259, text), -1);
   EXPECT_EQ(text, L"kept");
   ASSERT_EQ(list.getHardwareId(259, text), 0);
-  EXPECT_EQ(text, L"PCI\\VEN_1D17&DEV_0002");
+  EXPECT_EQ(text, L"PCI\\VEN_0005&DEV_0002");
   ASSERT_EQ(list.getDeviceDescription(list.getDeviceCount() - 1, text), 0);
   EXPECT_EQ(text, L"Parked device");
   BOOL enabled = TRUE;

@@ -9,7 +9,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string textValue(FuzzChoices& choices) {
   // JSON string bodies: escapes, other scripts, blanks at the ends.
   static const char* const texts[] = {
-      "PCI\\\\VEN_10EC&DEV_8168&SUBSYS_816810EC", "Realtek PCIe GbE Family Controller", "",
+      "PCI\\\\VEN_0002&DEV_0002&SUBSYS_00020002", "Ethernet controller", "",
       "PCI bus 3, device 0, function 0", "10.1.2.3", "Net", "\\u00e9t\\u00e9 ", " x ", "a\\\"b",
       "\\ud83d\\ude00", "\xE7\x95\x8C\xE9\x9D\xA2", "\\u0000x", "ACPI\\\\PNP0A08", "e\xCC\x81", "\\t\\n"};
   return quoted(choices.oneOf(texts));
