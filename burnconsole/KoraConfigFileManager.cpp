@@ -202,6 +202,8 @@ ResultCode KoraConfigFileManager::readLedConfig(LedConfig* config) {
   case LedConfigSection::Status::Read:
     break;
   case LedConfigSection::Status::Unreadable:
+  case LedConfigSection::Status::HoldsNul:
+  case LedConfigSection::Status::Utf16NoMark:
     return RESULT_ERROR;
   case LedConfigSection::Status::NameRepeated:
     m_repeatedName = read.name;

@@ -49,8 +49,10 @@ public:
   virtual ResultCode readSubsystemIdText(std::wstring& text);
   // The S0, S3 and S5 groups; the Disable group becomes a copy of S0. A key
   // that is missing, empty, not hexadecimal or above 0xFFFF gives 1 and ends
-  // the reading (ledReading() names it and says why); a file that holds a NUL character gives -1; a file that
-  // gives the section or one of the 15 keys twice, CONFIG_NAME_REPEATED.
+  // the reading (ledReading() names it and says why); a file whose text cannot
+  // be read whole (a NUL character, UTF-16 without a byte-order mark: ledReading()
+  // says which) gives -1; a file that gives the section or one of the 15 keys
+  // twice, CONFIG_NAME_REPEATED.
   virtual ResultCode readLedConfig(LedConfig* config);
   virtual ResultCode writeLedConfig(const LedConfig* config);
   // Copies the open file to `directory` followed by the file's own name when

@@ -475,6 +475,12 @@ void QZCommandHandler::printLedFileProblem() {
   case LedConfigSection::Status::NoSection:
     print("Error, the config file has no [LED] section!\n");
     break;
+  case LedConfigSection::Status::HoldsNul:
+    print("Error, the config file holds a NUL character!\n");
+    break;
+  case LedConfigSection::Status::Utf16NoMark:
+    print("Error, the config file is UTF-16 without a byte-order mark!\n");
+    break;
   case LedConfigSection::Status::KeyEmpty:
     wprint(L"Error, %ls is missing or empty in the config file!\n", key);
     break;

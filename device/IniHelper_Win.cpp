@@ -13,42 +13,66 @@ constexpr DWORD kFirstReadSize = 256;
 // refused rather than read in part.
 constexpr DWORD kLargestReadSize = 1u << 24;
 
-// Whether the file's text holds a NUL character: a zero byte in an 8-bit file,
-// a zero code unit in a UTF-16 file (one with a byte-order mark). A file that
-// cannot be read holds none (the profile functions read nothing from it either).
-// Every read asks this of the whole file, so it streams the file through one
-// buffer rather than gathering a copy of it.
-bool holdsNul(const std::wstring& path) {
+// What keeps the profile functions from reading the file's text whole: a NUL
+// character (a zero byte in an 8-bit file, a zero code unit in a UTF-16 file
+// with its byte-order mark), which ends a value or a name where they read on
+// as if nothing were lost; or a UTF-16 file without the mark, which they take
+// for 8-bit text whose every other byte is a NUL. A file that cannot be read
+// has no fault (the profile functions read nothing from it either). Every
+// read asks this of the whole file, so it streams the file through one buffer
+// rather than gathering a copy of it.
+IniHelper_Win::Fault nulFault(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    return false;
+    return IniHelper_Win::Fault::None;
   }
-  // A file gives whole buffers until its end, so the encoding is known from
-  // the first, and code units (two bytes, after the byte-order mark) never
-  // straddle two buffers of an even size.
   std::vector<char> chunk(1 << 16);
   bool first = true;
   bool utf16 = false;
-  bool found = false;
+  bool zeroByte = false;
+  bool zeroUnit = false;
+  int carried = -1;  // the first byte of a code unit whose second is in the next buffer
+  uint64_t units = 0;
+  // Code units that are a character below 0x80 with its zero byte last
+  // (little-endian) or first (big-endian), as nearly all of a UTF-16 INI file's are.
+  uint64_t asciiLast = 0;
+  uint64_t asciiFirst = 0;
+  const auto take = [&](char a, char b) {
+    zeroUnit = zeroUnit || (a == '\0' && b == '\0');
+    asciiLast += a != '\0' && b == '\0' ? 1 : 0;
+    asciiFirst += a == '\0' && b != '\0' ? 1 : 0;
+    ++units;
+  };
   DWORD read = 0;
-  while (!found && ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0) {
-    size_t from = 0;
+  while (ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0) {
+    size_t at = 0;
     if (first) {
       utf16 = read >= 2 && ((chunk[0] == '\xFF' && chunk[1] == '\xFE') || (chunk[0] == '\xFE' && chunk[1] == '\xFF'));
-      from = utf16 ? 2 : 0;
+      at = utf16 ? 2 : 0;
       first = false;
     }
-    if (!utf16) {
-      found = std::memchr(chunk.data(), 0, read) != nullptr;
-      continue;
+    zeroByte = zeroByte || std::memchr(chunk.data() + at, 0, read - at) != nullptr;
+    if (carried >= 0 && at < read) {
+      take(static_cast<char>(carried), chunk[at++]);
+      carried = -1;
     }
-    for (size_t at = from; at + 1 < read && !found; at += 2) {
-      found = chunk[at] == '\0' && chunk[at + 1] == '\0';
+    for (; at + 1 < read; at += 2) {
+      take(chunk[at], chunk[at + 1]);
+    }
+    if (at < read) {
+      carried = static_cast<unsigned char>(chunk[at]);
     }
   }
   CloseHandle(file);
-  return found;
+  if (utf16) {
+    return zeroUnit ? IniHelper_Win::Fault::NulCharacter : IniHelper_Win::Fault::None;
+  }
+  if (!zeroByte) {
+    return IniHelper_Win::Fault::None;
+  }
+  const bool readsAsUtf16 = carried < 0 && (2 * asciiLast >= units || 2 * asciiFirst >= units);
+  return readsAsUtf16 ? IniHelper_Win::Fault::Utf16WithoutMark : IniHelper_Win::Fault::NulCharacter;
 }
 
 } // namespace
@@ -89,6 +113,7 @@ int IniHelper_Win::readInt(const wchar_t* section, const wchar_t* key, UINT* val
 
 int IniHelper_Win::readWhole(const wchar_t* section, const wchar_t* key, std::vector<wchar_t>& buffer,
                              DWORD& length) {
+  m_lastFault = Fault::None;
   // A result of size - 1 (size - 2 for a list of names) means the text may
   // have been cut: read again with twice the room.
   const bool list = section == nullptr || key == nullptr;
@@ -101,9 +126,11 @@ int IniHelper_Win::readWhole(const wchar_t* section, const wchar_t* key, std::ve
       // read on after it as if nothing were lost, so that what they give is
       // only a part of what the file holds: no text from such a file can be
       // trusted whole.
-      return holdsNul(m_filePath) ? -1 : 0;
+      m_lastFault = nulFault(m_filePath);
+      return m_lastFault == Fault::None ? 0 : -1;
     }
     if (size >= kLargestReadSize) {
+      m_lastFault = Fault::TooLong;
       return -1;
     }
   }

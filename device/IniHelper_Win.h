@@ -11,6 +11,14 @@ public:
   IniHelper_Win() = default;
   ~IniHelper_Win() override;
 
+  // Why the file's text cannot be read whole: what made the last read give -1.
+  enum class Fault {
+    None,
+    NulCharacter,      // the text holds a NUL character
+    Utf16WithoutMark,  // UTF-16 without its byte-order mark, read as 8-bit text full of NULs
+    TooLong,           // a value or list of names longer than any configuration's
+  };
+
   int open(const wchar_t* path, bool create) override;
   bool isOpen() override;
   void close() override;
@@ -33,11 +41,16 @@ public:
   // without regard to case or to blanks around them.
   static bool sameName(const std::wstring& a, const std::wstring& b);
 
+  // Why the last read failed (-1); None after a read that succeeded.
+  Fault lastFault() const { return m_lastFault; }
+
 private:
   // One profile read through a buffer that grows until the text is whole;
-  // -1 when it is still cut at the largest buffer or the file holds a NUL.
+  // -1 when it is still cut at the largest buffer or the file's text cannot
+  // be read whole (lastFault says which).
   int readWhole(const wchar_t* section, const wchar_t* key, std::vector<wchar_t>& buffer, DWORD& length);
   int readList(const wchar_t* section, std::vector<std::wstring>& names);
 
   std::wstring m_filePath;
+  Fault m_lastFault = Fault::None;
 };

@@ -36,6 +36,18 @@ bool hexShaped(std::wstring text) {
   return parseHexText(text, 0, &zero);
 }
 
+// Why the file's text could not be read whole, after a read that failed.
+LedConfigSection::Status unreadable(const IniHelper_Win& ini) {
+  switch (ini.lastFault()) {
+  case IniHelper_Win::Fault::NulCharacter:
+    return LedConfigSection::Status::HoldsNul;
+  case IniHelper_Win::Fault::Utf16WithoutMark:
+    return LedConfigSection::Status::Utf16NoMark;
+  default:
+    return LedConfigSection::Status::Unreadable;
+  }
+}
+
 } // namespace
 
 std::wstring LedConfigSection::keyName(int valueIndex) {
@@ -59,7 +71,7 @@ bool LedConfigSection::parseValue(const std::wstring& text, uint32_t& value) {
 LedConfigSection::Outcome LedConfigSection::read(IniHelper_Win& ini, int keys, EmptyKey empty, LedConfig& config) {
   std::vector<std::wstring> sections;
   if (ini.readSectionNames(sections) != 0) {
-    return {Status::Unreadable, {}};
+    return {unreadable(ini), {}};
   }
   if (std::none_of(sections.begin(), sections.end(),
                    [](const std::wstring& name) { return IniHelper_Win::sameName(name, NAME); })) {
@@ -73,13 +85,13 @@ LedConfigSection::Outcome LedConfigSection::read(IniHelper_Win& ini, int keys, E
   case 1:
     return {Status::NameRepeated, repeated};
   default:
-    return {Status::Unreadable, {}};
+    return {unreadable(ini), {}};
   }
   for (int i = 0; i < keys; ++i) {
     const std::wstring& key = names[static_cast<size_t>(i)];
     std::wstring text;
     if (ini.readString(NAME, key.c_str(), text) != 0) {
-      return {Status::Unreadable, key};
+      return {unreadable(ini), key};
     }
     if (blank(text)) {
       if (empty == EmptyKey::Refused) {

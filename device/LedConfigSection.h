@@ -30,7 +30,9 @@ public:
 
   enum class Status {
     Read,          // every key asked for was read
-    Unreadable,    // the file holds a NUL character or a list too long: its text cannot be read whole
+    Unreadable,    // the file holds a list too long to read whole
+    HoldsNul,      // the file's text holds a NUL character: a value read may be only a part of it
+    Utf16NoMark,   // the file is UTF-16 without a byte-order mark: its text reads as 8-bit text full of NULs
     NoSection,     // the file has no "LED" section
     NameRepeated,  // the section, or a key asked for, is given twice (`name`): nothing was read
     KeyEmpty,      // `name` is missing or empty, and EmptyKey::Refused

@@ -511,6 +511,12 @@ void CDialogLEDControl::ShowFileProblem() {
   case Status::NoSection:
     why = StringTable::load(IDS_REASON_NO_LED_SECTION);
     break;
+  case Status::HoldsNul:
+    why = StringTable::load(IDS_REASON_FILE_HOLDS_NUL);
+    break;
+  case Status::Utf16NoMark:
+    why = StringTable::load(IDS_REASON_FILE_UTF16_NO_MARK);
+    break;
   case Status::ValueInvalid:
     why = withName(IDS_REASON_KEY_NOT_A_NUMBER, name);
     break;

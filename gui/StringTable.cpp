@@ -205,6 +205,11 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     // runs a loopback test on the controller; %ls is the device's name.
     {IDS_DEVICE_BEING_TESTED, L"Another program is testing device %ls. Try again when it has ended.",
      L"另一个程序正在测试设备 %ls。请在其结束后重试。", L"另一個程式正在測試裝置 %ls。請在其結束後重試。"},
+    // Netvise's own addition: why a configuration file's text cannot be read
+    // whole, under the invalid-format text of the import box.
+    {IDS_REASON_FILE_HOLDS_NUL, L"The file holds a NUL character.", L"文件中含有 NUL 字符。", L"檔案中含有 NUL 字元。"},
+    {IDS_REASON_FILE_UTF16_NO_MARK, L"The file is UTF-16 without a byte-order mark.",
+     L"文件是不带字节顺序标记的 UTF-16 文本。", L"檔案是不含位元組順序標記的 UTF-16 文字。"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

@@ -65,6 +65,15 @@ std::string ledSection(unsigned base) {
   return text;
 }
 
+// UTF-16 text without the byte-order mark that would tell its encoding.
+std::string utf16WithoutMark(const std::string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char c : text) {
+    bytes += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+  }
+  return bytes;
+}
+
 struct Outcome {
   int status = -1;
   std::string out;    // after the banner
@@ -339,7 +348,9 @@ TEST_F(FuseforgeRun, LedConfigurationAppliedExportedAndLimitedToTwoBurns) {
 }
 
 // The profile functions end a value at a NUL character: what they give of
-// such a file is a prefix of the text, never to be burned.
+// such a file is a prefix of the text, never to be burned. A UTF-16 file
+// without its byte-order mark reads as 8-bit text full of NULs. An LED file
+// says which of the two it is.
 TEST_F(FuseforgeRun, AValueHoldingANulCharacterBurnsNothing) {
   qzsim("init");
   const std::string nulLed = ledSection(0x100).replace(6, 14, std::string("S0-A00B=0xE0\0" "01", 15));
@@ -350,7 +361,21 @@ TEST_F(FuseforgeRun, AValueHoldingANulCharacterBurnsNothing) {
       {"-ssid -file " + quoted(file("letter.cfg", "[eFuse]\nSubsystemID=0x98062x66\n")),
        "Error, Sybsystem ID 0x98062x66 is not available.\nOperation failed=-1!\n", 255},
       {"-ledapp -confirm -file " + quoted(file("nul-led.cfg", nulLed)),
-       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n", 255},
+       "Error, the config file holds a NUL character!\n"
+       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n",
+       255},
+      {"-ledapp -confirm -file " + quoted(file("nul-a00c.cfg", std::string("[LED]\nS0-A00C=0x01\0 01\n", 23))),
+       "Error, the config file holds a NUL character!\n"
+       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n",
+       255},
+      {"-ledapp -confirm -file " + quoted(file("utf16.cfg", utf16WithoutMark(ledSection(0x100), false))),
+       "Error, the config file is UTF-16 without a byte-order mark!\n"
+       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n",
+       255},
+      {"-ledapp -confirm -file " + quoted(file("utf16be.cfg", utf16WithoutMark(ledSection(0x100), true))),
+       "Error, the config file is UTF-16 without a byte-order mark!\n"
+       "Error, get LED configuration from file failed=-1!\nOperation failed=-1!\n",
+       255},
       {"-ledapp -confirm -file " + quoted(file("letter-led.cfg", letterLed)),
        "Error, S0-A00B in the config file is not a hexadecimal number!\n"
        "Error, get LED configuration from file failed=1!\nOperation failed=1!\n",

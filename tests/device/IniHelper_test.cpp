@@ -117,28 +117,48 @@ std::string utf16Filler(size_t n) {
   return text + std::string("\n\0", 2);
 }
 
-TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
+// UTF-16 text without the byte-order mark, little-endian or big-endian.
+std::string utf16WithoutMark(const std::string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char c : text) {
+    bytes += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+  }
+  return bytes;
+}
+
+TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryReadAndSaysWhy) {
+  using Fault = IniHelper_Win::Fault;
+  const std::string utf16 = std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38);
   const struct {
     const char* name;
     std::string content;
     int expected;
     std::wstring value;  // as the profile functions give it
+    Fault fault;
   } cases[] = {
-      {"NUL in the value", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 31), -1, L"0x98062"},
-      {"NUL in another line", std::string("[eFuse]\nSubsystemID=0x98062066\n;\0\n", 34), -1, L"0x98062066"},
-      {"a letter instead", "[eFuse]\nSubsystemID=0x98062x66\n", 0, L"0x98062x66"},
-      {"UTF-16 text", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38), 0, L"5"},
-      {"UTF-16 text with a NUL", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\0\0" "6\0\n\0", 42), -1, L"5"},
+      {"NUL in the value", std::string("[eFuse]\nSubsystemID=0x98062\0" "66\n", 31), -1, L"0x98062", Fault::NulCharacter},
+      {"NUL in another line", std::string("[eFuse]\nSubsystemID=0x98062066\n;\0\n", 34), -1, L"0x98062066",
+       Fault::NulCharacter},
+      {"a letter instead", "[eFuse]\nSubsystemID=0x98062x66\n", 0, L"0x98062x66", Fault::None},
+      {"UTF-16 text", utf16, 0, L"5", Fault::None},
+      {"UTF-16 text with a NUL", std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\0\0" "6\0\n\0", 42), -1, L"5",
+       Fault::NulCharacter},
       {"NUL far into a long file", std::string("[eFuse]\nSubsystemID=0x98062066\n") + std::string(200000, ';') + '\0' + "\n",
-       -1, L"0x98062066"},
-      {"UTF-16 NUL far into a long file",
-       std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38) +
-           utf16Filler(100001) + std::string("\0\0\n\0", 4),
-       -1, L"5"},
-      {"UTF-16 long file without a NUL",
-       std::string("\xFF\xFE[\0" "e\0]\0\n\0S\0u\0" "b\0s\0y\0s\0t\0" "e\0m\0I\0" "D\0=\0" "5\0\n\0", 38) +
-           utf16Filler(100001),
-       0, L"5"},
+       -1, L"0x98062066", Fault::NulCharacter},
+      {"UTF-16 NUL far into a long file", utf16 + utf16Filler(100001) + std::string("\0\0\n\0", 4), -1, L"5",
+       Fault::NulCharacter},
+      {"UTF-16 long file without a NUL", utf16 + utf16Filler(100001), 0, L"5", Fault::None},
+      // Without the mark the profile functions read 8-bit text: "[" and a NUL.
+      {"UTF-16 without a mark", utf16WithoutMark("[eFuse]\nSubsystemID=5\n", false), -1, L"", Fault::Utf16WithoutMark},
+      {"big-endian UTF-16 without a mark", utf16WithoutMark("[eFuse]\nSubsystemID=5\n", true), -1, L"",
+       Fault::Utf16WithoutMark},
+      {"UTF-16 without a mark, a long file", utf16WithoutMark("[eFuse]\nSubsystemID=5\n", false) + utf16Filler(100001),
+       -1, L"", Fault::Utf16WithoutMark},
+      // A stray byte at the end makes no text of code units.
+      {"UTF-16 without a mark and one byte more", utf16WithoutMark("[eFuse]\nSubsystemID=5\n", false) + "\n", -1, L"",
+       Fault::NulCharacter},
+      {"NUL bytes in pairs", std::string("[eFuse]\nSubsystemID=0x98062066\n\0\0\0\0", 36), -1, L"0x98062066",
+       Fault::NulCharacter},
   };
   for (const auto& c : cases) {
     use(c.content);
@@ -146,6 +166,10 @@ TEST_F(IniHelperFile, AFileHoldingANulCharacterFailsEveryRead) {
     const wchar_t* section = c.content[0] == '\xFF' ? L"e" : L"eFuse";
     EXPECT_EQ(m_ini.readString(section, L"SubsystemID", value), c.expected) << c.name;
     EXPECT_EQ(value, c.value) << c.name;
+    EXPECT_EQ(m_ini.lastFault(), c.fault) << c.name;
+    std::vector<std::wstring> names;
+    EXPECT_EQ(m_ini.readSectionNames(names), c.expected) << c.name;
+    EXPECT_EQ(m_ini.lastFault(), c.fault) << c.name;
   }
 }
 

@@ -75,6 +75,15 @@ std::vector<uint8_t> blockBytes(const LedConfig& config) {
   return bytes;
 }
 
+// Little-endian UTF-16 text without the byte-order mark that would tell its encoding.
+std::string utf16WithoutMark(const std::string& text) {
+  std::string bytes;
+  for (const char c : text) {
+    bytes += std::string(1, c) + '\0';
+  }
+  return bytes;
+}
+
 // The [LED] section exactly as the page writes it into a new file.
 std::string ledSection(const LedConfig& config) {
   static const char* groups[] = {"S0", "S3", "S5", "Disable"};
@@ -838,7 +847,10 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
       {"a trailing comment", "[LED]\nS3-A00E=0x0010 ; dim\n", invalid + L"\nS3-A00E is not a hexadecimal number."},
       {"above 16 bits", "[LED]\nDisable-A00B=0x10000\n", invalid + L"\nDisable-A00B is wider than 16 bits."},
       // Read up to the NUL the value would be 0xE0.
-      {"a NUL in a value", std::string("[LED]\nS0-A00B=0xE0\0" "01\n", 22), invalid},
+      {"a NUL in a value", std::string("[LED]\nS0-A00B=0xE0\0" "01\n", 22),
+       invalid + L"\nThe file holds a NUL character."},
+      {"UTF-16 without a byte-order mark", utf16WithoutMark("[LED]\nS0-A00B=0xE000\n"),
+       invalid + L"\nThe file is UTF-16 without a byte-order mark."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -880,14 +892,20 @@ TEST_F(LedControlPage, ImportSaysWhyAFileIsRefusedInTheUsersLanguage) {
     std::wstring tooWide;
     std::wstring notANumber;
     std::wstring noSection;
+    std::wstring holdsNul;
+    std::wstring utf16;
   } cases[] = {
       {StringTable::kEnglish, L"Error / Invalid data format!\nS5-A00C is wider than 16 bits.",
        L"Error / Invalid data format!\nS5-A00C is not a hexadecimal number.",
-       L"Error / Invalid data format!\nThe file has no [LED] section."},
+       L"Error / Invalid data format!\nThe file has no [LED] section.",
+       L"Error / Invalid data format!\nThe file holds a NUL character.",
+       L"Error / Invalid data format!\nThe file is UTF-16 without a byte-order mark."},
       {StringTable::kChineseSimplified, L"错误 / 数据格式无效！\nS5-A00C 超出 16 位。",
-       L"错误 / 数据格式无效！\nS5-A00C 不是十六进制数。", L"错误 / 数据格式无效！\n文件中没有 [LED] 节。"},
+       L"错误 / 数据格式无效！\nS5-A00C 不是十六进制数。", L"错误 / 数据格式无效！\n文件中没有 [LED] 节。",
+       L"错误 / 数据格式无效！\n文件中含有 NUL 字符。", L"错误 / 数据格式无效！\n文件是不带字节顺序标记的 UTF-16 文本。"},
       {StringTable::kChineseTraditional, L"錯誤 / 資料格式無效！\nS5-A00C 超出 16 位元。",
-       L"錯誤 / 資料格式無效！\nS5-A00C 不是十六進位數字。", L"錯誤 / 資料格式無效！\n檔案中沒有 [LED] 區段。"},
+       L"錯誤 / 資料格式無效！\nS5-A00C 不是十六進位數字。", L"錯誤 / 資料格式無效！\n檔案中沒有 [LED] 區段。",
+       L"錯誤 / 資料格式無效！\n檔案中含有 NUL 字元。", L"錯誤 / 資料格式無效！\n檔案是不含位元組順序標記的 UTF-16 文字。"},
   };
   const fs::path file = m_root.path() / "import.cfg";
   auto page = openPage();
@@ -895,7 +913,9 @@ TEST_F(LedControlPage, ImportSaysWhyAFileIsRefusedInTheUsersLanguage) {
     SetThreadUILanguage(c.language);
     for (const auto& [text, box] : {std::pair<std::string, std::wstring>{"[LED]\nS5-A00C=0x1FFFF\n", c.tooWide},
                                     {"[LED]\nS5-A00C=\xEF\xBC\x91\n", c.notANumber},  // a fullwidth digit
-                                    {"[Device]\n", c.noSection}}) {
+                                    {"[Device]\n", c.noSection},
+                                    {std::string("[LED]\nS0-A00C=0x01\0 01\n", 23), c.holdsNul},
+                                    {utf16WithoutMark("[LED]\nS0-A00C=0x0001\n"), c.utf16}}) {
       writeFile(file, text);
       m_files.answerNext(file.wstring());
       page->button(Page::IDC_BUTTON_IMPORT)->click();

@@ -73,6 +73,52 @@ bool givenTwice(const std::wstring& file, const wchar_t* section, const std::wst
   return !name.empty() && count(names(section, file), name) > 1 && count(names(nullptr, file), section) <= 1;
 }
 
+// Why the file's text cannot be read whole, by a plain look at its bytes:
+// after a UTF-16 byte-order mark, a zero code unit; without one, a zero byte,
+// in text that is UTF-16 without its mark when its bytes pair up and at least
+// half of the pairs are one non-zero byte and one zero byte, the zero always
+// on the same side; otherwise a NUL character. None when nothing keeps it.
+std::optional<LedConfigSection::Status> referenceTextFault(std::string_view bytes) {
+  using Status = LedConfigSection::Status;
+  const bool marked = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (marked) {
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i] == '\0' && bytes[i + 1] == '\0') {
+        return Status::HoldsNul;
+      }
+    }
+    return std::nullopt;
+  }
+  if (bytes.find('\0') == std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (bytes.size() % 2 != 0) {
+    return Status::HoldsNul;
+  }
+  size_t zeroSecond = 0;
+  size_t zeroFirst = 0;
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    zeroSecond += bytes[i] != '\0' && bytes[i + 1] == '\0' ? 1 : 0;
+    zeroFirst += bytes[i] == '\0' && bytes[i + 1] != '\0' ? 1 : 0;
+  }
+  const size_t pairs = bytes.size() / 2;
+  return 2 * zeroSecond >= pairs || 2 * zeroFirst >= pairs ? Status::Utf16NoMark : Status::HoldsNul;
+}
+
+// An LED reading of a file whose text cannot be read whole ends with the
+// reference's reason, and only such a reading does.
+std::string checkTextFault(const char* reader, const LedConfigSection::Outcome& outcome,
+                           std::optional<LedConfigSection::Status> fault) {
+  using Status = LedConfigSection::Status;
+  const bool saysFault = outcome.status == Status::HoldsNul || outcome.status == Status::Utf16NoMark;
+  if (fault ? outcome.status == *fault : !saysFault) {
+    return {};
+  }
+  return std::string(reader) + " ends the LED reading with " + std::to_string(static_cast<int>(outcome.status)) +
+         ", the reference finds " + (fault ? std::to_string(static_cast<int>(*fault)) : std::string("no fault of the text"));
+}
+
 std::vector<std::wstring> ledKeys(int keys) {
   std::vector<std::wstring> list;
   for (int i = 0; i < keys; ++i) {
@@ -155,11 +201,15 @@ bool ledValuesReadable(const std::wstring& file, int keys, std::optional<uint32_
   return true;
 }
 
-std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul) {
+std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul,
+                              std::optional<LedConfigSection::Status> textFault) {
   KoraConfigFileManager config;
   config.open(file, false);
   LedConfig led;
   const ResultCode status = config.readLedConfig(&led);
+  if (std::string problem = checkTextFault("Fuseforge", config.ledReading(), textFault); !problem.empty()) {
+    return problem;
+  }
   const bool repeated = repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::POWER_STATE_KEYS));
   if (status == CONFIG_NAME_REPEATED && !givenTwice(file, LedConfigSection::NAME, config.repeatedName())) {
     return "the LED configuration is refused as given twice, naming '" + narrow(config.repeatedName()) +
@@ -194,12 +244,16 @@ std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul) {
 
 // Netvise's reading: a missing or empty key is 0. What it reads, written to
 // a new file, reads back the same.
-std::string checkLedSection(const std::wstring& file, bool holdsNul) {
+std::string checkLedSection(const std::wstring& file, bool holdsNul,
+                            std::optional<LedConfigSection::Status> textFault) {
   IniHelper_Win ini;
   ini.open(file.c_str(), false);
   LedConfig led;
   const LedConfigSection::Outcome outcome =
       LedConfigSection::read(ini, LedConfigSection::ALL_KEYS, LedConfigSection::EmptyKey::ReadsAsZero, led);
+  if (std::string problem = checkTextFault("Netvise", outcome, textFault); !problem.empty()) {
+    return problem;
+  }
   if (outcome.status == LedConfigSection::Status::NameRepeated &&
       !givenTwice(file, LedConfigSection::NAME, outcome.name)) {
     return "Netvise refuses the LED section as giving '" + narrow(outcome.name) + "' twice, which the file does not";
@@ -323,12 +377,13 @@ std::string checkFile(std::string_view input) {
   const FuzzFile config("config", ".cfg", input);
   const std::wstring file = config.path().wstring();
   const bool holdsNul = input.find('\0') != std::string_view::npos;
+  const std::optional<LedConfigSection::Status> textFault = referenceTextFault(input);
   std::string problem = checkSubsystemId(file, holdsNul);
   if (problem.empty()) {
-    problem = checkFuseforgeLed(file, holdsNul);
+    problem = checkFuseforgeLed(file, holdsNul, textFault);
   }
   if (problem.empty()) {
-    problem = checkLedSection(file, holdsNul);
+    problem = checkLedSection(file, holdsNul, textFault);
   }
   if (problem.empty()) {
     problem = checkLocation(file, holdsNul);

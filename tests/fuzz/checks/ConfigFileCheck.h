@@ -14,7 +14,10 @@ namespace qzfuzz {
 // read refused as ambiguous names a section or key the file does give twice;
 // a read of values whose texts all say numbers in range, from a file that
 // gives none of their names twice, is not refused; reading never changes
-// the file; LED values read and written to a new file read back the same.
+// the file; LED values read and written to a new file read back the same;
+// an LED reading refused because the file's text cannot be read whole says
+// why (a NUL character, UTF-16 without its byte-order mark) as a plain look
+// at the bytes does, and no other reading says so.
 std::string checkConfigFile(std::string_view input);
 
 } // namespace qzfuzz
