@@ -152,9 +152,8 @@ void printRefusal(const BurnRefusal& why) {
 
 // After a burn, when the patch items run out: the next MAC address needs
 // two, the next subsystem ID one.
-void warnFewFreeItems(const KoraEFuseManager& efuse) {
-  uint8_t left = 0;
-  if (efuse.countFreePatchItemsKnown(&left) != RESULT_OK || left >= 2) {
+void warnFewFreeItems(uint8_t left) {
+  if (left >= MAC_ADDRESS_ITEM_COUNT) {
     return;
   }
   if (left == 0) {
@@ -166,11 +165,19 @@ void warnFewFreeItems(const KoraEFuseManager& efuse) {
   }
 }
 
-// After the burn that put the first patch item into the LED area (items
-// 24..38 while the LED mode is not custom): from now on the LED mode can
-// never become custom, which no line would tell until an LED burn is refused.
-void warnLedAreaTaken(const KoraEFuseManager& efuse, bool heldItemsBefore) {
-  if (!heldItemsBefore && efuse.ledAreaHoldsPatchItems()) {
+// After a MAC address or subsystem ID burn, from what the table held when the
+// burn began: the free items left, and the burn that put the first patch item
+// into the LED area (items 24..38 while the LED mode is not custom). From then
+// on the LED mode can never become custom, which no line would tell until an
+// LED burn is refused; a read after the burn may fail, the outlook cannot.
+void warnAfterItemBurn(const KoraEFuseManager::ItemBurnOutlook& outlook) {
+  if (!outlook.known) {
+    print("Warning, the LED area of the eFuse could not be checked: if it now holds patch items, no LED "
+          "configuration can be burned on this controller any more!\n");
+    return;
+  }
+  warnFewFreeItems(outlook.freeAfter);
+  if (outlook.takesLedArea) {
     print("Warning, the LED area of the eFuse now holds patch items: no LED configuration can be burned on this "
           "controller any more!\n");
   }
@@ -523,7 +530,7 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     wprint(L"Warning, MAC address %ls has alreay burned, do nothing!\n", text.c_str());
     return RESULT_OK;
   }
-  const bool ledAreaHeldItems = efuse->ledAreaHoldsPatchItems();
+  const KoraEFuseManager::ItemBurnOutlook outlook = efuse->outlookAfterItemBurn(MAC_ADDRESS_ITEM_COUNT);
   status = efuse->writeMacAddress(wanted);
   if (status != RESULT_OK) {
     printRefusal(efuse->explainMacAddressBurn());
@@ -550,8 +557,7 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     return RESULT_NOT_APPLICABLE;
   }
   wprint(L"Verify MAC address %ls succeeded!\n", burned.c_str());
-  warnFewFreeItems(*efuse);
-  warnLedAreaTaken(*efuse, ledAreaHeldItems);
+  warnAfterItemBurn(outlook);
   return RESULT_OK;
 }
 
@@ -613,7 +619,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
     wprint(L"Subsystem ID 0x%08X has alreay burned, do nothing!\n", id);
     return RESULT_OK;
   }
-  const bool ledAreaHeldItems = efuse->ledAreaHoldsPatchItems();
+  const KoraEFuseManager::ItemBurnOutlook outlook = efuse->outlookAfterItemBurn(SUBSYSTEM_ID_ITEM_COUNT);
   status = efuse->writePciInfo(&high, &low);
   if (status != RESULT_OK) {
     printRefusal(efuse->explainPciInfoBurn());
@@ -633,8 +639,7 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
   }
   if (currentDevice == high && currentVendor == low) {
     print("Verify subsystem information succeeded!\n");
-    warnFewFreeItems(*efuse);
-    warnLedAreaTaken(*efuse, ledAreaHeldItems);
+    warnAfterItemBurn(outlook);
     return RESULT_OK;
   }
   print("Error, verify subsystem information failed!\n");
@@ -776,7 +781,9 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     return RESULT_ERROR;
   }
   print("Success, verify LED setting pass!\n");
-  warnFewFreeItems(*device->getEFuseManager());
+  if (uint8_t left = 0; device->getEFuseManager()->countFreePatchItemsKnown(&left) == RESULT_OK) {
+    warnFewFreeItems(left);
+  }
   return RESULT_OK;
 }
 

@@ -422,12 +422,38 @@ ResultCode KoraEFuseManager::countFreePatchItemsKnown(uint8_t* count) const {
   return RESULT_OK;
 }
 
+KoraEFuseManager::ItemBurnOutlook KoraEFuseManager::outlookAfterItemBurn(unsigned newItems) const {
+  ItemBurnOutlook outlook;
+  uint8_t freeItems = 0;
+  if (countFreePatchItemsKnown(&freeItems) != RESULT_OK) {
+    return outlook;
+  }
+  outlook.known = true;
+  outlook.freeAfter = static_cast<uint8_t>(freeItems > newItems ? freeItems - newItems : 0);
+  // While the mode is custom the burn's items stay below the LED area; once
+  // a patch item lies there, no burn takes it any more.
+  if (getPatchItemCount() <= LED_AREA_FIRST_ITEM || ledAreaHoldsPatchItems()) {
+    return outlook;
+  }
+  unsigned placed = 0;
+  for (const PatchItem& item : patchItems()) {
+    if (placed == newItems) {
+      break;
+    }
+    if (item.isFree()) {
+      ++placed;
+      outlook.takesLedArea = outlook.takesLedArea || item.index >= LED_AREA_FIRST_ITEM;
+    }
+  }
+  return outlook;
+}
+
 BurnRefusal KoraEFuseManager::explainMacAddressBurn() const {
-  return explainItemBurn({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER}, 2);
+  return explainItemBurn({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER}, MAC_ADDRESS_ITEM_COUNT);
 }
 
 BurnRefusal KoraEFuseManager::explainPciInfoBurn() const {
-  return explainItemBurn({PCI_SUBSYSTEM_ID_REGISTER}, 1);
+  return explainItemBurn({PCI_SUBSYSTEM_ID_REGISTER}, SUBSYSTEM_ID_ITEM_COUNT);
 }
 
 // The same rules as checkNewItemsOverride and the driver's room for the new items.

@@ -22,6 +22,9 @@ constexpr uint32_t POWER_OPTIMIZATION_VALUE_LAST = 0x7FF40;
 constexpr uint32_t LED_INITIAL_VALUE = 0x16;
 // While the LED mode is custom, items from here on lie under the LED blocks.
 constexpr uint8_t LED_AREA_FIRST_ITEM = 24;
+// The patch items a burn of a MAC address, or of the subsystem IDs, takes.
+constexpr unsigned MAC_ADDRESS_ITEM_COUNT = 2;
+constexpr unsigned SUBSYSTEM_ID_ITEM_COUNT = 1;
 
 class KoraEFuseManager {
 public:
@@ -140,6 +143,17 @@ public:
   // The free patch items as of the last complete refresh (RESULT_ERROR while
   // the cache or the LED mode is unknown).
   ResultCode countFreePatchItemsKnown(uint8_t* count) const;
+
+  // What a burn of `newItems` patch items (a MAC address two, subsystem IDs
+  // one) will leave, told before the burn from the cache: the driver puts
+  // them into the lowest free items. So a caller that held the burn's scope
+  // knows it without reading the eFuse after the burn.
+  struct ItemBurnOutlook {
+    bool known = false;         // the cache and the LED mode were read whole
+    uint8_t freeAfter = 0;      // free patch items after the burn
+    bool takesLedArea = false;  // the burn puts the first patch item into the LED area
+  };
+  ItemBurnOutlook outlookAfterItemBurn(unsigned newItems) const;
 
 private:
   BurnRefusal explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const;

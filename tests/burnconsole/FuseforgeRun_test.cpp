@@ -1229,23 +1229,30 @@ TEST_F(FuseforgeRun, AReadThatFailsBeforeTheBurnSaysNothingWasBurned) {
 
 // While the LED mode is not 31, items 24..38 are patch items: the burn that
 // puts the first one there ends every LED configuration burn for good, and
-// says so once. Items 0..N are used beforehand with qzsim.
+// says so once. Items 0..N are used beforehand with qzsim. The warning comes
+// from the table as the burn found it: a read of the LED mode that fails
+// after the burn (the device's opening reads it first, the burn's lock
+// second) takes nothing from it, and a re-run would find the address burned.
 TEST_F(FuseforgeRun, TheBurnThatTakesTheLedAreaWarnsThatNoLedBurnIsLeft) {
   const std::string warning =
       "Warning, the LED area of the eFuse now holds patch items: no LED configuration can be burned on this "
       "controller any more!\n";
+  const std::string modeUnreadAfter = "READ_EFUSE_BYTE --nth 3";
   const struct {
     const char* name;
     int lastUsed;       // items 0..lastUsed are used before the burn
     int alsoUsed;       // another used item, -1 for none
-    bool ledModeCustom; // an LED block burned first
+    std::string fault;  // none when empty
     std::string args;
     bool warns;
   } cases[] = {
-      {"MAC into 23 and 24", 22, -1, false, "-index 0 -mac 02:11:22:33:44:55", true},
-      {"MAC into 22 and 23", 21, -1, false, "-index 0 -mac 02:11:22:33:44:55", false},
-      {"subsystem ID into 24", 23, -1, false, "-index 0 -ssid 0x98062066", true},
-      {"LED area already used", 22, 30, false, "-index 0 -mac 02:11:22:33:44:55", false},
+      {"MAC into 23 and 24", 22, -1, "", "-index 0 -mac 02:11:22:33:44:55", true},
+      {"MAC into 22 and 23", 21, -1, "", "-index 0 -mac 02:11:22:33:44:55", false},
+      {"subsystem ID into 24", 23, -1, "", "-index 0 -ssid 0x98062066", true},
+      {"LED area already used", 22, 30, "", "-index 0 -mac 02:11:22:33:44:55", false},
+      {"MAC into 23 and 24, the mode unread after", 22, -1, modeUnreadAfter, "-index 0 -mac 02:11:22:33:44:55", true},
+      {"subsystem ID into 24, the mode unread after", 23, -1, modeUnreadAfter, "-index 0 -ssid 0x98062066", true},
+      {"MAC into 22 and 23, the mode unread after", 21, -1, modeUnreadAfter, "-index 0 -mac 02:11:22:33:44:55", false},
   };
   for (const auto& c : cases) {
     qzsim("init --force");
@@ -1255,6 +1262,9 @@ TEST_F(FuseforgeRun, TheBurnThatTakesTheLedAreaWarnsThatNoLedBurnIsLeft) {
     if (c.alsoUsed >= 0) {
       qzsim("efuse 0 item " + std::to_string(c.alsoUsed) + " 0x3004 1");
     }
+    if (!c.fault.empty()) {
+      qzsim("fault 0 " + c.fault);
+    }
     const Outcome run = fuseforge(c.args);
     EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
     const size_t at = run.out.find(warning);
@@ -1263,6 +1273,8 @@ TEST_F(FuseforgeRun, TheBurnThatTakesTheLedAreaWarnsThatNoLedBurnIsLeft) {
       EXPECT_LT(run.out.find("succeeded!\n"), at) << "after the verify line";
       EXPECT_EQ(run.out.find(warning, at + 1), std::string::npos) << "once";
     }
+    EXPECT_EQ(run.out.find("could not be checked"), std::string::npos) << c.name << "\n" << run.out;
+    qzsim("fault clear");
   }
 }
 

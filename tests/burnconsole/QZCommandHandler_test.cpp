@@ -19,6 +19,11 @@
 
 namespace {
 
+// The scripted eFuse never read a table, so no burn can tell what it left in the LED area.
+const std::string LED_AREA_UNCHECKED =
+    "Warning, the LED area of the eFuse could not be checked: if it now holds patch items, no LED configuration can "
+    "be burned on this controller any more!\n";
+
 struct ScriptedEFuse : KoraEFuseManager {
   uint8_t mac[6] = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x94};
   uint32_t subsystemDevice = 0x9806;
@@ -126,11 +131,12 @@ TEST_F(Command, MacBurnIsReportedOnlyWhenItReadsBack) {
     bool sticks;
     ResultCode write;
     ResultCode refresh;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {true, RESULT_OK, RESULT_OK,
-       "Success, Burn MAC address 02:11:22:33:44:55!\nVerify MAC address 02:11:22:33:44:55 succeeded!\n=> 0"},
+       "Success, Burn MAC address 02:11:22:33:44:55!\nVerify MAC address 02:11:22:33:44:55 succeeded!\n" +
+           LED_AREA_UNCHECKED + "=> 0"},
       {false, RESULT_OK, RESULT_OK,
        "Success, Burn MAC address 02:11:22:33:44:55!\nError, Verify MAC address 02:11:22:33:44:55 failed!\n"
        "Current MAC address: 0A:3E:51:7C:D2:94\n=> 1"},
@@ -162,13 +168,14 @@ TEST_F(Command, ValuesThatAreNotWhatWasTypedAreNeverBurned) {
   struct Case {
     int (QZCommandHandler::*command)(KoraDeviceInterface*, const QZCommandHandler::Parser&);
     std::initializer_list<const wchar_t*> args;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {&QZCommandHandler::burnMacAddress, {L"-mac", L"02:11:22:33:44:9G"},
        "Error, MAC address 02:11:22:33:44:9G is not available!\n=> -1"},
       {&QZCommandHandler::burnMacAddress, {L"-mac", L"02%n11%n22%n33%n44%n55", L"-tag", L"%n"},
-       "Success, Burn MAC address 02%n11%n22%n33%n44%n55!\nVerify MAC address 02%n11%n22%n33%n44%n55 succeeded!\n=> 0"},
+       "Success, Burn MAC address 02%n11%n22%n33%n44%n55!\nVerify MAC address 02%n11%n22%n33%n44%n55 succeeded!\n" +
+           LED_AREA_UNCHECKED + "=> 0"},
       {&QZCommandHandler::burnSubsystemId, {L"-ssid", L"0x1234567Z8"},
        "Error, Sybsystem ID 0x1234567Z8 is not available.\n=> -1"},
       {&QZCommandHandler::burnSubsystemId, {L"-ssid", L"123456789"},

@@ -264,6 +264,60 @@ INSTANTIATE_TEST_SUITE_P(
         LedAreaCase{"LedModeUnreadable", 0x05, true, 3, 2, false, false, false, 0, -1}),
     [](const ::testing::TestParamInfo<LedAreaCase>& info) { return info.param.name; });
 
+// What a MAC address (two items) or subsystem ID (one item) burn leaves, told
+// from the table before the burn: the driver puts the new items into the
+// lowest free patch items.
+struct OutlookCase {
+  const char* name;
+  uint8_t byte0;
+  uint8_t lastUsed;     // items 0..lastUsed are used
+  int alsoUsed;         // another used item, -1 for none
+  int freeBelow;        // a used item left free again, -1 for none
+  bool tableUnread;     // the table's read stops at item 30
+  unsigned newItems;
+  bool known;
+  uint8_t freeAfter;
+  bool takesLedArea;
+  friend void PrintTo(const OutlookCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ItemBurnOutlookTest : public EFuseManagerTest, public ::testing::WithParamInterface<OutlookCase> {};
+
+TEST_P(ItemBurnOutlookTest, ComesFromTheTableBeforeTheBurn) {
+  const OutlookCase& c = GetParam();
+  driver.efuse[0] = c.byte0;
+  driver.useItems(0, c.lastUsed);
+  if (c.alsoUsed >= 0) {
+    driver.useItems(static_cast<uint8_t>(c.alsoUsed), static_cast<uint8_t>(c.alsoUsed));
+  }
+  if (c.freeBelow >= 0) {
+    driver.setItem(static_cast<uint8_t>(c.freeBelow), 0, 0);
+  }
+  if (c.tableUnread) {
+    driver.failPatchReadAt = 30;
+  }
+  manager.initialize(&driver);
+  driver.calls.clear();
+  const KoraEFuseManager::ItemBurnOutlook outlook = manager.outlookAfterItemBurn(c.newItems);
+  EXPECT_EQ(outlook.known, c.known);
+  EXPECT_EQ(outlook.freeAfter, c.freeAfter);
+  EXPECT_EQ(outlook.takesLedArea, c.takesLedArea);
+  EXPECT_TRUE(driver.calls.empty()) << "told from the cache";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EFuseManager, ItemBurnOutlookTest,
+    ::testing::Values(OutlookCase{"MacInto23And24", 0x00, 22, -1, -1, false, 2, true, 14, true},
+                      OutlookCase{"MacInto22And23", 0x00, 21, -1, -1, false, 2, true, 15, false},
+                      OutlookCase{"SubsystemIdInto24", 0x05, 23, -1, -1, false, 1, true, 14, true},
+                      OutlookCase{"SubsystemIdInto23", 0x00, 22, -1, -1, false, 1, true, 15, false},
+                      OutlookCase{"MacIntoAFreeItemBelowAnd24", 0x00, 23, -1, 10, false, 2, true, 14, true},
+                      OutlookCase{"LedAreaHeldAlready", 0x00, 22, 30, -1, false, 2, true, 13, false},
+                      OutlookCase{"LedModeCustom", 0x1F, 21, -1, -1, false, 2, true, 0, false},
+                      OutlookCase{"TooFewItems", 0x00, 37, -1, -1, false, 2, true, 0, false},
+                      OutlookCase{"TableNotReadWhole", 0x00, 22, -1, -1, true, 2, false, 0, false}),
+    [](const ::testing::TestParamInfo<OutlookCase>& info) { return info.param.name; });
+
 // The LED mode burned through the manager counts at once, without a refresh:
 // the next add must not go into the LED area.
 TEST_F(EFuseManagerTest, TheLedModeBurnedSinceTheRefreshCounts) {
