@@ -722,15 +722,6 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
           static_cast<unsigned>(maximum));
     return RESULT_ERROR;
   }
-  if (maximum - count == 1 && !parser.hasOption(L"-confirm")) {
-    print("Warning, There is only one opportunity left to write the LED configuration, are you sure to "
-          "continue(y/n) ? \n");
-    std::fflush(stdout);
-    const int answer = readAnswer();
-    if (answer != 'y' && answer != 'Y') {
-      return RESULT_NOT_APPLICABLE;
-    }
-  }
   LedConfig config{};
   status = readLedConfigFile(&config);
   if (status == CONFIG_NAME_REPEATED) {
@@ -740,6 +731,12 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     printLedFileProblem();
     print("Error, get LED configuration from file failed=%d!\n", status);
     return status;
+  }
+  if (maximum - count == 1 && !parser.hasOption(L"-confirm")) {
+    status = confirmLastLedWrite(*led, config);
+    if (status != RESULT_OK) {
+      return status;
+    }
   }
   // A block that could not be read is neither the same nor different: a
   // transient read failure must not spend a write.
@@ -785,6 +782,24 @@ int QZCommandHandler::applyLedConfig(KoraDeviceInterface* device, const Parser& 
     warnFewFreeItems(left);
   }
   return RESULT_OK;
+}
+
+int QZCommandHandler::confirmLastLedWrite(KoraLEDManager& led, const LedConfig& config) {
+  // Only a block the burn can take is asked for: a reason told after the
+  // user's "y" would have asked for nothing. The burn's lock is held, so the
+  // check still holds when the burn makes it again.
+  BurnRefusal why;
+  const int status = led.checkLedConfigBurn(&config, &why);
+  if (status != RESULT_OK) {
+    printRefusal(why);
+    print("Error, apply LED configuration failed=%d!\n", status);
+    return status;
+  }
+  print("Warning, There is only one opportunity left to write the LED configuration, are you sure to "
+        "continue(y/n) ? \n");
+  std::fflush(stdout);
+  const int answer = readAnswer();
+  return answer == 'y' || answer == 'Y' ? RESULT_OK : RESULT_NOT_APPLICABLE;
 }
 
 int QZCommandHandler::exportLedConfig(KoraDeviceInterface* device, const Parser& parser) {

@@ -14,6 +14,7 @@
 class KoraConfigFileManager;
 class KoraDeviceInterface;
 class KoraDeviceManager_Win;
+class KoraLEDManager;
 
 class QZCommandHandler {
 public:
@@ -85,6 +86,9 @@ private:
   int readSubsystemIdFile(uint32_t* id, std::wstring& text);
   // The line that says which LED key of the file is unusable and why.
   void printLedFileProblem();
+  // The last-LED-write question, for a block the burn can take: 0 on yes;
+  // 1 on any other answer; a refused block's status, its reason printed.
+  int confirmLastLedWrite(KoraLEDManager& led, const LedConfig& config);
 
   KoraDeviceManager_Win* m_pDeviceManager = nullptr;
   KoraConfigFileManager* m_pConfigFileManager = nullptr;

@@ -68,6 +68,14 @@ bool LedConfigSection::parseValue(const std::wstring& text, uint32_t& value) {
   return parseHexText(text, VALUE_MAXIMUM, &value);
 }
 
+LedConfigSection::Status LedConfigSection::valueFault(const std::wstring& text) {
+  uint32_t value = 0;
+  if (parseValue(text, value)) {
+    return Status::Read;
+  }
+  return hexShaped(text) ? Status::ValueTooWide : Status::ValueInvalid;
+}
+
 LedConfigSection::Outcome LedConfigSection::read(IniHelper_Win& ini, int keys, EmptyKey empty, LedConfig& config) {
   std::vector<std::wstring> sections;
   if (ini.readSectionNames(sections) != 0) {
@@ -99,7 +107,7 @@ LedConfigSection::Outcome LedConfigSection::read(IniHelper_Win& ini, int keys, E
       }
       config.values[i] = 0;
     } else if (!parseValue(text, config.values[i])) {
-      return {hexShaped(text) ? Status::ValueTooWide : Status::ValueInvalid, key};
+      return {valueFault(text), key};
     }
   }
   return {Status::Read, {}};

@@ -44,6 +44,11 @@ public:
     std::wstring name;
   };
 
+  // Why a value's text is no value: ValueTooWide for a hexadecimal number
+  // above 0xFFFF, ValueInvalid for anything else parseValue refuses (a blank
+  // text included); Read when it is a value.
+  static Status valueFault(const std::wstring& text);
+
   // Reads the first `keys` keys into config in order, ending at the first
   // that fails (the values read before it stay). A name given twice is found
   // before any value is read: the profile functions would give the first of

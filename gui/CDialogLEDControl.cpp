@@ -258,11 +258,20 @@ BOOL CDialogLEDControl::UpdateValuesFromEdits() {
 }
 
 bool CDialogLEDControl::TakeValuesFromEdits() {
-  if (!UpdateValuesFromEdits()) {
-    showMessageById(this, IDS_ERROR, IDS_INVALID_DATA_FORMAT, MB_ICONERROR);
-    return false;
+  if (UpdateValuesFromEdits()) {
+    return true;
   }
-  return true;
+  // The first field that holds no value is named, as an imported file's key
+  // is: before a burn question, the user learns what to mend, not only that
+  // something is wrong.
+  for (const LedRegisterBinding& binding : m_bindings) {
+    const LedConfigSection::Status fault = LedConfigSection::valueFault(binding.edit->text().toStdWString());
+    if (fault != LedConfigSection::Status::Read) {
+      ShowFileProblem({fault, binding.key});
+      break;
+    }
+  }
+  return false;
 }
 
 BOOL CDialogLEDControl::WriteConfigFile(const std::wstring& path, const LedConfig& values) {
@@ -496,15 +505,15 @@ void CDialogLEDControl::OnBnClickedButtonLedControlImport() {
   }
   const LedConfigFile::ReadResult read = LoadConfigFile(&*path);
   if (read == LedConfigFile::ReadResult::Invalid || read == LedConfigFile::ReadResult::Repeated) {
-    ShowFileProblem();
+    ShowFileProblem(m_fileProblem);
   }
 }
 
-void CDialogLEDControl::ShowFileProblem() {
+void CDialogLEDControl::ShowFileProblem(const LedConfigSection::Outcome& problem) {
   using Status = LedConfigSection::Status;
-  const std::wstring& name = m_fileProblem.name;
+  const std::wstring& name = problem.name;
   std::wstring why;
-  switch (m_fileProblem.status) {
+  switch (problem.status) {
   case Status::NameRepeated:
     showMessageWithCaptionId(this, IDS_ERROR, nameGivenTwiceText(name), MB_ICONERROR);
     return;

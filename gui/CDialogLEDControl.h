@@ -168,13 +168,15 @@ protected:
 
 private:
   void ShowValues();
-  // UpdateValuesFromEdits, with the invalid-value box when a field is refused.
+  // UpdateValuesFromEdits, with the invalid-value box naming the first field
+  // refused and why.
   bool TakeValuesFromEdits();
   // GUI thread, around a worker: the restarting state before, the result after.
   void BeginWorker();
   bool StartPageWorker(std::function<uint32_t()> work, void (CDialogLEDControl::*done)(uint32_t));
-  // Import's box for a file that cannot be used, naming the key and why.
-  void ShowFileProblem();
+  // The invalid-format box for a file or field that cannot be used, naming
+  // the key and why.
+  void ShowFileProblem(const LedConfigSection::Outcome& problem);
   // Apply's failure box for the burn step that failed (Check: refused before
   // the question; Burn: LED mode 31 may stand without a block).
   void ShowBurnFailure(LedBurnStep failedStep, const BurnRefusal& why);

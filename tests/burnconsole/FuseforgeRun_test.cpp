@@ -1093,6 +1093,58 @@ INSTANTIATE_TEST_SUITE_P(
                          LED_APPLIED + std::string(SUCCEEDED), 0, "2"}),
     [](const ::testing::TestParamInfo<LedBlockBitsCase>& info) { return info.param.name; });
 
+// An LED section as Fuseforge exports it with one line changed: `key`'s line
+// becomes `line`, or goes when `line` is empty.
+std::string ledSectionWith(const std::string& key, const std::string& line) {
+  std::string text = ledSection(0x300);
+  const size_t at = text.find(key + "=");
+  text.replace(at, text.find('\n', at) + 1 - at, line.empty() ? "" : line + "\n");
+  return text;
+}
+
+// With one LED write left, a file the burn cannot use is refused with its
+// reason before the last-write question: the user is never asked for a burn
+// that will not be made, and the "y" ready on the input burns nothing.
+struct LastLedWriteCase {
+  const char* name;
+  std::string section;
+  std::string expected;
+  int status;
+  friend void PrintTo(const LastLedWriteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeLastLedWrite : public FuseforgeRun, public ::testing::WithParamInterface<LastLedWriteCase> {};
+
+TEST_P(FuseforgeLastLedWrite, AFileTheBurnCannotUseIsRefusedBeforeTheQuestion) {
+  const LastLedWriteCase& c = GetParam();
+  qzsim("init");
+  ASSERT_EQ(fuseforge("-index 0 -ledapp -confirm -file " + quoted(file("first.cfg", ledSection(0x100)))).status, 0);
+  const std::string before = qzsim("show 0");
+  const Step steps[] = {{"-index 0 -ledapp -file " + quoted(file("last.cfg", c.section)), c.expected, c.status, "y\n"}};
+  runSteps(steps);
+  EXPECT_EQ(qzsim("show 0"), before);
+}
+
+const std::string FILE_REFUSED = "Error, get LED configuration from file failed=1!\nOperation failed=1!\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeLastLedWrite,
+    ::testing::Values(
+        LastLedWriteCase{"ValueTooWide", ledSectionWith("S0-A00C", "S0-A00C=0x10000"),
+                         "Error, S0-A00C in the config file is wider than 16 bits!\n" + FILE_REFUSED, 1},
+        LastLedWriteCase{"NotANumber", ledSectionWith("S3-A00D", "S3-A00D=zz"),
+                         "Error, S3-A00D in the config file is not a hexadecimal number!\n" + FILE_REFUSED, 1},
+        LastLedWriteCase{"KeyMissing", ledSectionWith("S5-A00F", ""),
+                         "Error, S5-A00F is missing or empty in the config file!\n" + FILE_REFUSED, 1},
+        LastLedWriteCase{"HoldsANul", ledSectionWith("S0-A00C", std::string("S0-A00C=0x01\0 01", 17)),
+                         "Error, the config file holds a NUL character!\nError, get LED configuration from file "
+                         "failed=-1!\nOperation failed=-1!\n",
+                         255},
+        LastLedWriteCase{"KeyGivenTwice", ledSection(0x300) + "S0-A00B=0x0BBB\n",
+                         "Error, S0-A00B is given more than once in the config file!\nOperation failed=-1!\n", 255},
+        LastLedWriteCase{"EveryValueZero", ledSectionZeroBut("", 0), NO_BIT_SET + APPLY_REFUSED, 1}),
+    [](const ::testing::TestParamInfo<LastLedWriteCase>& info) { return info.param.name; });
+
 // A new MAC address or subsystem ID item never lands below the item in force:
 // while a free item lies below the newest item of a register the burn sets,
 // it is refused with the burn's failure line and nothing is burned.

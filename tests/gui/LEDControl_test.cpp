@@ -648,12 +648,19 @@ TEST_F(LedControlPage, ApplyWhoseReadBackFailsSaysTheBlockWasBurned) {
 // Apply, Simulate and Export read every field as a 16-bit value before they do
 // anything: a field that is not one is reported, and nothing is burned,
 // simulated, restarted or written.
+// The box names the first field that holds no value and why, as Import
+// names a file's key.
 TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport) {
   struct Field {
     int index;
     const char* text;
+    const wchar_t* why;
   } fields[] = {
-      {2, "0x12345"}, {0, "-1"}, {7, "zz"}, {11, ""}, {4, "  "}, {14, "0x"}, {5, "12 34"}, {9, "0x1G"}, {12, "FFFF0"},
+      {2, "0x12345", L"S0-A00D is wider than 16 bits."},   {0, "-1", L"S0-A00B is not a hexadecimal number."},
+      {7, "zz", L"S3-A00D is not a hexadecimal number."},   {11, "", L"S5-A00C is not a hexadecimal number."},
+      {4, "  ", L"S0-A00F is not a hexadecimal number."},   {14, "0x", L"S5-A00F is not a hexadecimal number."},
+      {5, "12 34", L"S3-A00B is not a hexadecimal number."}, {9, "0x1G", L"S3-A00F is not a hexadecimal number."},
+      {12, "FFFF0", L"S5-A00D is wider than 16 bits."},
   };
   const int actions[] = {Page::IDC_BUTTON_APPLY, Page::IDC_BUTTON_SIMULATE, Page::IDC_BUTTON_EXPORT};
   const fs::path exported = m_root.path() / "exported.cfg";
@@ -671,7 +678,7 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
       page->button(action)->click();
       page->WaitForWorkers();
       ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);  // no burn question either
-      EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!");
+      EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!\n" + std::wstring(field.why));
       EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
       EXPECT_TRUE(m_files.requests.empty());  // not even asked for a file
       EXPECT_TRUE(allEnabled(*page, true));
@@ -685,6 +692,24 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
       EXPECT_FALSE(fs::exists(exported));
     }
   }
+}
+
+// With one block write left, a field the burn cannot use is refused with its
+// reason before the question that would spend the last write: one box, and
+// nothing burned.
+TEST_F(LedControlPage, WithOneWriteLeftAFieldTheBurnCannotUseIsRefusedBeforeTheQuestion) {
+  auto page = openPage();
+  typeValues(*page, numbered(0x0600));
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
+  const std::vector<uint8_t> before = efuse();
+  const size_t boxesBefore = m_boxes.boxes().size();
+  typeValues(*page, numbered(0x0700));
+  page->valueEdit(1)->setText("0x10000");
+  page->button(Page::IDC_BUTTON_APPLY)->click();
+  ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1) << "refused before the question";
+  EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!\nS0-A00C is wider than 16 bits.");
+  EXPECT_EQ(efuse(), before);
 }
 
 // Whatever would refuse the block refuses the Apply before the LED mode is
