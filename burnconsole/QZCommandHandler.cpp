@@ -133,21 +133,17 @@ int refuseUnlockedBurn(const KoraBurnLock& lock, const std::wstring& name, uint3
   return lock.status() == RESULT_OK ? RESULT_OK : RESULT_ERROR;
 }
 
-// The burn's table, read once the lock was held, could not be read.
-int refuseUnreadBurn(const KoraBurnScope& burnScope) {
-  if (burnScope.readFailed()) {
-    BurnRefusal why;
-    why.reason = BurnRefusal::Reason::ReadFailed;
-    wprint(L"Error, %ls!\n", why.text().c_str());
-  }
-  return burnScope.status();
-}
-
 // Why the eFuse refused a burn, before the burn's own failure line.
 void printRefusal(const BurnRefusal& why) {
   if (why) {
     wprint(L"Error, %ls!\n", why.text().c_str());
   }
+}
+
+// The burn's table, read once the lock was held, could not be read.
+int refuseUnreadBurn(const KoraBurnScope& burnScope) {
+  printRefusal(burnScope.refusal());
+  return burnScope.status();
 }
 
 // After a burn, when the patch items run out: the next MAC address needs
@@ -531,9 +527,10 @@ int QZCommandHandler::burnMacAddress(KoraDeviceInterface* device, const Parser& 
     return RESULT_OK;
   }
   const KoraEFuseManager::ItemBurnOutlook outlook = efuse->outlookAfterItemBurn(MAC_ADDRESS_ITEM_COUNT);
-  status = efuse->writeMacAddress(wanted);
+  BurnRefusal why;
+  status = efuse->writeMacAddress(wanted, &why);
   if (status != RESULT_OK) {
-    printRefusal(efuse->explainMacAddressBurn());
+    printRefusal(why);
     wprint(L"Error, Burn MAC address %ls failed=%d!\n", text.c_str(), status);
     return status;
   }
@@ -620,9 +617,10 @@ int QZCommandHandler::burnSubsystemId(KoraDeviceInterface* device, const Parser&
     return RESULT_OK;
   }
   const KoraEFuseManager::ItemBurnOutlook outlook = efuse->outlookAfterItemBurn(SUBSYSTEM_ID_ITEM_COUNT);
-  status = efuse->writePciInfo(&high, &low);
+  BurnRefusal why;
+  status = efuse->writePciInfo(&high, &low, &why);
   if (status != RESULT_OK) {
-    printRefusal(efuse->explainPciInfoBurn());
+    printRefusal(why);
     wprint(L"Error, Burn subsystem ID 0x%08X failed=%d!\n", id, status);
     return status;
   }

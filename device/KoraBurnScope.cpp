@@ -13,6 +13,7 @@ KoraBurnScope::KoraBurnScope(KoraEFuseManager& efuse, uint32_t waitMs)
   if (m_status == RESULT_OK) {
     m_status = efuse.ledModeReadStatus();
   }
-  m_readFailed = m_status != RESULT_OK;
-  efuse.m_burnReadFailed = m_readFailed;
+  if (m_status != RESULT_OK) {
+    m_refusal.reason = BurnRefusal::Reason::ReadFailed;
+  }
 }

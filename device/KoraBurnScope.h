@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "BurnRefusal.h"
 #include "KoraBurnLock.h"
 #include "ResultCode.h"
 
@@ -24,11 +25,14 @@ public:
   // Otherwise the lock's status, or the status of the read that failed.
   ResultCode status() const { return m_status; }
   const KoraBurnLock& lock() const { return m_lock; }
-  // The lock is held but the eFuse could not be read: nothing may be burned.
-  bool readFailed() const { return m_readFailed; }
+  // Why this burn may not go on, as far as the eFuse tells: ReadFailed when
+  // the lock is held but the eFuse could not be read (nothing may be
+  // burned); None otherwise, also for a lock not held (its status says why).
+  // Each scope answers for itself, never for an earlier burn's.
+  const BurnRefusal& refusal() const { return m_refusal; }
 
 private:
   KoraBurnLock m_lock;
   ResultCode m_status = RESULT_OK;
-  bool m_readFailed = false;
+  BurnRefusal m_refusal;
 };

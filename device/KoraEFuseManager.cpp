@@ -1,6 +1,7 @@
 #include "KoraEFuseManager.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "KoraBurnScope.h"
 
@@ -342,21 +343,17 @@ ResultCode KoraEFuseManager::readMacAddress(uint8_t mac[6]) {
 }
 
 ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6]) {
+  BurnRefusal why;
+  return writeMacAddress(mac, &why);
+}
+
+ResultCode KoraEFuseManager::writeMacAddress(const uint8_t mac[6], BurnRefusal* why) {
+  *why = BurnRefusal();
   if (!isValidMacAddress(mac)) {
     return RESULT_NOT_APPLICABLE;
   }
-  const KoraBurnScope burn(*this);
-  if (burn.status() != RESULT_OK) {
-    return burn.status();
-  }
-  if (m_pKoraDriverInterface == nullptr) {
-    return RESULT_ERROR;
-  }
-  const ResultCode status = checkNewItemsOverride({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER});
-  if (status != RESULT_OK) {
-    return status;
-  }
-  return m_pKoraDriverInterface->writeMacAddress(mac);
+  return burnItems({MAC_ADDRESS_FIRST_REGISTER, MAC_ADDRESS_SECOND_REGISTER}, MAC_ADDRESS_ITEM_COUNT,
+                   [&] { return m_pKoraDriverInterface->writeMacAddress(mac); }, why);
 }
 
 ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId) {
@@ -373,34 +370,45 @@ ResultCode KoraEFuseManager::readPciInfo(uint32_t* subsystemDeviceId, uint32_t* 
 }
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId) {
-  const KoraBurnScope burn(*this);
-  if (burn.status() != RESULT_OK) {
-    return burn.status();
-  }
-  if (m_pKoraDriverInterface == nullptr) {
-    return RESULT_ERROR;
-  }
-  const ResultCode status = checkNewItemsOverride({PCI_SUBSYSTEM_ID_REGISTER});
-  if (status != RESULT_OK) {
-    return status;
-  }
-  return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId);
+  BurnRefusal why;
+  return writePciInfo(subsystemDeviceId, subsystemVendorId, &why);
+}
+
+ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
+                                          BurnRefusal* why) {
+  return burnItems({PCI_SUBSYSTEM_ID_REGISTER}, SUBSYSTEM_ID_ITEM_COUNT,
+                   [&] { return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId); }, why);
 }
 
 ResultCode KoraEFuseManager::writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
                                           const uint32_t* revisionId) {
+  BurnRefusal why;
+  return burnItems({PCI_SUBSYSTEM_ID_REGISTER}, SUBSYSTEM_ID_ITEM_COUNT,
+                   [&] {
+                     return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId, *revisionId);
+                   },
+                   &why);
+}
+
+ResultCode KoraEFuseManager::burnItems(std::initializer_list<uint32_t> registers, unsigned neededItems,
+                                       const std::function<ResultCode()>& write, BurnRefusal* why) {
+  *why = BurnRefusal();
   const KoraBurnScope burn(*this);
   if (burn.status() != RESULT_OK) {
+    *why = burn.refusal();
     return burn.status();
   }
   if (m_pKoraDriverInterface == nullptr) {
     return RESULT_ERROR;
   }
-  const ResultCode status = checkNewItemsOverride({PCI_SUBSYSTEM_ID_REGISTER});
-  if (status != RESULT_OK) {
-    return status;
+  ResultCode status = checkNewItemsOverride(registers);
+  if (status == RESULT_OK) {
+    status = write();
   }
-  return m_pKoraDriverInterface->writePciInfo(*subsystemDeviceId, *subsystemVendorId, *revisionId);
+  if (status != RESULT_OK) {
+    *why = explainItemBurn(registers, neededItems);
+  }
+  return status;
 }
 
 // The burn's scope has read the table afresh (another program may have burned
@@ -460,10 +468,6 @@ BurnRefusal KoraEFuseManager::explainPciInfoBurn() const {
 BurnRefusal KoraEFuseManager::explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const {
   BurnRefusal why;
   uint8_t freeItems = 0;
-  if (m_burnReadFailed) {
-    why.reason = BurnRefusal::Reason::ReadFailed;
-    return why;
-  }
   if (countFreePatchItemsKnown(&freeItems) != RESULT_OK) {
     return why;
   }

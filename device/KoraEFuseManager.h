@@ -2,6 +2,7 @@
 // patch items (cached), the values burned beside it and the raw bytes.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -84,11 +85,16 @@ public:
   // The MAC address and subsystem ID writes read the table afresh and are
   // refused (RESULT_NOT_APPLICABLE, no write request) while a free item lies
   // below the newest item of a register they write: the driver would put the
-  // new item there, under the one in force.
+  // new item there, under the one in force. The forms with `why` tell why a
+  // write failed, as far as the eFuse tells: the burn scope's own refusal (a
+  // table it could not read), else what the table as read says.
   virtual ResultCode writeMacAddress(const uint8_t mac[6]);
+  virtual ResultCode writeMacAddress(const uint8_t mac[6], BurnRefusal* why);
   virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId);
   virtual ResultCode readPciInfo(uint32_t* subsystemDeviceId, uint32_t* subsystemVendorId, uint32_t* revisionId);
   virtual ResultCode writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId);
+  virtual ResultCode writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
+                                  BurnRefusal* why);
   virtual ResultCode writePciInfo(const uint32_t* subsystemDeviceId, const uint32_t* subsystemVendorId,
                                   const uint32_t* revisionId);
   virtual ResultCode readLedMode(uint8_t* mode);
@@ -125,10 +131,9 @@ public:
 
   // Why the eFuse refuses a MAC address (two items) or subsystem ID (one item)
   // burn, as the cache tells after the burn's own refresh: a free item below
-  // the item in force, or too few free items; ReadFailed when the last burn
-  // could not read the table when it took the burn lock (and burned
-  // nothing); None when it tells neither (also while the cache or the LED
-  // mode is unknown).
+  // the item in force, or too few free items; None when it tells neither
+  // (also while the cache or the LED mode is unknown). A table that could not
+  // be read is the burn's scope's to tell (the writes with `why`).
   BurnRefusal explainMacAddressBurn() const;
   BurnRefusal explainPciInfoBurn() const;
   // What keeps the LED mode from becoming custom, as the cache tells: the
@@ -156,6 +161,11 @@ public:
   ItemBurnOutlook outlookAfterItemBurn(unsigned newItems) const;
 
 private:
+  // A MAC address or subsystem ID burn of `neededItems` items under its own
+  // scope: refused as checkNewItemsOverride says, else `write`; on failure
+  // `why` is the scope's refusal or what the table as read tells.
+  ResultCode burnItems(std::initializer_list<uint32_t> registers, unsigned neededItems,
+                       const std::function<ResultCode()>& write, BurnRefusal* why);
   BurnRefusal explainItemBurn(std::initializer_list<uint32_t> registers, unsigned neededItems) const;
   // The driver puts a MAC address or subsystem IDs into the lowest free items,
   // and the newest item of a register is the one in force: while a free item
@@ -179,7 +189,4 @@ private:
   ResultCode m_ledModeStatus = RESULT_ERROR;
   size_t m_patchItemCount = LED_AREA_FIRST_ITEM;
   std::wstring m_burnLockName;
-  // The last burn scope that read the table failed to (KoraBurnScope).
-  bool m_burnReadFailed = false;
-  friend class KoraBurnScope;
 };

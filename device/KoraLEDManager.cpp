@@ -89,9 +89,7 @@ ResultCode KoraLEDManager::burn(const LedConfig* config, std::optional<uint8_t> 
   }
   const KoraBurnScope burnScope(*m_pKoraEFuseManager);
   if (burnScope.status() != RESULT_OK) {
-    if (burnScope.readFailed()) {
-      why->reason = BurnRefusal::Reason::ReadFailed;
-    }
+    *why = burnScope.refusal();
     return burnScope.status();
   }
   // The mode goes to custom before the block is burned, so everything that
@@ -151,9 +149,7 @@ ResultCode KoraLEDManager::checkLedConfigBurn(const LedConfig* config, BurnRefus
   }
   const KoraBurnScope burnScope(*m_pKoraEFuseManager);
   if (burnScope.status() != RESULT_OK) {
-    if (burnScope.readFailed()) {
-      why->reason = BurnRefusal::Reason::ReadFailed;
-    }
+    *why = burnScope.refusal();
     return burnScope.status();
   }
   return checkInScope(config, std::nullopt, why);

@@ -30,7 +30,7 @@ ResultCode KoraPatchManager::apply(InForce inForce, ResultCode (KoraEFuseManager
   // The in-force check decides on the table as the burn's scope reads it.
   const KoraBurnScope burn(*m_pKoraEFuseManager);
   if (burn.status() != RESULT_OK) {
-    if (verbose && burn.readFailed()) {
+    if (verbose && burn.refusal()) {
       std::printf(REFRESH_FAILED, burn.status());
     }
     return burn.status();

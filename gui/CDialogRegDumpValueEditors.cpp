@@ -218,10 +218,9 @@ void CDialogRegDump::OnBnClickedButtonMacWrite() {
     return;
   }
   const bool ledAreaHeldItems = manager->ledAreaHoldsPatchItems();
-  if (manager->writeMacAddress(typed->data()) != RESULT_OK) {
-    showMessageWithCaptionId(this, IDS_ERROR,
-                             BurnRefusalText::failureText(IDS_WRITE_MAC_FAILED, manager->explainMacAddressBurn()),
-                             MB_ICONERROR);
+  BurnRefusal why;
+  if (manager->writeMacAddress(typed->data(), &why) != RESULT_OK) {
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_WRITE_MAC_FAILED, why), MB_ICONERROR);
     return;
   }
   RefreshEFuseView();
@@ -260,10 +259,9 @@ void CDialogRegDump::OnBnClickedButtonPciWrite() {
     return;
   }
   const bool ledAreaHeldItems = manager->ledAreaHoldsPatchItems();
-  if (manager->writePciInfo(&device, &vendor) != RESULT_OK) {
-    showMessageWithCaptionId(this, IDS_ERROR,
-                             BurnRefusalText::failureText(IDS_WRITE_PCI_FAILED, manager->explainPciInfoBurn()),
-                             MB_ICONERROR);
+  BurnRefusal why;
+  if (manager->writePciInfo(&device, &vendor, &why) != RESULT_OK) {
+    showMessageWithCaptionId(this, IDS_ERROR, BurnRefusalText::failureText(IDS_WRITE_PCI_FAILED, why), MB_ICONERROR);
     return;
   }
   RefreshEFuseView();

@@ -37,7 +37,7 @@ struct ScriptedEFuse : KoraEFuseManager {
     std::memcpy(out, mac, 6);
     return RESULT_OK;
   }
-  ResultCode writeMacAddress(const uint8_t in[6]) override {
+  ResultCode writeMacAddress(const uint8_t in[6], BurnRefusal*) override {
     ++writes;
     if (writeStatus == RESULT_OK && burnSticks) {
       std::memcpy(mac, in, 6);
@@ -49,7 +49,7 @@ struct ScriptedEFuse : KoraEFuseManager {
     *vendor = subsystemVendor;
     return RESULT_OK;
   }
-  ResultCode writePciInfo(const uint32_t* device, const uint32_t* vendor) override {
+  ResultCode writePciInfo(const uint32_t* device, const uint32_t* vendor, BurnRefusal*) override {
     ++writes;
     if (writeStatus == RESULT_OK && burnSticks) {
       subsystemDevice = *device;

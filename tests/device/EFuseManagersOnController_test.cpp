@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "KoraEFuseManager.h"
 #include "KoraLEDManager.h"
 #include "KoraPatchManager.h"
+#include "OtherBurner.h"
 #include "StateStore.h"
 #include "StdoutCapture.h"
 #include "TempSimRoot.h"
@@ -430,15 +430,8 @@ TEST_F(ManagersOnController, BurnsWaitForTheControllersBurnLockAndAreRefusedWhil
   };
   const auto before = controller().efuse.bytes();
   {
-    // Another burner: a thread of its own, holding the lock until told.
-    std::promise<ResultCode> held;
-    std::promise<void> letGo;
-    std::thread holder([&] {
-      const KoraBurnLock other(name);
-      held.set_value(other.status());
-      letGo.get_future().wait();
-    });
-    ASSERT_EQ(held.get_future().get(), RESULT_OK);
+    const qztest::OtherBurner other(name);
+    ASSERT_EQ(other.status(), RESULT_OK);
     std::vector<std::thread> burners;
     std::vector<ResultCode> statuses(std::size(burns), RESULT_OK);
     for (size_t i = 0; i < std::size(burns); ++i) {
@@ -449,8 +442,6 @@ TEST_F(ManagersOnController, BurnsWaitForTheControllersBurnLockAndAreRefusedWhil
     }
     EXPECT_EQ(statuses, std::vector<ResultCode>(std::size(burns), RESULT_BURN_BUSY));
     EXPECT_EQ(controller().efuse.bytes(), before);
-    letGo.set_value();
-    holder.join();
   }
   for (size_t i = 0; i < std::size(burns); ++i) {
     ASSERT_EQ(efuse.refreshEFuse(), RESULT_OK);  // the patch adds choose from the table as last read

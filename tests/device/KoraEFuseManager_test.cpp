@@ -6,8 +6,11 @@
 #include <iterator>
 
 #include "FakeEfuseDriver.h"
+#include "KoraBurnLock.h"
 #include "KoraBurnScope.h"
 #include "KoraEFuseManager.h"
+#include "OtherBurner.h"
+#include "TempSimRoot.h"
 
 using qztest::FakeEfuseDriver;
 
@@ -115,11 +118,59 @@ TEST_F(EFuseManagerTest, RefreshStopsAtAFailedReadAndTheUnreadItemsCountAsUsed) 
   driver.calls.clear();
   {
     const KoraBurnScope burn(manager);
-    EXPECT_TRUE(burn.readFailed());
+    EXPECT_EQ(burn.refusal().reason, BurnRefusal::Reason::ReadFailed);
     EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_NOT_APPLICABLE);
   }
   EXPECT_EQ(manager.addPatchItem(0x1004, 0x16), RESULT_ERROR);
   EXPECT_EQ(driver.count("writeEfusePatch"), 0u);
+}
+
+// A write whose table could not be read when its lock was taken burns
+// nothing and says so (its scope's own refusal).
+TEST_F(EFuseManagerTest, AWriteWhoseTableCannotBeReadSaysSo) {
+  driver.useItems(0, 4);
+  start();
+  driver.failPatchReadAt = 10;
+  const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55};
+  const uint32_t device = 0x1234;
+  const uint32_t vendor = 0x5678;
+  BurnRefusal why;
+  EXPECT_EQ(manager.writeMacAddress(mac, &why), RESULT_ERROR);
+  EXPECT_EQ(why.reason, BurnRefusal::Reason::ReadFailed);
+  why = BurnRefusal();
+  EXPECT_EQ(manager.writePciInfo(&device, &vendor, &why), RESULT_ERROR);
+  EXPECT_EQ(why.reason, BurnRefusal::Reason::ReadFailed);
+  EXPECT_EQ(driver.count("write"), 0u);
+  // Read again, the table tells why the driver refuses: too few items.
+  driver.failPatchReadAt.reset();
+  driver.useItems(0, 37);
+  driver.failAllWrites = true;
+  EXPECT_EQ(manager.writeMacAddress(mac, &why), RESULT_ERROR);
+  EXPECT_EQ(why.reason, BurnRefusal::Reason::TooFewFreeItems);
+}
+
+// Each burn answers for its own scope: a burn that found the lock held by
+// another burner says nothing of an earlier burn whose read of the table failed.
+TEST_F(EFuseManagerTest, ABurnRefusedAsBusyTellsNoEarlierBurnsReadFailure) {
+  const qztest::TempSimRoot root;  // the lock's file
+  const std::wstring name = KoraBurnLock::nameFor(3, 0);
+  manager.setBurnLockName(name);
+  driver.useItems(0, 4);
+  start();
+  driver.failPatchReadAt = 10;
+  {
+    const KoraBurnScope unread(manager);
+    ASSERT_EQ(unread.status(), RESULT_ERROR);
+  }
+  driver.failPatchReadAt.reset();
+  {
+    const qztest::OtherBurner other(name);
+    ASSERT_EQ(other.status(), RESULT_OK);
+    const KoraBurnScope busy(manager, 10);
+    EXPECT_EQ(busy.status(), RESULT_BURN_BUSY);
+  }
+  EXPECT_NE(manager.explainMacAddressBurn().reason, BurnRefusal::Reason::ReadFailed);
+  EXPECT_NE(manager.explainPciInfoBurn().reason, BurnRefusal::Reason::ReadFailed);
 }
 
 TEST_F(EFuseManagerTest, InitializeAndReleaseGuardTheDriver) {

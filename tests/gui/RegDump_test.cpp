@@ -507,6 +507,21 @@ TEST_F(RegDumpPage, MacReadAndWriteFailuresShowTheirBoxes) {
   click(Page::IDC_BUTTON_MAC_WRITE);
   EXPECT_EQ(boxes(), (std::vector<Box>{{kError, L"Write MAC address failed!", 16}}));
   EXPECT_EQ(itemLine(5), "");
+
+  // The write's own read of the table (the LED mode first) fails: it burns
+  // nothing and says so, for the MAC address and the subsystem IDs alike.
+  qzsim("fault clear");
+  qzsim("fault 0 READ_EFUSE_BYTE --offset 0");
+  click(Page::IDC_BUTTON_MAC_WRITE);
+  EXPECT_EQ(boxes(),
+            (std::vector<Box>{{kError, L"Write MAC address failed!\nReading the eFuse failed: nothing was burned.", 16}}));
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_DEVICE)->setText("0x9806");
+  control<QLineEdit>(Page::IDC_EDIT_SUBSYS_VENDOR)->setText("0x2066");
+  click(Page::IDC_BUTTON_PCI_WRITE);
+  EXPECT_EQ(boxes(), (std::vector<Box>{
+                         {kError, L"Write PCI Information failed!\nReading the eFuse failed: nothing was burned.", 16}}));
+  qzsim("fault clear");
+  EXPECT_EQ(show(), before);
 }
 
 // A new MAC or subsystem ID item would land in the lowest free item, below
