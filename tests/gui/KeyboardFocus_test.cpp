@@ -255,7 +255,9 @@ TEST_P(KeyboardFocus, EveryTextBoxShowsTheFocusOnItsFrame) {
 }
 
 // In a window made smaller than its pages, with scroll bars: wherever Tab
-// puts the focus on the page, that control is in view.
+// puts the focus on the page, that control is in view; one larger than the
+// view (the PHY Template log at 150 %) from its top left corner, where its
+// frame, its first characters and its caret are.
 TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
   m_window->resize(m_window->minimumSize());
   QTest::qWait(0);
@@ -270,10 +272,15 @@ TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
     }
     const QRect place(now->mapTo(viewport, QPoint(0, 0)), now->size());
     const QRect shown = place.intersected(viewport->rect());
-    EXPECT_EQ(shown.width(), std::min(place.width(), viewport->width()))
-        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
-    EXPECT_EQ(shown.height(), std::min(place.height(), viewport->height()))
-        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
+    const std::string what = std::string(now->metaObject()->className()) + " at " + std::to_string(place.x()) + "," +
+                             std::to_string(place.y()) + " after " + std::to_string(i + 1) + " Tab";
+    EXPECT_EQ(shown.topLeft(), place.topLeft()) << what;
+    EXPECT_TRUE(shown.right() == place.right() || shown.right() == viewport->rect().right()) << what;
+    EXPECT_TRUE(shown.bottom() == place.bottom() || shown.bottom() == viewport->rect().bottom()) << what;
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(now)) {
+      const QRect caret(box->viewport()->mapTo(viewport, box->cursorRect().topLeft()), box->cursorRect().size());
+      EXPECT_TRUE(viewport->rect().contains(caret)) << "the caret of " << what;
+    }
   }
 }
 
