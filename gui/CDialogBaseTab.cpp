@@ -3,6 +3,7 @@
 #include "TextFit.h"
 
 #include "DeviceCatalog.h"
+#include "RadioArrowKeys.h"
 #include "RadioTabStop.h"
 #include "SpinButtonControl.h"
 #include "UiHelpers.h"
@@ -73,6 +74,7 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
   QWidget* previous = nullptr;
   QButtonGroup* radios = nullptr;
   RadioTabStop* radioTabStop = nullptr;
+  RadioArrowKeys* radioArrowKeys = nullptr;
   for (const DialogControl& control : controls) {
     QWidget* built = CreateControl(control, previous);
     if (control.kind == ControlKind::Radio) {
@@ -84,8 +86,10 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
       }
       if (radioTabStop == nullptr) {
         radioTabStop = new RadioTabStop(this);
+        radioArrowKeys = new RadioArrowKeys(this);
       }
       radioTabStop->follow(static_cast<QRadioButton*>(built));
+      radioArrowKeys->follow(static_cast<QRadioButton*>(built));
     }
     previous = built;
   }

@@ -221,6 +221,53 @@ TEST_P(KeyboardFocus, TabEntersEveryRadioSetAtItsCheckedRadio) {
   }
 }
 
+// Nothing checked in a set, as the Remote Loopback speeds are when the page
+// opens: exclusion is lifted for a moment, as a page clears a set.
+void clearChecks(const std::vector<QRadioButton*>& set) {
+  for (QRadioButton* radio : set) {
+    QButtonGroup* group = radio->group();
+    const bool exclusive = group != nullptr ? group->exclusive() : radio->autoExclusive();
+    group != nullptr ? group->setExclusive(false) : radio->setAutoExclusive(false);
+    radio->setChecked(false);
+    group != nullptr ? group->setExclusive(exclusive) : radio->setAutoExclusive(exclusive);
+  }
+}
+
+// As the automatic radio buttons of a Windows dialog: the arrow key that
+// moves the focus from a button of a set to another checks that one, in a set
+// with nothing checked too (where Qt moved the focus only). From each button
+// in turn, with nothing checked; the first arrow that moves the focus counts.
+TEST_P(KeyboardFocus, AnArrowKeyChecksTheRadioItMovesTo) {
+  const auto usable = [](const QRadioButton* radio) { return radio->isVisible() && radio->isEnabled(); };
+  for (const std::vector<QRadioButton*>& set : radioSets(m_page)) {
+    if (std::count_if(set.begin(), set.end(), usable) < 2) {
+      continue;
+    }
+    for (QRadioButton* from : set) {
+      if (!usable(from)) {
+        continue;
+      }
+      clearChecks(set);
+      from->setFocus(Qt::TabFocusReason);
+      ASSERT_EQ(QApplication::focusWidget(), from) << nameOf(from);
+      QWidget* to = from;
+      for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        QTest::keyClick(from, arrow);
+        to = QApplication::focusWidget();
+        if (to != from) {
+          break;
+        }
+      }
+      ASSERT_NE(std::find(set.begin(), set.end(), to), set.end())
+          << "the arrows left " << nameOf(from) << "'s set for " << nameOf(to);
+      ASSERT_NE(to, from) << "no arrow moves the focus from " << nameOf(from);
+      EXPECT_TRUE(static_cast<QRadioButton*>(to)->isChecked()) << nameOf(from) << " to " << nameOf(to);
+      EXPECT_FALSE(from->isChecked()) << nameOf(from) << " to " << nameOf(to);
+      QTest::qWait(0);
+    }
+  }
+}
+
 // The ring of pixels along a control's edges, where a text box draws its frame.
 QImage frameRing(QWidget* control) {
   QImage image = control->grab().toImage();
