@@ -3,6 +3,7 @@
 #include "TextFit.h"
 
 #include "DeviceCatalog.h"
+#include "RadioArrowKeys.h"
 #include "RadioTabStop.h"
 #include "SpinButtonControl.h"
 #include "UiHelpers.h"
@@ -73,6 +74,7 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
   QWidget* previous = nullptr;
   QButtonGroup* radios = nullptr;
   RadioTabStop* radioTabStop = nullptr;
+  RadioArrowKeys* radioArrowKeys = nullptr;
   for (const DialogControl& control : controls) {
     QWidget* built = CreateControl(control, previous);
     if (control.kind == ControlKind::Radio) {
@@ -84,8 +86,10 @@ void CDialogBaseTab::BuildFromTemplate(std::span<const DialogControl> controls) 
       }
       if (radioTabStop == nullptr) {
         radioTabStop = new RadioTabStop(this);
+        radioArrowKeys = new RadioArrowKeys(this);
       }
       radioTabStop->follow(static_cast<QRadioButton*>(built));
+      radioArrowKeys->follow(static_cast<QRadioButton*>(built));
     }
     previous = built;
   }
@@ -102,16 +106,17 @@ void CDialogBaseTab::place(int id, QWidget* control, int x, int y, int cx, int c
 QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* previous) {
   const QString text = QString::fromLatin1(control.text != nullptr ? control.text : "");
   const unsigned style = control.style;
+  QWidget* const parent = m_controlParent != nullptr ? m_controlParent : this;
   const Qt::Alignment alignment = (style & kCentred) != 0       ? Qt::AlignCenter
                                   : (style & kRightAligned) != 0 ? Qt::AlignRight | Qt::AlignVCenter
                                                                  : Qt::Alignment();
   QWidget* widget = nullptr;
   switch (control.kind) {
     case ControlKind::Group:
-      widget = new QGroupBox(text, this);
+      widget = new QGroupBox(text, parent);
       break;
     case ControlKind::Static: {
-      auto* label = new QLabel(text, this);
+      auto* label = new QLabel(text, parent);
       if (alignment != Qt::Alignment()) {
         label->setAlignment(alignment);
       }
@@ -122,7 +127,7 @@ QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* pr
       break;
     }
     case ControlKind::Button: {
-      auto* button = new QPushButton(text, this);
+      auto* button = new QPushButton(text, parent);
       if ((style & kNoAutoDefault) != 0) {
         button->setAutoDefault(false);
       }
@@ -133,13 +138,13 @@ QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* pr
       break;
     }
     case ControlKind::Check:
-      widget = new QCheckBox(text, this);
+      widget = new QCheckBox(text, parent);
       break;
     case ControlKind::Radio:
-      widget = new QRadioButton(text, this);
+      widget = new QRadioButton(text, parent);
       break;
     case ControlKind::Edit: {
-      auto* edit = new QLineEdit(this);
+      auto* edit = new QLineEdit(parent);
       if ((style & kReadOnly) != 0) {
         edit->setReadOnly(true);
       }
@@ -150,7 +155,7 @@ QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* pr
       break;
     }
     case ControlKind::MultiLineEdit: {
-      auto* edit = new QPlainTextEdit(this);
+      auto* edit = new QPlainTextEdit(parent);
       edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       // Tab and Shift+Tab move on, as from a Windows dialog's multi-line edit.
@@ -159,16 +164,16 @@ QWidget* CDialogBaseTab::CreateControl(const DialogControl& control, QWidget* pr
       break;
     }
     case ControlKind::UpDown: {
-      auto* upDown = new SpinButtonControl(this);
+      auto* upDown = new SpinButtonControl(parent);
       upDown->setBuddy(qobject_cast<QLineEdit*>(previous));
       widget = upDown;
       break;
     }
     case ControlKind::Combo:
-      widget = new QComboBox(this);
+      widget = new QComboBox(parent);
       break;
     case ControlKind::List:
-      widget = new QTableWidget(this);
+      widget = new QTableWidget(parent);
       break;
   }
   place(control.id, widget, control.x, control.y, control.cx, control.cy);

@@ -143,6 +143,9 @@ protected:
   // on the screen (a later control lies above) and for Tab, as a dialog
   // resource's controls are created.
   void BuildFromTemplate(std::span<const DialogControl> controls);
+  // Where BuildFromTemplate puts the controls (the page itself unless set):
+  // a window that scrolls its controls builds them into its scrolled area.
+  void SetControlParent(QWidget* parent) { m_controlParent = parent; }
   // A page's message map for clicks: each button's clicked runs its handler.
   template <typename Page> void ConnectClicks(std::initializer_list<std::pair<int, void (Page::*)()>> clicks) {
     for (const auto& [id, handler] : clicks) {
@@ -178,6 +181,7 @@ private:
   void OnWorkerEnded(uint64_t worker);
   void JoinWorkers();
 
+  QWidget* m_controlParent = nullptr;
   bool m_bPrepared = false;
   bool m_bCreated = false;
   bool m_bToolTipActive = false;

@@ -43,7 +43,29 @@ BOOL CDialogDeviceList::OnInitDialog() {
   // With fewer than two controllers the list is not shown by its
   // initialisation; it appears only after a back from the main window.
   InitDevices();
+  FocusFirstUsableButton();
   return TRUE;
+}
+
+// As a dialog opens: the first control that can take the focus has it, and a
+// push button that has it is the default one, which Enter presses.
+void CDialogDeviceList::FocusFirstUsableButton() {
+  const auto usable = std::find_if(m_deviceButtons.begin(), m_deviceButtons.end(),
+                                   [](const QPushButton* button) { return button->isEnabled(); });
+  if (usable != m_deviceButtons.end()) {
+    (*usable)->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+// The list is there to be chosen from, by keyboard as by mouse: the button
+// with the focus always shows it (Qt draws the focus only once Tab has moved
+// it, and forgets that as the window is activated), so that the user sees
+// from the start which controller Enter opens.
+bool CDialogDeviceList::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    setAttribute(Qt::WA_KeyboardFocusChange);
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CDialogDeviceList::EndProgram(int status) {
@@ -102,7 +124,7 @@ BOOL CDialogDeviceList::CreateDeviceButtons() {
     auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), m_client);
     button->setObjectName(QStringLiteral("device%1").arg(kFirstButtonId + i));
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 2px; }"));
-    button->setAutoDefault(false);
+    button->installEventFilter(this);
     const DialogGeometry::Rect& r = rects[i];
     button->setGeometry(r.left, r.top, r.width(), r.height());
     if (catalog.getDeviceInterface(i) == nullptr) {
@@ -146,8 +168,8 @@ UINT CDialogDeviceList::GetUnusedControlId(UINT firstId) {
 
 void CDialogDeviceList::keyPressEvent(QKeyEvent* event) {
   // As in a Windows dialog, Enter presses the device button that holds the
-  // focus (it is the default push button then) and closes the list when none
-  // does; Escape closes the list (the dialog's own handling).
+  // focus (it is the default push button then, and presses itself) and closes
+  // the list when none does; Escape closes the list (the dialog's own handling).
   if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
     QDialog::keyPressEvent(event);
     return;

@@ -53,9 +53,11 @@ signals:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void EndProgram(int status);
+  void FocusFirstUsableButton();
   void ScrollBarAction(int action);
 
   uint8_t m_nDeviceCount = 0;

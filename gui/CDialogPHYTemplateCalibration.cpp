@@ -10,21 +10,33 @@
 #include "UiHelpers.h"
 #include "SpinButtonControl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <cwchar>
 
 namespace {
 
 constexpr int kTemplateWidth = 775;
 constexpr int kTemplateHeight = 465;
+// Above and below the buttons in their row: the template's margin, as around
+// its Configuration frame.
+constexpr int kRowMargin = 7;
 
 using enum CDialogPHYTemplateCalibration::ControlId;
 using enum ControlKind;
 
 constexpr unsigned kButton = kNoAutoDefault;
+// The dialog's buttons, which stay in view while its other controls scroll.
+constexpr int kButtonIds[] = {IDC_BUTTON_IMPORT, IDC_BUTTON_EXPORT, IDC_BUTTON_APPLY, IDC_BUTTON_REFRESH};
 // A value row: its caption, right-aligned, then the value, which changes only
 // through the up-down control after it.
 constexpr unsigned kCaption = kRightAligned;
@@ -114,7 +126,29 @@ constexpr DialogControl kTemplate[] = {
 CDialogPHYTemplateCalibration::CDialogPHYTemplateCalibration(uint8_t deviceIndex)
     : CDialogBaseTab(nullptr, deviceIndex, kTemplateWidth, kTemplateHeight) {
   setWindowTitle(QStringLiteral("PHY Template Calibration"));
-  setFixedSize(size());  // a modal frame: not resizable
+  const QSize whole = size();
+  m_scrollArea = new QScrollArea(this);
+  m_scrollArea->setFrameShape(QFrame::NoFrame);
+  // Tab stops at the controls only; the content follows the focus.
+  m_scrollArea->setFocusPolicy(Qt::NoFocus);
+  m_scrollArea->setGeometry(rect());
+  m_content = new QWidget;
+  m_content->resize(whole);
+  m_scrollArea->setWidget(m_content);
+  m_buttonRow = new QWidget(this);
+  m_buttonRow->hide();
+  SetControlParent(m_content);
+  setFixedSize(whole);  // a modal frame: not resizable
+  m_focusFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && m_content->isAncestorOf(now)) {
+      m_scrollArea->ensureWidgetVisible(now);
+    }
+  });
+}
+
+CDialogPHYTemplateCalibration::~CDialogPHYTemplateCalibration() {
+  // The focus moves while the controls go; they are not to be scrolled to then.
+  disconnect(m_focusFollower);
 }
 
 void CDialogPHYTemplateCalibration::BuildControls() {
@@ -136,7 +170,113 @@ void CDialogPHYTemplateCalibration::BuildControls() {
   connect(this, &QDialog::rejected, this, &CDialogPHYTemplateCalibration::OnBnClickedCancel);
 }
 
+// ---- the dialog on the screen ----
 
+void CDialogPHYTemplateCalibration::setVisible(bool visible) {
+  // Before the dialog is placed, so that it is centred at the size it opens with.
+  if (visible) {
+    FitToScreen();
+  }
+  CDialogBaseTab::setVisible(visible);
+}
+
+void CDialogPHYTemplateCalibration::showEvent(QShowEvent* event) {
+  CDialogBaseTab::showEvent(event);
+  FitToScreen();
+}
+
+// The template's size may be more than the screen's free area (at 150 % on a
+// 1080-line screen, at 125 % on a 768-line one): the dialog then opens as
+// large as that area, as the main window does; the template's controls
+// scroll, and its buttons stand in a row below them, where they can always be
+// seen and clicked. Its frame is known once it is shown; until then the
+// style's title bar stands for it.
+void CDialogPHYTemplateCalibration::FitToScreen() {
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  QSize frame = frameGeometry().size() - size();
+  if (!isVisible() || frame.isEmpty()) {
+    frame = frame.expandedTo(QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+  }
+  const QSize whole = m_content->size();
+  const QSize room = available.size() - frame;
+  const bool fits = whole.width() <= room.width() && whole.height() <= room.height();
+  const QSize client = fits ? whole : ScrollingClientSize(room);
+  PlaceButtons(!fits, client);
+  m_scrollArea->setGeometry(0, 0, client.width(), client.height() - (fits ? 0 : m_buttonRow->height()));
+  setFixedSize(client);
+  if (isVisible() && !available.contains(frameGeometry())) {
+    const QRect outer = frameGeometry();
+    move(std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+         std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
+  }
+}
+
+// Within room, the size that shows the template's controls above the buttons'
+// row and beside the scroll bars that this size needs: a bar takes room from
+// the area beside it, so a dialog that scrolls one way only grows the other
+// way by the bar where the screen has room, rather than scroll both ways.
+QSize CDialogPHYTemplateCalibration::ScrollingClientSize(const QSize& room) const {
+  const QSize whole = m_content->size();
+  const int barWidth = m_scrollArea->verticalScrollBar()->sizeHint().width();
+  const int barHeight = m_scrollArea->horizontalScrollBar()->sizeHint().height();
+  const int rowHeight = ButtonRowHeight();
+  bool across = false;  // a horizontal bar
+  bool down = false;    // a vertical bar
+  QSize client;
+  // Each bar can only bring the other: the third pass finds what the second did.
+  for (int pass = 0; pass < 3; ++pass) {
+    client = QSize(std::min(room.width(), whole.width() + (down ? barWidth : 0)),
+                   std::min(room.height(), whole.height() + rowHeight + (across ? barHeight : 0)));
+    across = whole.width() > client.width() - (down ? barWidth : 0);
+    down = whole.height() > client.height() - rowHeight - (across ? barHeight : 0);
+  }
+  return client;
+}
+
+int CDialogPHYTemplateCalibration::ButtonRowHeight() const {
+  int tallest = 0;
+  for (const int id : kButtonIds) {
+    if (const QWidget* button = control(id)) {
+      tallest = std::max(tallest, button->height());
+    }
+  }
+  return tallest + 2 * dialogRect(0, 0, 0, kRowMargin).height();
+}
+
+// In the row, Import and Export keep their distance from the left edge, Apply
+// and Refresh theirs from the right, as in the template, with the template's
+// margin above and below them.
+void CDialogPHYTemplateCalibration::PlaceButtons(bool inRow, const QSize& clientSize) {
+  if (m_buttonPlaces.empty()) {
+    for (const int id : kButtonIds) {
+      if (auto* button = DlgItem<QPushButton>(id)) {
+        m_buttonPlaces.emplace_back(button, button->geometry());
+      }
+    }
+  }
+  const int margin = dialogRect(0, 0, 0, kRowMargin).height();
+  const int rowHeight = ButtonRowHeight();
+  m_buttonRow->setGeometry(0, clientSize.height() - rowHeight, clientSize.width(), rowHeight);
+  m_buttonRow->setVisible(inRow);
+  const int whole = m_content->width();
+  for (const auto& [button, place] : m_buttonPlaces) {
+    QWidget* parent = inRow ? m_buttonRow : m_content;
+    if (button->parentWidget() != parent) {
+      button->setParent(parent);
+    }
+    QRect at = place;
+    if (inRow) {
+      const bool right = place.center().x() > whole / 2;
+      at.moveTo(right ? place.x() - (whole - clientSize.width()) : place.x(), margin);
+    }
+    button->setGeometry(at);
+    button->show();
+  }
+}
 
 OstrelManager* CDialogPHYTemplateCalibration::phyManager() const {
   return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->getOstrelManager() : nullptr;

@@ -8,12 +8,16 @@
 #include "PhyTemplate.h"
 
 #include <map>
+#include <QRect>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QScrollArea;
 class OstrelManager;
 class SpinButtonControl;
 
@@ -111,6 +115,7 @@ public:
                                           IDC_SPIN_STEP_5, IDC_SPIN_STEP_6, IDC_SPIN_STEP_7, IDC_SPIN_STEP_8};
 
   explicit CDialogPHYTemplateCalibration(uint8_t deviceIndex);
+  ~CDialogPHYTemplateCalibration() override;
 
   BOOL UpdateLanguage() override;
   BOOL InitData() override;
@@ -136,6 +141,15 @@ public:
   virtual BOOL ImportTemplate(const std::wstring& path);
 
   QWidget* control(int controlId) const { return GetDlgItem(controlId); }
+  // The template's controls at their places, and the area that scrolls them
+  // where the screen is smaller than the template.
+  QWidget* content() const { return m_content; }
+  QScrollArea* scrollArea() const { return m_scrollArea; }
+  // Below the scrolled area, the dialog's buttons while it scrolls (hidden
+  // while the dialog is as large as its template).
+  QWidget* buttonRow() const { return m_buttonRow; }
+
+  void setVisible(bool visible) override;
   const PhyTemplate& phyTemplate() const { return m_phyTemplate; }
   const std::vector<RiseFallStepControls>& riseFallSteps() const { return m_riseFallSteps; }
 
@@ -149,6 +163,7 @@ public:
 
 protected:
   void BuildControls() override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   OstrelManager* phyManager() const;
@@ -157,6 +172,20 @@ private:
   // missing or cannot be decoded leaves the picture empty.
   void LoadPicture(int pictureId, const char* path, bool takeImageSize);
 
+  // As large as the template, or as the screen's free area allows.
+  void FitToScreen();
+  // The buttons in their template places, or in the row below the scrolled
+  // area of a dialog clientSize large.
+  void PlaceButtons(bool inRow, const QSize& clientSize);
+  QSize ScrollingClientSize(const QSize& room) const;
+  int ButtonRowHeight() const;
+
   PhyTemplate m_phyTemplate;
   std::vector<RiseFallStepControls> m_riseFallSteps;
+  QScrollArea* m_scrollArea = nullptr;
+  QWidget* m_content = nullptr;
+  QWidget* m_buttonRow = nullptr;
+  // The buttons and their places in the template's area.
+  std::vector<std::pair<QPushButton*, QRect>> m_buttonPlaces;
+  QMetaObject::Connection m_focusFollower;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace DialogGeometry {
 
@@ -142,15 +143,23 @@ int windowScroll(ScrollInfo& info, int& offset, int code, int position, int init
 }
 
 int positionShowing(const ScrollInfo& info, int offset, int first, int last, int initialClient, int currentClient) {
+  // Of an extent longer than the client area, its start: a text box's frame,
+  // its first characters and (as it opens) its caret.
+  last = std::min(last, first + std::max(0, currentClient));
   int best = info.nPos;
+  bool bestShowsStart = false;
   int bestShown = -1;
   for (int position = info.nMin; position <= std::max(info.nMin, info.maxPosition()); ++position) {
     ScrollInfo trial = info;
     int scrolled = offset;
     windowScroll(trial, scrolled, kThumbTrack, position, initialClient, currentClient);
+    const bool showsStart = scrolled <= first && first < scrolled + currentClient;
     const int shown = std::min(last, scrolled + currentClient) - std::max(first, scrolled);
-    if (shown > bestShown || (shown == bestShown && std::abs(position - info.nPos) < std::abs(best - info.nPos))) {
+    const bool nearer = std::abs(position - info.nPos) < std::abs(best - info.nPos);
+    if (std::tie(showsStart, shown) > std::tie(bestShowsStart, bestShown) ||
+        (showsStart == bestShowsStart && shown == bestShown && nearer)) {
       best = position;
+      bestShowsStart = showsStart;
       bestShown = shown;
     }
   }

@@ -80,8 +80,10 @@ void updateWindowScrollInfo(ScrollInfo& info, int initialClient, int currentClie
 int windowScroll(ScrollInfo& info, int& offset, int code, int position, int initialClient, int currentClient);
 // The scroll position whose thumb-track step from info's brings the content
 // extent [first, last) (in pixels from the content's start) into the client
-// area, or as much of it as the positions reach; the one nearest info's
-// position among equals, so a control already in view keeps the position.
+// area, or as much of it as the positions reach, its start first (all of an
+// extent longer than the client area cannot be seen: its start is); the one
+// nearest info's position among equals, so a control already in view keeps
+// the position.
 int positionShowing(const ScrollInfo& info, int offset, int first, int last, int initialClient, int currentClient);
 
 } // namespace DialogGeometry

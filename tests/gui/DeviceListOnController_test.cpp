@@ -13,6 +13,8 @@
 #include "TempDir.h"
 #include "TempSimRoot.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -174,6 +176,54 @@ TEST_F(DeviceListOnController, UnboundControllersHaveDisabledButtonsAndTheOthers
   EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
   EXPECT_EQ(opened, (std::vector<uint8_t>{1, 0}));
   EXPECT_TRUE(list.deviceButtons()[1]->text().startsWith(" Index: 1 \n Device Name: Kelvarine"));
+}
+
+// As the list opens, the first button that can be pressed has the focus and
+// is the default one, and shows both as it does after Tab reached it; Enter
+// opens its controller.
+TEST_F(DeviceListOnController, TheFirstUsableButtonShowsTheFocusAndTheDefaultMarkAsTheListOpens) {
+  struct Case {
+    std::vector<std::string> qzsim;
+    size_t first;  // the first usable button
+  };
+  const Case cases[] = {{{"init --controllers 2 --force"}, 0},
+                        {{"init --controllers 3 --force", "set 0 enabled off"}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.qzsim.back());
+    for (const std::string& arguments : c.qzsim) {
+      ASSERT_NO_FATAL_FAILURE(setUp(arguments));
+    }
+    CDialogDeviceList list;
+    std::vector<uint8_t> opened;
+    QObject::connect(&list, &CDialogDeviceList::mainWindowOpened, &list, [&](QDialog* window) {
+      opened.push_back(static_cast<CQZWinDialogDlg*>(window)->deviceIndex());
+      QTimer::singleShot(0, window, [window]() { window->close(); });
+    });
+    list.OnInitDialog();
+    ASSERT_GT(list.deviceButtons().size(), c.first + 1);
+    QPushButton* first = list.deviceButtons()[c.first];
+    ASSERT_TRUE(first->isEnabled());
+    for (size_t i = 0; i < c.first; ++i) {
+      ASSERT_FALSE(list.deviceButtons()[i]->isEnabled());
+    }
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    EXPECT_TRUE(first->isDefault());
+    const QImage opening = first->grab().toImage();
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), first);
+    EXPECT_FALSE(first->isDefault());
+    const QImage left = first->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_NE(opening, left) << "nothing shows the focus as the list opens";
+    EXPECT_EQ(opening, first->grab().toImage()) << "the focus shows otherwise than after Tab";
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<uint8_t>{static_cast<uint8_t>(c.first)});
+    list.hide();
+  }
 }
 
 // A state root that cannot be used: Netvise ends with its own box, and the

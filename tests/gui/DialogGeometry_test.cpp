@@ -193,7 +193,8 @@ TEST(MainWindowScrolling, LineStepsMoveByTheHiddenShareAndNeverPastTheStart) {
 
 // 100 of 600 pixels hidden over 17 positions (5 pixels each): the position
 // that shows an extent, the nearest where several do, the current one where
-// the extent is already in view.
+// the extent is already in view; of an extent longer than the client, the
+// position that shows its start.
 TEST(MainWindowScrolling, ThePositionShowingAnExtentIsTheNearestThatShowsIt) {
   struct Case {
     int position;
@@ -209,6 +210,11 @@ TEST(MainWindowScrolling, ThePositionShowingAnExtentIsTheNearestThatShowsIt) {
       {17, 85, 0, 30, 2},    // above: the nearest that reaches the top
       {17, 85, 60, 90, 12},  // above, partly: up to 60
       {0, 0, 0, 600, 0},     // taller than the client: the most of it, nearest
+      // Taller than the client, seen from below: its top, the nearest that
+      // shows it (offset 50) rather than the most of it as it was (offset 85).
+      {17, 85, 50, 590, 11},
+      {17, 85, 52, 590, 11},
+      {0, 0, 30, 580, 5},    // from above: down to its top (offset 29)
   };
   for (const Case& c : cases) {
     ScrollInfo info;

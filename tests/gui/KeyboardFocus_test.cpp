@@ -221,6 +221,53 @@ TEST_P(KeyboardFocus, TabEntersEveryRadioSetAtItsCheckedRadio) {
   }
 }
 
+// Nothing checked in a set, as the Remote Loopback speeds are when the page
+// opens: exclusion is lifted for a moment, as a page clears a set.
+void clearChecks(const std::vector<QRadioButton*>& set) {
+  for (QRadioButton* radio : set) {
+    QButtonGroup* group = radio->group();
+    const bool exclusive = group != nullptr ? group->exclusive() : radio->autoExclusive();
+    group != nullptr ? group->setExclusive(false) : radio->setAutoExclusive(false);
+    radio->setChecked(false);
+    group != nullptr ? group->setExclusive(exclusive) : radio->setAutoExclusive(exclusive);
+  }
+}
+
+// As the automatic radio buttons of a Windows dialog: the arrow key that
+// moves the focus from a button of a set to another checks that one, in a set
+// with nothing checked too (where Qt moved the focus only). From each button
+// in turn, with nothing checked; the first arrow that moves the focus counts.
+TEST_P(KeyboardFocus, AnArrowKeyChecksTheRadioItMovesTo) {
+  const auto usable = [](const QRadioButton* radio) { return radio->isVisible() && radio->isEnabled(); };
+  for (const std::vector<QRadioButton*>& set : radioSets(m_page)) {
+    if (std::count_if(set.begin(), set.end(), usable) < 2) {
+      continue;
+    }
+    for (QRadioButton* from : set) {
+      if (!usable(from)) {
+        continue;
+      }
+      clearChecks(set);
+      from->setFocus(Qt::TabFocusReason);
+      ASSERT_EQ(QApplication::focusWidget(), from) << nameOf(from);
+      QWidget* to = from;
+      for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        QTest::keyClick(from, arrow);
+        to = QApplication::focusWidget();
+        if (to != from) {
+          break;
+        }
+      }
+      ASSERT_NE(std::find(set.begin(), set.end(), to), set.end())
+          << "the arrows left " << nameOf(from) << "'s set for " << nameOf(to);
+      ASSERT_NE(to, from) << "no arrow moves the focus from " << nameOf(from);
+      EXPECT_TRUE(static_cast<QRadioButton*>(to)->isChecked()) << nameOf(from) << " to " << nameOf(to);
+      EXPECT_FALSE(from->isChecked()) << nameOf(from) << " to " << nameOf(to);
+      QTest::qWait(0);
+    }
+  }
+}
+
 // The ring of pixels along a control's edges, where a text box draws its frame.
 QImage frameRing(QWidget* control) {
   QImage image = control->grab().toImage();
@@ -255,7 +302,9 @@ TEST_P(KeyboardFocus, EveryTextBoxShowsTheFocusOnItsFrame) {
 }
 
 // In a window made smaller than its pages, with scroll bars: wherever Tab
-// puts the focus on the page, that control is in view.
+// puts the focus on the page, that control is in view; one larger than the
+// view (the PHY Template log at 150 %) from its top left corner, where its
+// frame, its first characters and its caret are.
 TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
   m_window->resize(m_window->minimumSize());
   QTest::qWait(0);
@@ -270,10 +319,15 @@ TEST_P(KeyboardFocus, TheFocusedControlIsBroughtIntoView) {
     }
     const QRect place(now->mapTo(viewport, QPoint(0, 0)), now->size());
     const QRect shown = place.intersected(viewport->rect());
-    EXPECT_EQ(shown.width(), std::min(place.width(), viewport->width()))
-        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
-    EXPECT_EQ(shown.height(), std::min(place.height(), viewport->height()))
-        << now->metaObject()->className() << " at " << place.x() << "," << place.y() << " after " << i + 1 << " Tab";
+    const std::string what = std::string(now->metaObject()->className()) + " at " + std::to_string(place.x()) + "," +
+                             std::to_string(place.y()) + " after " + std::to_string(i + 1) + " Tab";
+    EXPECT_EQ(shown.topLeft(), place.topLeft()) << what;
+    EXPECT_TRUE(shown.right() == place.right() || shown.right() == viewport->rect().right()) << what;
+    EXPECT_TRUE(shown.bottom() == place.bottom() || shown.bottom() == viewport->rect().bottom()) << what;
+    if (const auto* box = qobject_cast<const QPlainTextEdit*>(now)) {
+      const QRect caret(box->viewport()->mapTo(viewport, box->cursorRect().topLeft()), box->cursorRect().size());
+      EXPECT_TRUE(viewport->rect().contains(caret)) << "the caret of " << what;
+    }
   }
 }
 

@@ -413,7 +413,12 @@ TEST_P(TextsFit, EveryTextIsWholeAndEveryMenuOnTheBar) {
     dialog.Create();
     showAndSettle(dialog);
     expectWholeTexts(dialog, QStringLiteral("calibration dialog"));
-    expectControlsApart(dialog, dialog.rect(), QStringLiteral("calibration dialog"));
+    // The scrolled area at its full size (the whole dialog where the screen
+    // has room for it), and the buttons' row where it scrolls.
+    expectControlsApart(*dialog.content(), dialog.content()->rect(), QStringLiteral("calibration dialog"));
+    if (dialog.buttonRow()->isVisible()) {
+      expectControlsApart(*dialog.buttonRow(), dialog.buttonRow()->rect(), QStringLiteral("calibration buttons"));
+    }
     break;
   }
   case Window::AboutBox: {
