@@ -12,24 +12,52 @@ using qz::posix::ProfileFiles;
 
 namespace {
 
-// As the programs read these values (wcstoul, base 16): leading blanks, an
-// optional 0x, hexadecimal digits up to the first other character. Empty
-// text is no value.
+int hexDigit(wchar_t c) {
+  if (c >= L'0' && c <= L'9') {
+    return c - L'0';
+  }
+  if (c >= L'a' && c <= L'f') {
+    return c - L'a' + 10;
+  }
+  if (c >= L'A' && c <= L'F') {
+    return c - L'A' + 10;
+  }
+  return -1;
+}
+
+bool blank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+
+// As the programs' hex reader reads these values (wcstoul, base 16, into
+// Windows' 32-bit unsigned long): leading white space, one sign, "0x" when a
+// digit follows it, hexadecimal digits up to the first other character. A
+// minus negates; a number beyond 32 bits gives 0xFFFFFFFF. So whatever the
+// burn takes, a preview shows as the burn writes it. Blanks alone are no value.
 std::optional<uint32_t> hexValue(const std::wstring& text) {
-  size_t i = text.find_first_not_of(L" \t");
-  if (i == std::wstring::npos) {
+  size_t i = 0;
+  while (i < text.size() && blank(text[i])) {
+    ++i;
+  }
+  if (i == text.size()) {
     return std::nullopt;
   }
-  if (text.compare(i, 2, L"0x") == 0 || text.compare(i, 2, L"0X") == 0) {
+  const bool negative = text[i] == L'-';
+  if (text[i] == L'-' || text[i] == L'+') {
+    ++i;
+  }
+  if (i + 2 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X') &&
+      hexDigit(text[i + 2]) >= 0) {
     i += 2;
   }
-  uint64_t value = 0;
-  for (; i < text.size() && std::iswxdigit(static_cast<wint_t>(text[i])) && text[i] < 0x80; ++i) {
-    const auto c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(text[i])));
-    const unsigned digit = c <= L'9' ? static_cast<unsigned>(c - L'0') : static_cast<unsigned>(c - L'a' + 10);
-    value = std::min<uint64_t>((value << 4) | digit, 0xFFFFFFFFu);
+  constexpr uint64_t beyond = uint64_t{1} << 32;
+  uint64_t magnitude = 0;
+  for (; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
+    magnitude = std::min<uint64_t>(magnitude * 16 + static_cast<unsigned>(hexDigit(text[i])), beyond);
   }
-  return static_cast<uint32_t>(value);
+  if (magnitude == beyond) {
+    return 0xFFFFFFFFu;
+  }
+  const auto value = static_cast<uint32_t>(magnitude);
+  return negative ? 0u - value : value;
 }
 
 } // namespace

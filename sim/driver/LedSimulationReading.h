@@ -17,7 +17,8 @@ constexpr const char* LED_SIMULATION_FILE_NAME = "qz6295.cfg";
 using LedValues = std::array<std::optional<uint32_t>, EfuseModel::LED_VALUES>;
 
 // The values the file gives, read through the profile functions as the
-// programs read them and kept to 16 bits; a missing or empty key gives none
+// programs read them (their hex reader, wcstoul in base 16) and kept to 16
+// bits as the burn keeps them; a missing key or one of blanks alone gives none
 // for that value.
 // nullopt when the file does not exist or cannot be read.
 std::optional<LedValues> readLedSimulationFile(const std::filesystem::path& file);

@@ -501,6 +501,45 @@ TEST_F(FuseforgeRun, LedSimulationCopiesOnlyIntoTheDriversFolder) {
   EXPECT_EQ(qztest::readBytes(drivers() / "my.cfg"), ledSection(0x40));
 }
 
+// A value the burn takes is previewed as the burn writes it: the driver reads
+// the staged file as the programs' hex reader does (sign, leading blanks).
+struct LedPreviewCase {
+  const char* name;
+  std::string written;  // as it stands in the file, after "S0-A00B="
+  friend void PrintTo(const LedPreviewCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FuseforgeLedPreview : public FuseforgeRun, public ::testing::WithParamInterface<LedPreviewCase> {};
+
+TEST_P(FuseforgeLedPreview, ShowsWhatTheBurnWrites) {
+  qzsim("init");
+  fs::create_directories(root.path() / "case");
+  std::string content = ledSection(0x100);
+  content.replace(content.find("S0-A00B=0x0100"), 14, "S0-A00B=" + GetParam().written);
+  const std::string config = file("case/qz6295.cfg", content);
+  const Outcome simulated = fuseforge("-ledsim -file " + quoted(config));
+  ASSERT_EQ(simulated.status, 0) << simulated.out;
+  const std::string preview = qzsim("show 0");
+  const Outcome burned = fuseforge("-ledapp -confirm -file " + quoted(config));
+  ASSERT_EQ(burned.status, 0) << burned.out;
+  const std::string exported = (root.path() / "exported.cfg").string();
+  const Outcome exportRun = fuseforge("-ledexp -file " + quoted(exported));
+  ASSERT_EQ(exportRun.status, 0) << exportRun.out;
+  std::smatch burnedValue;
+  const std::string exportedText = qztest::readBytes(exported);
+  ASSERT_TRUE(std::regex_search(exportedText, burnedValue, std::regex("S0-A00B=(0x[0-9A-F]{4})"))) << exportedText;
+  EXPECT_EQ(burnedValue[1], "0x0005");
+  EXPECT_NE(preview.find("S0:      " + burnedValue[1].str() + " 0x0101 0x0102"), std::string::npos) << preview;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuseforgeRun, FuseforgeLedPreview,
+    ::testing::Values(LedPreviewCase{"PlusSign", "+5"}, LedPreviewCase{"QuotedSpace", "\" 5\""},
+                      LedPreviewCase{"QuotedTab", "\"\t5\""}, LedPreviewCase{"QuotedVerticalTab", "\"\v5\""},
+                      LedPreviewCase{"CapitalPrefix", "0X5"}, LedPreviewCase{"LeadingZeros", "0x00005"},
+                      LedPreviewCase{"PlusAfterBlanks", "\" \t+5 \""}),
+    [](const ::testing::TestParamInfo<LedPreviewCase>& info) { return info.param.name; });
+
 TEST_F(FuseforgeRun, EFuseDumpIsTheExactTable) {
   qzsim("init");
   qzsim("set 0 efuse.0xFF 0xA5");

@@ -1,6 +1,5 @@
 #include "LedSimulationCheck.h"
 
-#include <algorithm>
 #include <cwchar>
 
 #include "FuzzChoices.h"
@@ -9,36 +8,19 @@
 #include "IniShape.h"
 #include "LedSimulationReading.h"
 #include "ReferenceIni.h"
+#include "ReferenceText.h"
 
 namespace qzfuzz {
 
 namespace {
 
-// A quoted value keeps the blanks before its number: spaces and tabs are
-// passed over, as the C runtime's number readers pass them.
-std::optional<uint32_t> expectedValue(const std::wstring& quoted) {
-  size_t first = 0;
-  while (first < quoted.size() && (quoted[first] == L' ' || quoted[first] == L'\t')) {
-    ++first;
-  }
-  const std::wstring text = quoted.substr(first);
-  if (text.empty()) {
+// The programs' reading of a value: wcstoul in base 16 (blanks, a sign, a
+// prefix), kept to 16 bits as the burn keeps it. Blanks alone are no value.
+std::optional<uint32_t> expectedValue(const std::wstring& text) {
+  if (withoutCBlanks(text).empty()) {
     return std::nullopt;
   }
-  size_t at = text.starts_with(L"0x") || text.starts_with(L"0X") ? 2 : 0;
-  uint64_t value = 0;
-  for (; at < text.size(); ++at) {
-    const wchar_t c = text[at];
-    const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
-                      : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                      : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                                               : -1;
-    if (digit < 0) {
-      break;
-    }
-    value = std::min<uint64_t>(value * 16 + static_cast<unsigned>(digit), 0xFFFFFFFFu);
-  }
-  return static_cast<uint32_t>(value & 0xFFFF);
+  return referenceWcstoul(text, 16) & 0xFFFF;
 }
 
 const wchar_t* const kGroups[] = {L"S0", L"S3", L"S5", L"Disable"};
@@ -63,9 +45,15 @@ std::string checkFile(std::string_view input) {
   for (size_t i = 0; i < values->size(); ++i) {
     const std::wstring key = keyOf(i);
     const std::optional<std::wstring> text = referenceValueIn(*entries, L"LED", key);
-    if ((*values)[i] != expectedValue(*text)) {
+    const std::optional<uint32_t> read = (*values)[i];
+    if (read != expectedValue(*text)) {
       return "LED simulation key " + narrow(key) + " '" + narrow(*text) + "' reads as " +
-             ((*values)[i] ? hexNumber(*(*values)[i]) : "none");
+             (read ? hexNumber(*read) : "none");
+    }
+    // What the burn takes, the preview shows as the burn writes it.
+    if (const std::optional<uint32_t> burned = referenceHex(*text, 0xFFFF); burned && read != burned) {
+      return "LED simulation key " + narrow(key) + " '" + narrow(*text) + "' previews as " +
+             (read ? hexNumber(*read) : "none") + ", the burn writes " + hexNumber(*burned);
     }
   }
   return {};
