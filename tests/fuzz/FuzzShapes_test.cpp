@@ -39,22 +39,58 @@ TEST(FuzzShapes, NoChoicesMakeAWholePlainIniFile) {
   EXPECT_EQ(shape.file(none), "[LED]\nS0-A00B=0x0\nS0-A00C=0x0\n[eFuse]\nSubsystemID=0x0\n");
 }
 
-// The first bytes choose the first value, the last byte the file's end.
+// After a count of no changes the next bytes choose the first value; the
+// last byte chooses the file's end.
 TEST(FuzzShapes, AFewChoicesChangeTheFirstValueOrTheEndAndKeepTheFileWhole) {
   const qzfuzz::IniShape words{{{"TAB", {"tab1", "tab2"}}}, {"eFUSE"}};
   const qzfuzz::IniShape numbers{{{"LED", {"S0-A00B", "S0-A00C"}}}, {}};
   const std::pair<const qzfuzz::IniShape*, std::string> cases[][2] = {
       // a word, not an odd one (the only word takes no choice), in quotes with a
       // blank before the end
-      {{&words, std::string("\x00\x00\x03\x00", 4)}, {nullptr, "[TAB]\ntab1=\"eFUSE \"\ntab2=eFUSE\n"}},
+      {{&words, std::string("\x00\x00\x00\x03\x00", 5)}, {nullptr, "[TAB]\ntab1=\"eFUSE \"\ntab2=eFUSE\n"}},
       // a range end, the first, with a minus sign
-      {{&numbers, std::string("\x01\x00\x01\x00", 4)}, {nullptr, "[LED]\nS0-A00B=-0xFFFF\nS0-A00C=0x0\n"}},
+      {{&numbers, std::string("\x00\x01\x00\x01\x00", 5)}, {nullptr, "[LED]\nS0-A00B=-0xFFFF\nS0-A00C=0x0\n"}},
       // no line end after the last line
       {{&numbers, std::string("\x01", 1)}, {nullptr, "[LED]\nS0-A00B=0x0\nS0-A00C=0x0"}},
   };
   for (const auto& [input, expected] : cases) {
     FuzzChoices choices(input.second);  // a view: the bytes must outlive it
     EXPECT_EQ(input.first->file(choices), expected.second);
+  }
+}
+
+// Whatever the number of keys, each layout is a few bytes away: a count of
+// changes, then what (a key's, a section's, the file's), where and how.
+TEST(FuzzShapes, AFewChoicesReachEveryLayout) {
+  qzfuzz::IniShape::Section many{"PHY Template", {}};
+  for (int k = 0; k < 12; ++k) {
+    many.keys.push_back("K" + std::to_string(k));
+  }
+  const qzfuzz::IniShape shape{{many, {"LED", {"S0-A00B"}}}, {}};
+  std::string plainKeys;
+  for (int k = 0; k < 12; ++k) {
+    plainKeys += "K" + std::to_string(k) + "=0x0\n";
+  }
+  const auto plainWith = [&](int key, const std::string& lines) {
+    std::string keys = plainKeys;
+    const std::string line = "K" + std::to_string(key) + "=0x0\n";
+    keys.replace(keys.find(line), line.size(), lines);
+    return "[PHY Template]\n" + keys + "[LED]\nS0-A00B=0x0\n";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      // one change: the 11th key given twice, the second time as 0x5
+      {std::string("\x01\x00\x0B\x00\x05\x00", 6), plainWith(11, "K11=0x0\nK11=0x5\n")},
+      {std::string("\x01\x01\x0B\x00", 4), plainWith(11, "")},                   // left out
+      {std::string("\x01\x02\x0B\x00", 4), plainWith(11, ";K11=0x0\n")},         // commented
+      {std::string("\x01\x03\x0B\x00", 4), plainWith(11, "K11\n")},              // a bare name
+      {std::string("\x01\x04\x0B\x00\x05\x00", 6), plainWith(11, "K11=0x5\n")},  // its value
+      {std::string("\x01\x08\x01\x00\x05\x00", 6), "[PHY Template]\n" + plainKeys + "[LED]\nS0-A00B=0x0\n[LED]\nS0-A00B=0x5\n"},
+      {std::string("\x01\x09\x00\x00", 4), "[LED]\nS0-A00B=0x0\n"},              // a section left out
+      {std::string("\x01\x0A\x00\x03\x00", 5), plainKeys + "[LED]\nS0-A00B=0x0\n"},  // no header
+  };
+  for (const auto& [input, expected] : cases) {
+    FuzzChoices choices(input);
+    EXPECT_EQ(shape.file(choices), expected) << testing::PrintToString(input);
   }
 }
 

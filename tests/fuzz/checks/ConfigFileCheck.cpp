@@ -14,7 +14,6 @@
 #include "LedConfigSection.h"
 #include "ReferenceIni.h"
 #include "ReferenceText.h"
-#include "qz/win32.h"
 
 namespace qzfuzz {
 
@@ -22,55 +21,44 @@ namespace {
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
 
-// A list of names as the profile functions give it (duplicates included).
-// The profile functions end what they give with a NUL: one buffer serves
-// every call, never cleared (zero-filling it for each call took most of a run).
-std::vector<wchar_t>& profileBuffer() {
-  static std::vector<wchar_t> buffer(1 << 16);
-  return buffer;
-}
+// The file as this check reads it, apart from the profile functions and the
+// INI layer under them: the plain reading of its lines (after a UTF-8
+// byte-order mark). A text that reading cannot tell (UTF-16, bytes that are
+// no UTF-8, a NUL) has none: its values go unchecked here.
+struct Plain {
+  std::vector<ReferenceIniLine> lines;
+  std::vector<ReferenceEntry> entries;
 
-std::vector<std::wstring> names(const wchar_t* section, const std::wstring& file) {
-  std::vector<wchar_t>& buffer = profileBuffer();
-  const DWORD length =
-      GetPrivateProfileStringW(section, nullptr, L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
-  // An empty name (a key line "=value") ends no list: the walk goes to the
-  // length given.
-  std::vector<std::wstring> list;
-  for (const wchar_t* at = buffer.data(); at < buffer.data() + length; at += std::wcslen(at) + 1) {
-    if (*at != L'\0') {
-      list.emplace_back(at);
-    }
+  std::wstring said(const wchar_t* section, const std::wstring& key) const {
+    return referenceValueIn(entries, section, key);
   }
-  return list;
-}
+};
 
-std::wstring text(const wchar_t* section, const std::wstring& key, const std::wstring& file) {
-  std::vector<wchar_t>& buffer = profileBuffer();
-  GetPrivateProfileStringW(section, key.c_str(), L"", buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
-  return buffer.data();
-}
-
-size_t count(const std::vector<std::wstring>& list, const std::wstring& name) {
-  return static_cast<size_t>(
-      std::count_if(list.begin(), list.end(), [&](const std::wstring& n) { return sameIniName(n, name); }));
+std::optional<Plain> plainReading(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+  }
+  std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(bytes);
+  if (!lines) {
+    return std::nullopt;
+  }
+  std::vector<ReferenceEntry> entries = lookupEntries(*lines);
+  return Plain{std::move(*lines), std::move(entries)};
 }
 
 // Whether the file gives the section, or one of its keys, twice.
-bool repeats(const std::wstring& file, const wchar_t* section, const std::vector<std::wstring>& keys) {
-  if (count(names(nullptr, file), section) > 1) {
-    return true;
-  }
-  const std::vector<std::wstring> inSection = names(section, file);
-  return std::any_of(keys.begin(), keys.end(), [&](const std::wstring& key) { return count(inSection, key) > 1; });
+bool repeats(const Plain& plain, const wchar_t* section, const std::vector<std::wstring>& keys) {
+  return sectionCount(plain.lines, section) > 1 ||
+         std::any_of(keys.begin(), keys.end(),
+                     [&](const std::wstring& key) { return keyCount(plain.lines, section, key) > 1; });
 }
 
 // Whether name (a key, or "[section]") is one the file gives twice.
-bool givenTwice(const std::wstring& file, const wchar_t* section, const std::wstring& name) {
+bool givenTwice(const Plain& plain, const wchar_t* section, const std::wstring& name) {
   if (name == L"[" + std::wstring(section) + L"]") {
-    return count(names(nullptr, file), section) > 1;
+    return sectionCount(plain.lines, section) > 1;
   }
-  return !name.empty() && count(names(section, file), name) > 1 && count(names(nullptr, file), section) <= 1;
+  return !name.empty() && keyCount(plain.lines, section, name) > 1 && sectionCount(plain.lines, section) <= 1;
 }
 
 // Why the file's text cannot be read whole, by a plain look at its bytes:
@@ -127,21 +115,24 @@ std::vector<std::wstring> ledKeys(int keys) {
   return list;
 }
 
-std::string checkSubsystemId(const std::wstring& file, bool holdsNul) {
+std::string checkSubsystemId(const std::wstring& file, const std::optional<Plain>& plain) {
   KoraConfigFileManager config;
   if (config.open(file, false) != 0) {
     return "the configuration file does not open";
   }
   uint32_t id = kUntouched;
   const ResultCode status = config.readSubsystemId(&id);
-  const bool repeated = repeats(file, L"eFuse", {L"SubsystemID"});
-  if (status == CONFIG_NAME_REPEATED && !givenTwice(file, L"eFuse", config.repeatedName())) {
+  if (!plain) {
+    return {};
+  }
+  const bool repeated = repeats(*plain, L"eFuse", {L"SubsystemID"});
+  if (status == CONFIG_NAME_REPEATED && !givenTwice(*plain, L"eFuse", config.repeatedName())) {
     return "the subsystem ID is refused as given twice, naming '" + narrow(config.repeatedName()) +
            "', which the file does not give twice";
   }
-  const std::wstring said = text(L"eFuse", L"SubsystemID", file);
+  const std::wstring said = plain->said(L"eFuse", L"SubsystemID");
   if (status != 0) {
-    const bool readable = !repeated && !holdsNul && referenceHex(said, 0xFFFFFFFFu);
+    const bool readable = !repeated && referenceHex(said, 0xFFFFFFFFu);
     return readable ? "the subsystem ID '" + narrow(said) + "' is refused (" + std::to_string(status) + ")"
                     : std::string();
   }
@@ -157,7 +148,7 @@ std::string checkSubsystemId(const std::wstring& file, bool holdsNul) {
 // Why a reading of the LED keys ended, told against the reference: the key it
 // names is the first of `keys` whose text is blank (when blanks are refused),
 // no hexadecimal number, or one above 0xFFFF, and the fault is that one.
-std::string checkLedReason(const std::wstring& file, const LedConfigSection::Outcome& outcome, int keys,
+std::string checkLedReason(const Plain& plain, const LedConfigSection::Outcome& outcome, int keys,
                            bool blankRefused) {
   using Status = LedConfigSection::Status;
   if (outcome.status != Status::KeyEmpty && outcome.status != Status::ValueInvalid &&
@@ -166,7 +157,7 @@ std::string checkLedReason(const std::wstring& file, const LedConfigSection::Out
   }
   for (int i = 0; i < keys; ++i) {
     const std::wstring key = LedConfigSection::keyName(i);
-    const std::wstring said = text(LedConfigSection::NAME, key, file);
+    const std::wstring said = plain.said(LedConfigSection::NAME, key);
     std::optional<Status> fault;
     if (iniTrimmed(said).empty()) {
       fault = blankRefused ? std::optional<Status>(Status::KeyEmpty) : std::nullopt;
@@ -188,12 +179,12 @@ std::string checkLedReason(const std::wstring& file, const LedConfigSection::Out
 
 // Whether every LED key of the file's one LED section has a value the
 // plain reading takes (an empty one read as emptyValue).
-bool ledValuesReadable(const std::wstring& file, int keys, std::optional<uint32_t> emptyValue) {
-  if (count(names(nullptr, file), LedConfigSection::NAME) != 1) {
+bool ledValuesReadable(const Plain& plain, int keys, std::optional<uint32_t> emptyValue) {
+  if (sectionCount(plain.lines, LedConfigSection::NAME) != 1) {
     return false;
   }
   for (int i = 0; i < keys; ++i) {
-    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    const std::wstring said = plain.said(LedConfigSection::NAME, LedConfigSection::keyName(i));
     if (!(iniTrimmed(said).empty() ? emptyValue : referenceHex(said, 0xFFFF))) {
       return false;
     }
@@ -201,7 +192,7 @@ bool ledValuesReadable(const std::wstring& file, int keys, std::optional<uint32_
   return true;
 }
 
-std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul,
+std::string checkFuseforgeLed(const std::wstring& file, const std::optional<Plain>& plain,
                               std::optional<LedConfigSection::Status> textFault) {
   KoraConfigFileManager config;
   config.open(file, false);
@@ -210,25 +201,25 @@ std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul,
   if (std::string problem = checkTextFault("Fuseforge", config.ledReading(), textFault); !problem.empty()) {
     return problem;
   }
-  const bool repeated = repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::POWER_STATE_KEYS));
-  if (status == CONFIG_NAME_REPEATED && !givenTwice(file, LedConfigSection::NAME, config.repeatedName())) {
+  if (!plain) {
+    return {};
+  }
+  const bool repeated = repeats(*plain, LedConfigSection::NAME, ledKeys(LedConfigSection::POWER_STATE_KEYS));
+  if (status == CONFIG_NAME_REPEATED && !givenTwice(*plain, LedConfigSection::NAME, config.repeatedName())) {
     return "the LED configuration is refused as given twice, naming '" + narrow(config.repeatedName()) +
            "', which the file does not give twice";
   }
   if (status != 0) {
-    const bool readable =
-        !repeated && !holdsNul && ledValuesReadable(file, LedConfigSection::POWER_STATE_KEYS, std::nullopt);
-    if (readable) {
+    if (!repeated && ledValuesReadable(*plain, LedConfigSection::POWER_STATE_KEYS, std::nullopt)) {
       return "the LED configuration of a file whose values all read is refused (" + std::to_string(status) + ")";
     }
-    return holdsNul ? std::string()
-                    : checkLedReason(file, config.ledReading(), LedConfigSection::POWER_STATE_KEYS, true);
+    return checkLedReason(*plain, config.ledReading(), LedConfigSection::POWER_STATE_KEYS, true);
   }
   if (repeated) {
     return "the LED configuration is read from a file that gives a key twice";
   }
   for (int i = 0; i < LedConfigSection::POWER_STATE_KEYS; ++i) {
-    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    const std::wstring said = plain->said(LedConfigSection::NAME, LedConfigSection::keyName(i));
     if (referenceHex(said, 0xFFFF) != std::optional<uint32_t>(led.values[i])) {
       return "LED value " + narrow(LedConfigSection::keyName(i)) + " '" + narrow(said) + "' is read as " +
              hexNumber(led.values[i]);
@@ -244,7 +235,7 @@ std::string checkFuseforgeLed(const std::wstring& file, bool holdsNul,
 
 // Netvise's reading: a missing or empty key is 0. What it reads, written to
 // a new file, reads back the same.
-std::string checkLedSection(const std::wstring& file, bool holdsNul,
+std::string checkLedSection(const std::wstring& file, const std::optional<Plain>& plain,
                             std::optional<LedConfigSection::Status> textFault) {
   IniHelper_Win ini;
   ini.open(file.c_str(), false);
@@ -254,23 +245,25 @@ std::string checkLedSection(const std::wstring& file, bool holdsNul,
   if (std::string problem = checkTextFault("Netvise", outcome, textFault); !problem.empty()) {
     return problem;
   }
+  if (!plain) {
+    return {};
+  }
   if (outcome.status == LedConfigSection::Status::NameRepeated &&
-      !givenTwice(file, LedConfigSection::NAME, outcome.name)) {
+      !givenTwice(*plain, LedConfigSection::NAME, outcome.name)) {
     return "Netvise refuses the LED section as giving '" + narrow(outcome.name) + "' twice, which the file does not";
   }
-  const bool repeated = repeats(file, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS));
+  const bool repeated = repeats(*plain, LedConfigSection::NAME, ledKeys(LedConfigSection::ALL_KEYS));
   if (outcome.status != LedConfigSection::Status::Read) {
-    const bool readable = !repeated && !holdsNul && ledValuesReadable(file, LedConfigSection::ALL_KEYS, 0);
-    if (readable) {
+    if (!repeated && ledValuesReadable(*plain, LedConfigSection::ALL_KEYS, 0)) {
       return "Netvise refuses an LED section whose values all read, at '" + narrow(outcome.name) + "'";
     }
-    return holdsNul ? std::string() : checkLedReason(file, outcome, LedConfigSection::ALL_KEYS, false);
+    return checkLedReason(*plain, outcome, LedConfigSection::ALL_KEYS, false);
   }
   if (repeated) {
     return "Netvise reads the LED section from a file that gives it, or one of its keys, twice";
   }
   for (int i = 0; i < LedConfigSection::ALL_KEYS; ++i) {
-    const std::wstring said = text(LedConfigSection::NAME, LedConfigSection::keyName(i), file);
+    const std::wstring said = plain->said(LedConfigSection::NAME, LedConfigSection::keyName(i));
     const std::optional<uint32_t> expected = iniTrimmed(said).empty() ? std::optional<uint32_t>(0) : referenceHex(said, 0xFFFF);
     if (expected != std::optional<uint32_t>(led.values[i])) {
       return "the LED section's " + narrow(LedConfigSection::keyName(i)) + " '" + narrow(said) + "' is read as " +
@@ -294,7 +287,7 @@ std::string checkLedSection(const std::wstring& file, bool holdsNul,
 // The location keys read as the C runtime's wcstoul reads base 16, kept to
 // 8 bits; the first empty one ends the reading with 1.
 // A file that holds a NUL character cannot be read whole (-1).
-std::string checkLocation(const std::wstring& file, bool holdsNul) {
+std::string checkLocation(const std::wstring& file, const std::optional<Plain>& plain, bool holdsNul) {
   KoraConfigFileManager config;
   config.open(file, false);
   uint8_t read[3] = {0xA5, 0xA5, 0xA5};
@@ -302,9 +295,12 @@ std::string checkLocation(const std::wstring& file, bool holdsNul) {
   if (status == RESULT_ERROR) {
     return holdsNul ? std::string() : "the location of a file without a NUL character is unreadable";
   }
+  if (!plain) {
+    return {};
+  }
   const wchar_t* keys[3] = {L"Bus", L"Device", L"Function"};
   for (int i = 0; i < 3; ++i) {
-    const std::wstring said = text(L"Device", keys[i], file);
+    const std::wstring said = plain->said(L"Device", keys[i]);
     if (said.empty()) {
       return status == RESULT_NOT_APPLICABLE ? std::string()
                                              : "[Device] " + narrow(keys[i]) + " is empty, yet the location reads";
@@ -376,17 +372,18 @@ namespace {
 std::string checkFile(std::string_view input) {
   const FuzzFile config("config", ".cfg", input);
   const std::wstring file = config.path().wstring();
+  const std::optional<Plain> plain = plainReading(input);
   const bool holdsNul = input.find('\0') != std::string_view::npos;
   const std::optional<LedConfigSection::Status> textFault = referenceTextFault(input);
-  std::string problem = checkSubsystemId(file, holdsNul);
+  std::string problem = checkSubsystemId(file, plain);
   if (problem.empty()) {
-    problem = checkFuseforgeLed(file, holdsNul, textFault);
+    problem = checkFuseforgeLed(file, plain, textFault);
   }
   if (problem.empty()) {
-    problem = checkLedSection(file, holdsNul, textFault);
+    problem = checkLedSection(file, plain, textFault);
   }
   if (problem.empty()) {
-    problem = checkLocation(file, holdsNul);
+    problem = checkLocation(file, plain, holdsNul);
   }
   if (problem.empty() && !config.holds(input)) {
     problem = "reading the configuration file changed it";

@@ -1,5 +1,9 @@
 #include "DeviceListShape.h"
 
+#include <iterator>
+#include <optional>
+#include <vector>
+
 namespace qzfuzz {
 
 namespace {
@@ -47,39 +51,69 @@ std::string idsValue(FuzzChoices& choices) {
   return list + "]";
 }
 
-std::string entry(FuzzChoices& choices, const std::string& gap) {
-  enum class Kind { Text, Ids, Number, Flag };
-  static const std::pair<const char*, Kind> fields[] = {
-      {"instanceId", Kind::Text},   {"enumerator", Kind::Text},    {"hardwareIds", Kind::Ids},
-      {"description", Kind::Text},  {"friendlyName", Kind::Text},  {"location", Kind::Text},
-      {"driverVersion", Kind::Text}, {"class", Kind::Text},        {"position", Kind::Number},
-      {"problemCode", Kind::Number}, {"enabled", Kind::Flag},
-  };
-  switch (choices.pick(24)) {
-  case 21: return "null";
-  case 22: return "\"entry\"";
-  case 23: return "[]";
-  default: break;
+enum class Kind { Text, Ids, Number, Flag };
+
+struct Field {
+  const char* name;
+  Kind kind;
+};
+
+constexpr Field kFields[] = {
+    {"instanceId", Kind::Text},   {"enumerator", Kind::Text},    {"hardwareIds", Kind::Ids},
+    {"description", Kind::Text},  {"friendlyName", Kind::Text},  {"location", Kind::Text},
+    {"driverVersion", Kind::Text}, {"class", Kind::Text},        {"position", Kind::Number},
+    {"problemCode", Kind::Number}, {"enabled", Kind::Flag},
+};
+constexpr unsigned kFieldCount = std::size(kFields);
+
+std::string fieldValue(FuzzChoices& choices, Kind kind) {
+  switch (kind) {
+  case Kind::Text: return textValue(choices);
+  case Kind::Ids: return idsValue(choices);
+  case Kind::Number: return numberValue(choices);
+  default: return choices.chance(2) ? "false" : "true";
+  }
+}
+
+struct FieldLayout {
+  unsigned times = 1;
+  std::optional<std::string> value;  // until the values' turn, only one a change gave
+};
+
+struct EntryLayout {
+  std::optional<std::string> instead;  // a value of another kind than an object
+  FieldLayout fields[kFieldCount];
+};
+
+// What a change to an entry does: to one of its fields, or to the whole.
+enum class Change : unsigned { FieldMissing, FieldTwice, FieldOtherKind, FieldValue, NoObject, Count };
+
+void applyChange(FuzzChoices& choices, std::vector<EntryLayout>& entries) {
+  const auto change = static_cast<Change>(choices.pick(static_cast<unsigned>(Change::Count)));
+  EntryLayout& entry = entries[choices.pick(static_cast<unsigned>(entries.size()))];
+  if (change == Change::NoObject) {
+    static const char* const instead[] = {"null", "\"entry\"", "[]"};
+    entry.instead = choices.oneOf(instead);
+    return;
+  }
+  const unsigned field = choices.pick(kFieldCount);
+  switch (change) {
+  case Change::FieldMissing: entry.fields[field].times = 0; break;
+  case Change::FieldTwice: entry.fields[field].times = 2; break;
+  case Change::FieldOtherKind: entry.fields[field].value = otherKind(choices); break;
+  default: entry.fields[field].value = fieldValue(choices, kFields[field].kind); break;
+  }
+}
+
+std::string entryText(const EntryLayout& entry, const std::string& gap) {
+  if (entry.instead) {
+    return *entry.instead;
   }
   std::string object = "{";
   bool first = true;
-  for (const auto& [name, kind] : fields) {
-    const unsigned presence = choices.pick(10);  // 0-6: there, 7: missing, 8: other kind, 9: twice
-    const unsigned times = presence == 7 ? 0 : presence == 9 ? 2 : 1;
-    for (unsigned t = 0; t < times; ++t) {
-      std::string value;
-      if (presence == 8) {
-        value = otherKind(choices);
-      } else if (kind == Kind::Text) {
-        value = textValue(choices);
-      } else if (kind == Kind::Ids) {
-        value = idsValue(choices);
-      } else if (kind == Kind::Number) {
-        value = numberValue(choices);
-      } else {
-        value = choices.chance(2) ? "false" : "true";
-      }
-      object += (first ? "" : ",") + gap + "  " + quoted(name) + ": " + value;
+  for (unsigned f = 0; f < kFieldCount; ++f) {
+    for (unsigned t = 0; t < entry.fields[f].times; ++t) {
+      object += (first ? "" : ",") + gap + "  " + quoted(kFields[f].name) + ": " + *entry.fields[f].value;
       first = false;
     }
   }
@@ -89,23 +123,45 @@ std::string entry(FuzzChoices& choices, const std::string& gap) {
 } // namespace
 
 std::string shapedDeviceList(FuzzChoices& choices) {
+  // The list's layout first, then changes to its entries (each what, which
+  // entry, which field, how), then every field's value in order: every
+  // layout is a few bytes away, the last field's as the first's.
   const std::string gap = choices.chance(2) ? "" : "\n  ";
-  const unsigned entries = (choices.pick(4) + 1) % 4;
+  const unsigned count = (choices.pick(4) + 1) % 4;
+  const unsigned wrapping = choices.pick(16);
+  std::optional<size_t> cut;
+  if (choices.chance(32)) {
+    cut = static_cast<size_t>(choices.number(2));
+  }
+  std::vector<EntryLayout> entries(count);
+  if (!entries.empty()) {
+    for (unsigned changes = choices.pick(8); changes > 0; --changes) {
+      applyChange(choices, entries);
+    }
+  }
+  for (EntryLayout& entry : entries) {
+    for (unsigned f = 0; f < kFieldCount; ++f) {
+      std::string own = fieldValue(choices, kFields[f].kind);
+      if (!entry.fields[f].value) {
+        entry.fields[f].value = std::move(own);
+      }
+    }
+  }
   std::string list = "[";
-  for (unsigned i = 0; i < entries; ++i) {
-    list += (i == 0 ? "" : ",") + gap + entry(choices, gap);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    list += (i == 0 ? "" : ",") + gap + entryText(entries[i], gap);
   }
   list += gap + "]";
   std::string text;
-  switch (choices.pick(16)) {
+  switch (wrapping) {
   case 12: text = "{\"other\": " + list + "}"; break;
   case 13: text = "{\"devices\": {}}"; break;
   case 14: text = "{\"devices\": " + list + ", \"devices\": []}"; break;
   case 15: text = list; break;
   default: text = "{\"devices\": " + list + "}\n"; break;
   }
-  if (choices.chance(32)) {
-    text.resize(choices.number(2) % (text.size() + 1));  // cut short
+  if (cut) {
+    text.resize(*cut % (text.size() + 1));  // cut short
   }
   return text;
 }

@@ -177,6 +177,30 @@ std::vector<ReferenceEntry> lookupEntries(const std::vector<ReferenceIniLine>& l
   return entries;
 }
 
+size_t sectionCount(const std::vector<ReferenceIniLine>& lines, const std::wstring& section) {
+  size_t count = 0;
+  for (const ReferenceIniLine& line : lines) {
+    count += line.kind == ReferenceIniLine::Kind::Section && sameIniName(line.name, section) ? 1 : 0;
+  }
+  return count;
+}
+
+size_t keyCount(const std::vector<ReferenceIniLine>& lines, const std::wstring& section, const std::wstring& key) {
+  size_t count = 0;
+  bool seen = false;
+  bool inFirst = false;  // lines before any header belong to no section
+  for (const ReferenceIniLine& line : lines) {
+    if (line.kind == ReferenceIniLine::Kind::Section) {
+      const bool named = sameIniName(line.name, section);
+      inFirst = named && !seen;
+      seen = seen || named;
+    } else if (inFirst && line.kind == ReferenceIniLine::Kind::Key && sameIniName(line.name, key)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 std::optional<std::vector<ReferenceEntry>> referenceEntries(std::string_view bytes) {
   const std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(bytes);
   if (!lines) {

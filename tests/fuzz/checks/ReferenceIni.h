@@ -51,6 +51,12 @@ struct ReferenceEntry {
 };
 std::vector<ReferenceEntry> lookupEntries(const std::vector<ReferenceIniLine>& lines);
 
+// How many section headers of that name the lines give.
+size_t sectionCount(const std::vector<ReferenceIniLine>& lines, const std::wstring& section);
+// How many key lines (with '=') of that name the first section of that name
+// holds, as the profile functions list its keys.
+size_t keyCount(const std::vector<ReferenceIniLine>& lines, const std::wstring& section, const std::wstring& key);
+
 // What a lookup of section and key reads in the file by the plain reading:
 // the key's value, empty for a key that is missing or has no '='; nothing
 // when the file's text cannot be read so (see referenceIniLines).
