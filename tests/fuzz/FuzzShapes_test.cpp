@@ -94,6 +94,8 @@ TEST(FuzzShapes, AFewChoicesReachEveryLayout) {
   }
 }
 
+// Each field of the plain entry holds what a new entry does not: a reader
+// that drops a field fails on the plainest list.
 TEST(FuzzShapes, NoChoicesMakeAListOfOneWholeEntryThatLoads) {
   FuzzChoices none("");
   const std::string list = qzfuzz::shapedDeviceList(none);
@@ -102,10 +104,51 @@ TEST(FuzzShapes, NoChoicesMakeAListOfOneWholeEntryThatLoads) {
   ASSERT_TRUE(devices.has_value()) << why << "\n" << list;
   ASSERT_EQ(devices->size(), 1u) << list;
   const qzfuzz::ReferenceDevice& entry = devices->front();
+  const qzfuzz::ReferenceDevice fresh;
+  EXPECT_NE(entry.instanceId, fresh.instanceId) << list;
+  EXPECT_NE(entry.enumerator, fresh.enumerator) << list;
   EXPECT_EQ(entry.hardwareIds.size(), 2u) << list;
-  EXPECT_FALSE(entry.description.empty()) << list;
-  EXPECT_TRUE(entry.friendlyName.has_value()) << list;
-  EXPECT_EQ(entry.position, 0) << list;
+  EXPECT_NE(entry.description, fresh.description) << list;
+  EXPECT_NE(entry.friendlyName, fresh.friendlyName) << list;
+  EXPECT_NE(entry.location, fresh.location) << list;
+  EXPECT_NE(entry.driverVersion, fresh.driverVersion) << list;
+  EXPECT_NE(entry.className, fresh.className) << list;
+  EXPECT_NE(entry.position, fresh.position) << list;
+  EXPECT_NE(entry.problemCode, fresh.problemCode) << list;
+  EXPECT_NE(entry.enabled, fresh.enabled) << list;
+}
+
+// The last field's layout is as near as the first's: one entry, one change,
+// what, the field, how.
+TEST(FuzzShapes, AFewChoicesReachTheLastFieldOfAnEntry) {
+  const auto fieldsNamed = [](const std::string& list) {
+    size_t count = 0;
+    for (size_t at = list.find("\"enabled\""); at != std::string::npos; at = list.find("\"enabled\"", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const struct {
+    std::string input;
+    size_t given;
+    bool loads;
+    bool enabled;
+  } cases[] = {
+      {std::string("\x00\x01\x00\x0A", 4), 0, true, true},       // left out: a new entry's value
+      {std::string("\x00\x01\x01\x0A", 4), 2, false, false},     // given twice
+      {std::string("\x00\x01\x03\x0A\x01", 5), 1, true, true},  // its value chosen here
+  };
+  for (const auto& c : cases) {
+    FuzzChoices choices(c.input);
+    const std::string list = qzfuzz::shapedDeviceList(choices);
+    EXPECT_EQ(fieldsNamed(list), c.given) << list;
+    std::string why;
+    const auto devices = qzfuzz::referenceDeviceList(list, why);
+    ASSERT_EQ(devices.has_value(), c.loads) << list;
+    if (devices) {
+      EXPECT_EQ(devices->front().enabled, c.enabled) << list;
+    }
+  }
 }
 
 // The plain reading of a device list refuses exactly what is out of range or

@@ -28,7 +28,7 @@ std::string numberValue(FuzzChoices& choices) {
                                       "\"12\"",         "\" 1\"",         "\"+1\"",         "\"0x1g\"",
                                       "\"\"",           "\"00000000000000000001\"", "\"-0x0\"", "\"2147483648\""};
   switch (choices.pick(4)) {
-  case 0: return std::to_string(choices.number(1));
+  case 0: return std::to_string(choices.number(1) + 1);  // the plainest is 1: no new entry's number
   case 1: return choices.oneOf(edges);
   case 2: return choices.oneOf(texts);
   default: return std::to_string(choices.number(choices.pick(9)));
@@ -71,7 +71,7 @@ std::string fieldValue(FuzzChoices& choices, Kind kind) {
   case Kind::Text: return textValue(choices);
   case Kind::Ids: return idsValue(choices);
   case Kind::Number: return numberValue(choices);
-  default: return choices.chance(2) ? "false" : "true";
+  default: return choices.chance(2) ? "true" : "false";  // the plainest is what no new entry holds
   }
 }
 
@@ -123,21 +123,21 @@ std::string entryText(const EntryLayout& entry, const std::string& gap) {
 } // namespace
 
 std::string shapedDeviceList(FuzzChoices& choices) {
-  // The list's layout first, then changes to its entries (each what, which
-  // entry, which field, how), then every field's value in order: every
-  // layout is a few bytes away, the last field's as the first's.
-  const std::string gap = choices.chance(2) ? "" : "\n  ";
-  const unsigned count = (choices.pick(4) + 1) % 4;
-  const unsigned wrapping = choices.pick(16);
-  std::optional<size_t> cut;
-  if (choices.chance(32)) {
-    cut = static_cast<size_t>(choices.number(2));
-  }
-  std::vector<EntryLayout> entries(count);
+  // The layout first: the number of entries, changes to them (each what,
+  // which entry, which field, how), the list's own shape; then every
+  // field's value in order. Every field's layout is a few bytes away, the
+  // last field's as the first's.
+  std::vector<EntryLayout> entries((choices.pick(4) + 1) % 4);
   if (!entries.empty()) {
     for (unsigned changes = choices.pick(8); changes > 0; --changes) {
       applyChange(choices, entries);
     }
+  }
+  const std::string gap = choices.chance(2) ? "" : "\n  ";
+  const unsigned wrapping = choices.pick(16);
+  std::optional<size_t> cut;
+  if (choices.chance(32)) {
+    cut = static_cast<size_t>(choices.number(2));
   }
   for (EntryLayout& entry : entries) {
     for (unsigned f = 0; f < kFieldCount; ++f) {
