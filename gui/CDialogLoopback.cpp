@@ -8,6 +8,7 @@
 #include "KoraUtility.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
+#include "TestLockText.h"
 #include "UiHelpers.h"
 
 #include <QCheckBox>
@@ -373,9 +374,7 @@ void CDialogLoopback::ReportTestResult(uint32_t result) {
   if (result == kResultPassed) {
     showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
   } else if (result == kResultControllerBusy) {
-    wchar_t text[512];
-    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
-    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
+    showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
   } else {
     const std::wstring text = std::wstring(speedText(result)) + L" " + StringTable::load(IDS_LOOPBACK_FAILED);
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);

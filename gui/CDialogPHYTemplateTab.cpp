@@ -7,7 +7,7 @@
 #include "KoraRegisters.h"
 #include "KoraTestLock.h"
 #include "OstrelManager.h"
-#include "StringTable.h"
+#include "TestLockText.h"
 #include "UiHelpers.h"
 
 #include <QDateTime>
@@ -104,7 +104,7 @@ void CDialogPHYTemplateTab::BuildControls() {
 
 
 void CDialogPHYTemplateTab::SetEnabled(int id, bool enable) {
-  if (QWidget* widget = control(id)) {
+  if (QWidget* widget = GetDlgItem(id)) {
     widget->setEnabled(enable);
   }
 }
@@ -133,7 +133,7 @@ BOOL CDialogPHYTemplateTab::UpdateLanguage() {
       {IDC_BUTTON_WRITE_REG57, IDS_WRITE}, {IDC_BUTTON_ADVANCE, IDS_ADVANCE},
   };
   for (const auto& [id, stringId] : texts) {
-    setControlTextById(control(id), stringId);
+    setControlTextById(GetDlgItem(id), stringId);
   }
   return TRUE;
 }
@@ -363,7 +363,7 @@ void CDialogPHYTemplateTab::EnableRegisterGroup(BOOL enable) {
 void CDialogPHYTemplateTab::ShowCalibrationGroup(BOOL show) {
   for (const int id : {IDC_GROUP_CALIBRATION, IDC_STATIC_REG51, IDC_STATIC_REG57, IDC_EDIT_REG51, IDC_EDIT_REG57,
                        IDC_BUTTON_READ_REG51, IDC_BUTTON_WRITE_REG51, IDC_BUTTON_READ_REG57, IDC_BUTTON_WRITE_REG57}) {
-    if (QWidget* widget = control(id)) {
+    if (QWidget* widget = GetDlgItem(id)) {
       widget->setVisible(show != FALSE);
     }
   }
@@ -469,9 +469,7 @@ void CDialogPHYTemplateTab::StartClicked(int32_t status, void (CDialogPHYTemplat
     const std::wstring text = FormatTestLog(TEST_EVENT_FAILED);
     AppendLog(text);
     if (status == kControllerBusy) {
-      wchar_t busy[512];
-      std::swprintf(busy, std::size(busy), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
-      showMessageWithCaptionId(this, IDS_ERROR, busy, MB_ICONERROR);
+      showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
     } else {
       showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
     }

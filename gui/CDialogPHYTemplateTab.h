@@ -109,7 +109,6 @@ public:
   // Runs the calibration dialog modally for this page's controller.
   virtual void RunCalibrationDialog();
 
-  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   bool isTesting() const { return m_bTesting; }
 
   // Message handlers (public so that tests can drive them like clicks).

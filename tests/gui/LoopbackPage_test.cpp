@@ -181,7 +181,7 @@ public:
   Page* page = nullptr;
   RecordingMessageBoxService boxService;
 
-  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(page->GetDlgItem(id)); }
+  template <typename T = QWidget> T* control(int id) { return page->DlgItem<T>(id); }
   QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
   QLineEdit* edit(int id) { return control<QLineEdit>(id); }
   bool enabled(int id) { return page->GetDlgItem(id)->isEnabled(); }
@@ -530,7 +530,7 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
     seen.waitCursor = QApplication::overrideCursor() != nullptr &&
                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     seen.tab = window.tabBar()->currentIndex();
-    const auto* text = qobject_cast<QLabel*>(page->GetDlgItem(Page::IDC_STATIC_WAITING));
+    const auto* text = page->DlgItem<QLabel>(Page::IDC_STATIC_WAITING);
     seen.textShown = text != nullptr && text->isVisible();
     seen.text = text != nullptr ? text->text() : QString();
     script->holdLeave = false;
@@ -601,9 +601,9 @@ TEST(LoopbackPageWithoutDevice, EveryTestAndRemoteActionFails) {
   page.Create();
   EXPECT_EQ(page.GetLoopbackTester(), nullptr);
   EXPECT_EQ(page.CreateLoopbackTester(), -1);
-  qobject_cast<QCheckBox*>(page.GetDlgItem(Page::IDC_CHECK_CABLE_10M))->setChecked(true);
-  qobject_cast<QRadioButton*>(page.GetDlgItem(Page::IDC_RADIO_REMOTE_100M))->setChecked(true);
-  qobject_cast<QPushButton*>(page.GetDlgItem(Page::IDC_BUTTON_CABLE_START))->click();
+  page.DlgItem<QCheckBox>(Page::IDC_CHECK_CABLE_10M)->setChecked(true);
+  page.DlgItem<QRadioButton>(Page::IDC_RADIO_REMOTE_100M)->setChecked(true);
+  page.DlgItem<QPushButton>(Page::IDC_BUTTON_CABLE_START)->click();
   page.WaitForWorkers();
   page.OnBnClickedButtonRemoteLoopbackEnable();
   page.OnBnClickedButtonRemoteLoopbackDisable();

@@ -42,14 +42,14 @@ protected:
     return page;
   }
 
-  static QPushButton* button(const Page& page, int id) { return qobject_cast<QPushButton*>(page.control(id)); }
-  static QRadioButton* radio(const Page& page, int id) { return qobject_cast<QRadioButton*>(page.control(id)); }
-  static QLineEdit* edit(const Page& page, int id) { return qobject_cast<QLineEdit*>(page.control(id)); }
-  static bool enabled(const Page& page, int id) { return page.control(id)->isEnabled(); }
+  static QPushButton* button(const Page& page, int id) { return page.DlgItem<QPushButton>(id); }
+  static QRadioButton* radio(const Page& page, int id) { return page.DlgItem<QRadioButton>(id); }
+  static QLineEdit* edit(const Page& page, int id) { return page.DlgItem<QLineEdit>(id); }
+  static bool enabled(const Page& page, int id) { return page.GetDlgItem(id)->isEnabled(); }
 
   // The log's lines without their time stamps; a line without one fails.
   static std::vector<std::wstring> logLines(const Page& page) {
-    const QString text = qobject_cast<QPlainTextEdit*>(page.control(Page::IDC_EDIT_LOG))->toPlainText();
+    const QString text = page.DlgItem<QPlainTextEdit>(Page::IDC_EDIT_LOG)->toPlainText();
     std::vector<std::wstring> lines;
     if (text.isEmpty()) {
       return lines;
@@ -273,13 +273,13 @@ TEST_F(PhyTemplatePage, LogLinesAreTimeStampedOnePerLineInEnglishInEveryLanguage
   const std::vector<std::wstring> expected = {L"Start test 10 Mbps Harmonic", L"Stop test 10 Mbps Harmonic",
                                               L"Start test 100 Mbps ", L"Stop test 100 Mbps "};
   EXPECT_EQ(logLines(*page), expected);
-  const QString text = qobject_cast<QPlainTextEdit*>(page->control(Page::IDC_EDIT_LOG))->toPlainText();
+  const QString text = page->DlgItem<QPlainTextEdit>(Page::IDC_EDIT_LOG)->toPlainText();
   EXPECT_FALSE(text.startsWith(QLatin1Char('\n')));
   EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
 
   // Other codes give no text; no speed chosen gives empty captions.
   EXPECT_EQ(page->FormatTestLog(3), L"");
-  auto* speeds = qobject_cast<QRadioButton*>(page->control(Page::IDC_RADIO_SPEED_100M))->group();
+  auto* speeds = page->DlgItem<QRadioButton>(Page::IDC_RADIO_SPEED_100M)->group();
   ASSERT_NE(speeds, nullptr);
   speeds->setExclusive(false);
   radio(*page, Page::IDC_RADIO_SPEED_100M)->setChecked(false);
@@ -493,10 +493,10 @@ TEST_F(PhyTemplatePage, AdvanceReReadsTheRegistersTheDialogChanged) {
       return;
     }
     // Driver current 0 -> 2, low-pass filter 0 -> 1, then Apply.
-    auto* current = qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT));
+    auto* current = dialog->DlgItem<SpinButtonControl>(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT);
     current->step(2);
-    qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS))->step(1);
-    qobject_cast<QPushButton*>(dialog->control(CDialogPHYTemplateCalibration::IDC_BUTTON_APPLY))->click();
+    dialog->DlgItem<SpinButtonControl>(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS)->step(1);
+    dialog->DlgItem<QPushButton>(CDialogPHYTemplateCalibration::IDC_BUTTON_APPLY)->click();
     dialog->reject();
   });
   button(*page, Page::IDC_BUTTON_ADVANCE)->click();
