@@ -232,6 +232,9 @@ int32_t CDialogLoopback::CreateLoopbackTester() {
   if (driver == nullptr) {
     return -2;
   }
+  // Kept for the tester's release, which may come after the controller
+  // object the page was given is gone.
+  m_testLockName = m_pKoraDeviceInterface->testLockName();
   // The adapter key is the friendly name in 8 bits. A name that cannot be
   // narrowed leaves the key empty, which the tester reports as an adapter it
   // cannot find rather than testing whichever adapter comes first.
@@ -259,9 +262,7 @@ void CDialogLoopback::DestroyLoopbackTester() {
 
 KoraLoopbackTester* CDialogLoopback::GetLoopbackTester() { return m_pKoraLoopbackTester; }
 
-std::wstring CDialogLoopback::TestLockName() const {
-  return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->testLockName() : std::wstring();
-}
+const std::wstring& CDialogLoopback::TestLockName() const { return m_testLockName; }
 
 // ---------------------------------------------------------------------------
 // Controls and their states

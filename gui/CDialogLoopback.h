@@ -135,8 +135,8 @@ private:
   int32_t ReadTestParams(QCheckBox* c10, QCheckBox* c100, QCheckBox* c1000, QLineEdit* edit,
                          LoopbackTestParams* params);
   void ReportTestResult(uint32_t result);
-  // The controller's test lock; empty without a device.
-  std::wstring TestLockName() const;
+  // The controller's test lock, named when the tester was made; empty without one.
+  const std::wstring& TestLockName() const;
   void EnableControls(std::initializer_list<QWidget*> controls, BOOL enable);
 
   QCheckBox* m_checkCable10M = nullptr;
@@ -161,5 +161,6 @@ private:
   bool m_bStopping = false;
   // The same for a test still waiting for the controller's test lock.
   std::atomic<bool> m_stopWaitingForLock{false};
+  std::wstring m_testLockName;
 
 };

@@ -116,7 +116,9 @@ protected:
   // The page of controller deviceIndex, through the page's own constructor.
   PageT& open(uint8_t deviceIndex = 0) { return openWith(nullptr, deviceIndex); }
 
+  // A page opened before goes first, while the controllers it was given are there.
   template <class... Args> PageT& openWith(Args&&... constructorArguments) {
+    m_page.reset();
     DeviceCatalog::current().initialize();
     m_page = builtPage<PageT>(std::forward<Args>(constructorArguments)...);
     return *m_page;

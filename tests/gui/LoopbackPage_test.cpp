@@ -287,6 +287,17 @@ TEST_F(ScriptedLoopbackPage, CreatesItsTesterWithTheFriendlyNameAndReleasesItWhe
   EXPECT_EQ(script->releases, 1);
 }
 
+// The page's end names the test lock it releases its tester under from what
+// it kept when it made the tester: the controller objects it was given may be
+// gone by then (the catalog found the controllers again).
+TEST_F(ScriptedLoopbackPage, PageOutlivingItsControllerObjectsReleasesItsTester) {
+  open();
+  DeviceCatalog::current().initialize();
+  m_page.reset();
+  EXPECT_EQ(script->releases, 1);
+  EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"release"});
+}
+
 TEST_F(ScriptedLoopbackPage, ButtonTextsFollowTheLanguageAndOtherTextsStayEnglish) {
   ThreadLanguageGuard guard;
   open();
