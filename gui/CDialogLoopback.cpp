@@ -249,8 +249,9 @@ int32_t CDialogLoopback::CreateLoopbackTester() {
 void CDialogLoopback::DestroyLoopbackTester() {
   if (m_pKoraLoopbackTester != nullptr) {
     // Leaving the diagnostic state in the middle of another program's test
-    // would spoil its frames; that test leaves it itself when it ends.
-    const KoraTestLock lock(TestLockName(), KoraTestLock::WAIT_MS);
+    // would spoil its frames; that test leaves it itself when it ends. The
+    // page is going and waits for nobody: one look at the lock decides.
+    const KoraTestLock lock(TestLockName(), 0);
     if (lock.state() == KoraTestLock::State::Busy) {
       m_pKoraLoopbackTester->leaveDriverStateAlone();
     }

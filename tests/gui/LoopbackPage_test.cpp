@@ -10,6 +10,7 @@
 #include "KoraTestLock.h"
 #include "KoraTypes.h"
 #include "LoopbackResult.h"
+#include "OtherTester.h"
 #include "RecordingMessageBoxService.h"
 #include "ScopedEnv.h"
 #include "StoredController.h"
@@ -739,45 +740,6 @@ TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) 
   EXPECT_FALSE(controller().driver.diagnostic);
 }
 
-// The test lock of controller 0 held on a thread of its own, as another
-// program's test holds it (the lock is recursive for its own thread).
-class OtherTester {
-public:
-  OtherTester()
-      : m_thread([this] {
-          const KoraTestLock lock(KoraTestLock::nameFor(3, 0));
-          {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_held = lock.held() ? 1 : -1;
-          }
-          m_changed.notify_all();
-          std::unique_lock<std::mutex> guard(m_mutex);
-          m_changed.wait(guard, [this] { return m_done; });
-        }) {
-    std::unique_lock<std::mutex> guard(m_mutex);
-    m_changed.wait(guard, [this] { return m_held != 0; });
-  }
-  ~OtherTester() {
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_done = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-  }
-  bool held() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_held == 1;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  int m_held = 0;
-  bool m_done = false;
-  std::thread m_thread;
-};
-
 // Another program (Loopwarden, another Netvise) testing the controller holds
 // its test lock: a test started here waits a few seconds, then says so in
 // the user's language and changes nothing. Before, it ran beside the other
@@ -807,13 +769,16 @@ TEST_F(LoopbackPageOnController, TestWhileAnotherProgramTestsIsRefusedAndChanges
 }
 
 // A page that goes while another program tests leaves the driver's
-// diagnostic state to that test, which ends it itself.
+// diagnostic state to that test, which ends it itself. It looks at the lock
+// once: it used to wait for it, 3 s on the GUI thread, with the window frozen.
 TEST_F(LoopbackPageOnController, PageGoingWhileAnotherProgramTestsLeavesTheDiagnosticState) {
   open();
   {
     OtherTester other;
     ASSERT_TRUE(other.held());
+    const auto going = std::chrono::steady_clock::now();
     m_page.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(1));
     EXPECT_TRUE(controller().driver.diagnostic);
   }
   open();
