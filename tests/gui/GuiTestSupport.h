@@ -6,6 +6,7 @@
 #include "CDialogBaseTab.h"
 #include "CQZWinDialogDlg.h"
 #include "DeviceCatalog.h"
+#include "MessageBoxService.h"
 #include "QtTranslation.h"
 #include "UiHelpers.h"
 
@@ -138,4 +139,9 @@ struct ThreadLanguageGuard {
     SetThreadUILanguage(0);
     QtTranslation::follow(GetThreadUILanguage());
   }
+};
+
+// A session that a test ends ends with the test: boxes show again afterwards.
+struct SessionEndGuard {
+  ~SessionEndGuard() { MessageBoxService::setSessionEnded(false); }
 };

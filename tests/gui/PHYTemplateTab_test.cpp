@@ -231,8 +231,9 @@ TEST_F(PhyTemplatePage, SessionEndStopsTheTestModeAndClosesTheWindow) {
   ASSERT_NE(page, nullptr);
   button(*page, Page::IDC_BUTTON_10M_START)->click();
   ASSERT_TRUE(page->isTesting());
+  const SessionEndGuard sessionEnd;
   CQZWinDialogApp::EndSession();
-  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }));
   EXPECT_TRUE(m_boxes.boxes().empty()) << m_boxes.boxTexts().size();
   EXPECT_EQ(normalMode(), 1);
   EXPECT_EQ(testMode(), "none");
