@@ -77,11 +77,17 @@ void debugLine(const wchar_t* test, const wchar_t* text) { debugLog({L"Netvise",
 // back to auto-negotiation afterwards, all under the controller's test lock, so
 // that no other program's test changes the controller in the middle of it.
 uint32_t runFrameTest(KoraLoopbackTester* tester, const LoopbackTestParams& params, bool external,
-                      const wchar_t* test, const std::wstring& lockName, const std::atomic<bool>& stop) {
+                      const wchar_t* test, const std::wstring& lockName, const std::atomic<bool>& stop,
+                      uint32_t* lockError) {
   if (tester == nullptr) {
     return CDialogLoopback::kResultNoTester;
   }
   const KoraTestLock lock(lockName, KoraTestLock::WAIT_MS, &stop);
+  if (lock.state() == KoraTestLock::State::Failed) {
+    *lockError = GetLastError();
+    debugLine(test, L"The controller's test lock cannot be made");
+    return CDialogLoopback::kResultTestLockFailed;
+  }
   if (!lock.held()) {
     debugLine(test, L"Another program is testing the controller");
     return CDialogLoopback::kResultControllerBusy;
@@ -377,6 +383,8 @@ void CDialogLoopback::ReportTestResult(uint32_t result) {
     showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
   } else if (result == kResultControllerBusy) {
     showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
+  } else if (result == kResultTestLockFailed) {
+    showMessageWithCaptionId(this, IDS_ERROR, TestLockText::failed(m_strDeviceName, m_testLockError), MB_ICONERROR);
   } else {
     const std::wstring text = std::wstring(speedText(result)) + L" " + StringTable::load(IDS_LOOPBACK_FAILED);
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
@@ -392,12 +400,12 @@ void CDialogLoopback::ReportPhyTestResult(uint32_t result) { ReportTestResult(re
 
 uint32_t CDialogLoopback::DoCableLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
   return runFrameTest(page->GetLoopbackTester(), params, true, L"DoCableLoopbackTest", page->TestLockName(),
-                      page->m_stopWaitingForLock);
+                      page->m_stopWaitingForLock, &page->m_testLockError);
 }
 
 uint32_t CDialogLoopback::DoPHYLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
   return runFrameTest(page->GetLoopbackTester(), params, false, L"DoPHYLoopbackTest", page->TestLockName(),
-                      page->m_stopWaitingForLock);
+                      page->m_stopWaitingForLock, &page->m_testLockError);
 }
 
 bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {

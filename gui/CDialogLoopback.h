@@ -77,6 +77,8 @@ public:
   static constexpr uint32_t kResultDiagnosticRefused = 3;
   // Another program tested the controller throughout the wait: nothing was changed.
   static constexpr uint32_t kResultControllerBusy = 4;
+  // The controller's test lock cannot be made at all: nothing was changed.
+  static constexpr uint32_t kResultTestLockFailed = 5;
 
   CDialogLoopback(QWidget* parent, uint8_t deviceIndex);
   ~CDialogLoopback() override;
@@ -162,5 +164,8 @@ private:
   // The same for a test still waiting for the controller's test lock.
   std::atomic<bool> m_stopWaitingForLock{false};
   std::wstring m_testLockName;
+  // Why the test lock could not be made: the worker sets it before it hands
+  // over its result.
+  uint32_t m_testLockError = 0;
 
 };

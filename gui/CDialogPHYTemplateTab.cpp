@@ -418,9 +418,12 @@ int32_t CDialogPHYTemplateTab::StartTest(StartPhy startPhy) {
   }
   m_testLock = std::make_unique<KoraTestLock>(m_pKoraDeviceInterface->testLockName());
   if (!m_testLock->held()) {
-    const bool busy = m_testLock->state() == KoraTestLock::State::Busy;
+    const KoraTestLock::State state = m_testLock->state();
+    m_testLockError = GetLastError();
     m_testLock.reset();
-    return busy ? kControllerBusy : RESULT_ERROR;
+    return state == KoraTestLock::State::Busy     ? kControllerBusy
+           : state == KoraTestLock::State::Failed ? kTestLockFailed
+                                                  : RESULT_ERROR;
   }
   if ((status = driver->setDriverNormalMode(0)) != RESULT_OK) {
     m_testLock.reset();
@@ -470,6 +473,8 @@ void CDialogPHYTemplateTab::StartClicked(int32_t status, void (CDialogPHYTemplat
     AppendLog(text);
     if (status == kControllerBusy) {
       showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
+    } else if (status == kTestLockFailed) {
+      showMessageWithCaptionId(this, IDS_ERROR, TestLockText::failed(m_strDeviceName, m_testLockError), MB_ICONERROR);
     } else {
       showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
     }

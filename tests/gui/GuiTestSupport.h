@@ -97,6 +97,14 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& folder, co
   return path;
 }
 
+// The state root's objects folder made a link to a folder beside it, which
+// the named objects refuse: no lock (the test lock among them) can be made.
+inline void linkObjectsElsewhere(const std::filesystem::path& stateRoot) {
+  std::filesystem::remove_all(stateRoot / "objects");
+  std::filesystem::create_directories(stateRoot / "elsewhere");
+  std::filesystem::create_directory_symlink(stateRoot / "elsewhere", stateRoot / "objects");
+}
+
 inline const char* kAllPages =
     "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
 

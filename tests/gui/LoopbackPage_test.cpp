@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -740,31 +741,54 @@ TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) 
   EXPECT_FALSE(controller().driver.diagnostic);
 }
 
-// Another program (Loopwarden, another Netvise) testing the controller holds
-// its test lock: a test started here waits a few seconds, then says so in
-// the user's language and changes nothing. Before, it ran beside the other
-// and ended that test's diagnostic state in the middle of its frames.
-TEST_F(LoopbackPageOnController, TestWhileAnotherProgramTestsIsRefusedAndChangesNothing) {
+// A test that the controller's test lock keeps off says why, in the user's
+// language, and changes nothing. Another program (Loopwarden, another
+// Netvise) testing the controller holds the lock: the test waits a few
+// seconds for it first. Or the lock cannot be made at all (the state root's
+// objects folder is a link to somewhere else, which the lock refuses): the
+// test gives the system's reason, as Loopwarden does. Before, a test ran
+// beside the other program's and ended its diagnostic state in the middle of
+// its frames; and a lock that could not be made was reported as another
+// program's test.
+TEST_F(LoopbackPageOnController, TestTheTestLockKeepsOffSaysWhyAndChangesNothing) {
   ThreadLanguageGuard guard;
+  const struct {
+    const char* name;
+    bool otherTests;  // else the lock cannot be made
+    UINT textId;
+    std::chrono::seconds waitsAtLeast;
+  } cases[] = {{"lock refused", false, IDS_TEST_LOCK_FAILED, std::chrono::seconds(0)},
+               {"another program tests", true, IDS_DEVICE_BEING_TESTED, std::chrono::seconds(3)}};
   open();
-  OtherTester other;
-  ASSERT_TRUE(other.held());
-  for (const LANGID language :
-       {StringTable::kEnglish, StringTable::kChineseSimplified, StringTable::kChineseTraditional}) {
-    SetThreadUILanguage(language);
-    sim("set 0 phy-log clear");
-    tick({Page::IDC_CHECK_CABLE_1000M});
-    const auto started = std::chrono::steady_clock::now();
-    runTest(Page::IDC_BUTTON_CABLE_START);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    wchar_t text[512];
-    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED, language).c_str(),
-                  page->deviceName().c_str());
-    EXPECT_EQ(boxes(), std::vector<Box>{Box(StringTable::load(IDS_ERROR, language), text, MB_ICONERROR)});
-    EXPECT_NE(std::wstring(text).find(page->deviceName()), std::wstring::npos);
-    EXPECT_TRUE(controller().phy.writeLog().writes().empty());
-    EXPECT_TRUE(controller().driver.diagnostic);
-    EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START));
+  // The refusal first: a lock this process has made once is not looked up again.
+  for (const auto& c : cases) {
+    std::optional<OtherTester> other;
+    if (c.otherTests) {
+      other.emplace();
+      ASSERT_TRUE(other->held());
+    } else {
+      linkObjectsElsewhere(m_root.path());
+    }
+    for (const LANGID language :
+         {StringTable::kEnglish, StringTable::kChineseSimplified, StringTable::kChineseTraditional}) {
+      SetThreadUILanguage(language);
+      sim("set 0 phy-log clear");
+      tick({Page::IDC_CHECK_CABLE_1000M});
+      const auto started = std::chrono::steady_clock::now();
+      runTest(Page::IDC_BUTTON_CABLE_START);
+      EXPECT_GE(std::chrono::steady_clock::now() - started, c.waitsAtLeast) << c.name;
+      wchar_t text[512];
+      std::swprintf(text, std::size(text), StringTable::load(c.textId, language).c_str(), page->deviceName().c_str(),
+                    L"Access is denied.");
+      EXPECT_EQ(boxes(), std::vector<Box>{Box(StringTable::load(IDS_ERROR, language), text, MB_ICONERROR)}) << c.name;
+      EXPECT_NE(std::wstring(text).find(page->deviceName()), std::wstring::npos);
+      EXPECT_TRUE(controller().phy.writeLog().writes().empty()) << c.name;
+      EXPECT_TRUE(controller().driver.diagnostic) << c.name;
+      EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START)) << c.name;
+    }
+    if (!c.otherTests) {
+      std::filesystem::remove(m_root.path() / "objects");  // the link: the next locks are made in the root
+    }
   }
 }
 

@@ -372,6 +372,25 @@ TEST_F(PhyTemplatePage, TestModeHoldsTheTestLockFromStartToStop) {
   EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
 }
 
+// The test lock cannot be made at all (the state root's objects folder is a
+// link to somewhere else): the start is refused with the lock's own reason
+// and changes nothing. It used to show only the log's failure line.
+TEST_F(PhyTemplatePage, StartWhoseTestLockCannotBeMadeGivesItsReason) {
+  auto page = openPage();
+  linkObjectsElsewhere(m_root.path());
+  clearPhyWrites();
+  const size_t before = m_boxes.boxes().size();
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  wchar_t text[512];
+  std::swprintf(text, std::size(text), StringTable::load(IDS_TEST_LOCK_FAILED).c_str(), page->deviceName().c_str(),
+                L"Access is denied.");
+  EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / " + std::wstring(text)});
+  EXPECT_FALSE(page->isTesting());
+  EXPECT_EQ(normalMode(), 1);
+  EXPECT_EQ(testMode(), "none");
+  EXPECT_EQ(phyWrites(), "");
+}
+
 TEST_F(PhyTemplatePage, WithoutADeviceEveryActionFailsPlainly) {
   DeviceCatalog::current().release();
   FakeDeviceCatalog catalog(1);

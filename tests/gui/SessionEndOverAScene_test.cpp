@@ -46,6 +46,7 @@ struct Scene {
   std::string reached;
   bool onWire = false;       // frames go through the virtual wire's loopback plug (root)
   bool otherTester = false;  // another program tests the controller until the scene is there
+  bool lockRefused = false;  // the state root's objects folder a link elsewhere: no test lock can be made
 };
 
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
@@ -66,6 +67,13 @@ const Scene kScenes[] = {
      {"tab=Loopback Test", step("tick", CDialogLoopback::IDC_CHECK_PHY_1000M),
       step("click", CDialogLoopback::IDC_BUTTON_PHY_START)},
      "box Another program is testing device",
+     false,
+     true},
+    {"loopback_lock_refused",
+     {"tab=Loopback Test", step("tick", CDialogLoopback::IDC_CHECK_CABLE_1000M),
+      step("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
+     "box Cannot take the test lock of device",
+     false,
      false,
      true},
     {"phy_template_refusal",
@@ -245,6 +253,9 @@ TEST_P(SessionEndOverAScene, BoxesCloseWorkEndsThenTheWindowAndTheControllerIsRe
   fs::copy_file(QZ_NETVISE_SCENE, folder / "netvise_scene");
   std::ofstream(folder / "config.ini") << kAllPages;
 
+  if (scene.lockRefused) {
+    linkObjectsElsewhere(m_root.path());
+  }
   std::optional<OtherTester> other;
   if (scene.otherTester) {
     other.emplace();
