@@ -108,6 +108,9 @@ public:
   bool toolTipActive() const { return m_bToolTipActive; }
   // The control with a dialog-item id (nullptr for none).
   QWidget* GetDlgItem(int id) const;
+  // The control with a dialog-item id as the class it was built as (nullptr
+  // for none or another class).
+  template <typename Control> Control* DlgItem(int id) const { return qobject_cast<Control*>(GetDlgItem(id)); }
 
   // GUI thread: runs work on a new worker thread; false when none can be started.
   bool StartWorker(std::function<void()> work);
@@ -153,9 +156,6 @@ protected:
               handler);
     }
   }
-  // The control with a dialog-item id as the class it was built as (nullptr
-  // for none or another class).
-  template <typename Control> Control* DlgItem(int id) const { return qobject_cast<Control*>(GetDlgItem(id)); }
   // Sets a control's tool tip from the string table while tool tips are on.
   void SetToolTipById(QWidget* control, UINT stringId);
 

@@ -142,12 +142,12 @@ void CDialogLEDControl::BuildControls() {
       m_edits.push_back(edit);
       connect(edit, &QLineEdit::textChanged, this, [this, id]() { OnEnChangeEditLedValue(id); });
       if (g == LED_POWER_DISABLE) {
-        m_disableColumn.push_back(control(kGroups[g].labelIds[r]));
+        m_disableColumn.push_back(GetDlgItem(kGroups[g].labelIds[r]));
         m_disableColumn.push_back(edit);
       }
     }
   }
-  m_btnCancelSimulate = button(IDC_BUTTON_CANCEL_SIMULATE);
+  m_btnCancelSimulate = DlgItem<QPushButton>(IDC_BUTTON_CANCEL_SIMULATE);
   m_staticStatus = DlgItem<QLabel>(IDC_STATIC_STATUS);
   ConnectClicks<CDialogLEDControl>({
       {IDC_BUTTON_SIMULATE, &CDialogLEDControl::OnBnClickedButtonLedControlSimulate},
@@ -158,7 +158,6 @@ void CDialogLEDControl::BuildControls() {
   });
 }
 
-QPushButton* CDialogLEDControl::button(int controlId) const { return qobject_cast<QPushButton*>(control(controlId)); }
 
 void CDialogLEDControl::InitToolTip() { CDialogBaseTab::InitToolTip(); }
 
@@ -185,7 +184,7 @@ BOOL CDialogLEDControl::UpdateLanguage() {
       {IDC_BUTTON_APPLY, IDS_APPLY},
   };
   for (const auto& [id, stringId] : texts) {
-    setControlTextById(control(id), stringId);
+    setControlTextById(GetDlgItem(id), stringId);
   }
   return TRUE;
 }
@@ -280,7 +279,7 @@ BOOL CDialogLEDControl::WriteConfigFile(const std::wstring& path, const LedConfi
 
 void CDialogLEDControl::OnEnChangeEditLedValue(int controlId) {
   for (const LedRegisterBinding& binding : m_bindings) {
-    if (binding.edit == control(controlId)) {
+    if (binding.edit == GetDlgItem(controlId)) {
       if (qz::crtWcstoul(binding.edit->text().toStdWString(), 16) != *binding.value) {
         m_bDirty = true;
       }
@@ -295,7 +294,7 @@ void CDialogLEDControl::EnableControls(BOOL enable) {
   }
   for (int id : {IDC_BUTTON_SIMULATE, IDC_BUTTON_CANCEL_SIMULATE, IDC_BUTTON_IMPORT, IDC_BUTTON_EXPORT,
                  IDC_BUTTON_APPLY}) {
-    button(id)->setEnabled(enable != FALSE);
+    DlgItem<QPushButton>(id)->setEnabled(enable != FALSE);
   }
 }
 

@@ -152,9 +152,7 @@ public:
   void OnEnChangeEditLedValue(int controlId);
 
   // What tests look at.
-  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   QLineEdit* valueEdit(int valueIndex) const { return m_bindings.at(static_cast<size_t>(valueIndex)).edit; }
-  QPushButton* button(int controlId) const;
   QLabel* statusLine() const { return m_staticStatus; }
   const LedConfig& values() const { return m_values; }
   bool dirty() const { return m_bDirty; }

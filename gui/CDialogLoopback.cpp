@@ -8,6 +8,7 @@
 #include "KoraUtility.h"
 #include "SpinButtonControl.h"
 #include "StringTable.h"
+#include "TestLockText.h"
 #include "UiHelpers.h"
 
 #include <QCheckBox>
@@ -76,11 +77,17 @@ void debugLine(const wchar_t* test, const wchar_t* text) { debugLog({L"Netvise",
 // back to auto-negotiation afterwards, all under the controller's test lock, so
 // that no other program's test changes the controller in the middle of it.
 uint32_t runFrameTest(KoraLoopbackTester* tester, const LoopbackTestParams& params, bool external,
-                      const wchar_t* test, const std::wstring& lockName, const std::atomic<bool>& stop) {
+                      const wchar_t* test, const std::wstring& lockName, const std::atomic<bool>& stop,
+                      uint32_t* lockError) {
   if (tester == nullptr) {
     return CDialogLoopback::kResultNoTester;
   }
   const KoraTestLock lock(lockName, KoraTestLock::WAIT_MS, &stop);
+  if (lock.state() == KoraTestLock::State::Failed) {
+    *lockError = GetLastError();
+    debugLine(test, L"The controller's test lock cannot be made");
+    return CDialogLoopback::kResultTestLockFailed;
+  }
   if (!lock.held()) {
     debugLine(test, L"Another program is testing the controller");
     return CDialogLoopback::kResultControllerBusy;
@@ -231,6 +238,9 @@ int32_t CDialogLoopback::CreateLoopbackTester() {
   if (driver == nullptr) {
     return -2;
   }
+  // Kept for the tester's release, which may come after the controller
+  // object the page was given is gone.
+  m_testLockName = m_pKoraDeviceInterface->testLockName();
   // The adapter key is the friendly name in 8 bits. A name that cannot be
   // narrowed leaves the key empty, which the tester reports as an adapter it
   // cannot find rather than testing whichever adapter comes first.
@@ -245,8 +255,9 @@ int32_t CDialogLoopback::CreateLoopbackTester() {
 void CDialogLoopback::DestroyLoopbackTester() {
   if (m_pKoraLoopbackTester != nullptr) {
     // Leaving the diagnostic state in the middle of another program's test
-    // would spoil its frames; that test leaves it itself when it ends.
-    const KoraTestLock lock(TestLockName(), KoraTestLock::WAIT_MS);
+    // would spoil its frames; that test leaves it itself when it ends. The
+    // page is going and waits for nobody: one look at the lock decides.
+    const KoraTestLock lock(TestLockName(), 0);
     if (lock.state() == KoraTestLock::State::Busy) {
       m_pKoraLoopbackTester->leaveDriverStateAlone();
     }
@@ -258,9 +269,7 @@ void CDialogLoopback::DestroyLoopbackTester() {
 
 KoraLoopbackTester* CDialogLoopback::GetLoopbackTester() { return m_pKoraLoopbackTester; }
 
-std::wstring CDialogLoopback::TestLockName() const {
-  return m_pKoraDeviceInterface != nullptr ? m_pKoraDeviceInterface->testLockName() : std::wstring();
-}
+const std::wstring& CDialogLoopback::TestLockName() const { return m_testLockName; }
 
 // ---------------------------------------------------------------------------
 // Controls and their states
@@ -373,9 +382,9 @@ void CDialogLoopback::ReportTestResult(uint32_t result) {
   if (result == kResultPassed) {
     showMessageById(this, IDS_SUCCESS, IDS_LOOPBACK_SUCCEEDED, MB_ICONINFORMATION);
   } else if (result == kResultControllerBusy) {
-    wchar_t text[512];
-    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
-    showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
+    showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
+  } else if (result == kResultTestLockFailed) {
+    showMessageWithCaptionId(this, IDS_ERROR, TestLockText::failed(m_strDeviceName, m_testLockError), MB_ICONERROR);
   } else {
     const std::wstring text = std::wstring(speedText(result)) + L" " + StringTable::load(IDS_LOOPBACK_FAILED);
     showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
@@ -391,12 +400,12 @@ void CDialogLoopback::ReportPhyTestResult(uint32_t result) { ReportTestResult(re
 
 uint32_t CDialogLoopback::DoCableLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
   return runFrameTest(page->GetLoopbackTester(), params, true, L"DoCableLoopbackTest", page->TestLockName(),
-                      page->m_stopWaitingForLock);
+                      page->m_stopWaitingForLock, &page->m_testLockError);
 }
 
 uint32_t CDialogLoopback::DoPHYLoopbackTest(CDialogLoopback* page, LoopbackTestParams params) {
   return runFrameTest(page->GetLoopbackTester(), params, false, L"DoPHYLoopbackTest", page->TestLockName(),
-                      page->m_stopWaitingForLock);
+                      page->m_stopWaitingForLock, &page->m_testLockError);
 }
 
 bool CDialogLoopback::StartTestWorker(bool cable, LoopbackTestParams params) {

@@ -77,6 +77,8 @@ public:
   static constexpr uint32_t kResultDiagnosticRefused = 3;
   // Another program tested the controller throughout the wait: nothing was changed.
   static constexpr uint32_t kResultControllerBusy = 4;
+  // The controller's test lock cannot be made at all: nothing was changed.
+  static constexpr uint32_t kResultTestLockFailed = 5;
 
   CDialogLoopback(QWidget* parent, uint8_t deviceIndex);
   ~CDialogLoopback() override;
@@ -135,8 +137,8 @@ private:
   int32_t ReadTestParams(QCheckBox* c10, QCheckBox* c100, QCheckBox* c1000, QLineEdit* edit,
                          LoopbackTestParams* params);
   void ReportTestResult(uint32_t result);
-  // The controller's test lock; empty without a device.
-  std::wstring TestLockName() const;
+  // The controller's test lock, named when the tester was made; empty without one.
+  const std::wstring& TestLockName() const;
   void EnableControls(std::initializer_list<QWidget*> controls, BOOL enable);
 
   QCheckBox* m_checkCable10M = nullptr;
@@ -161,5 +163,9 @@ private:
   bool m_bStopping = false;
   // The same for a test still waiting for the controller's test lock.
   std::atomic<bool> m_stopWaitingForLock{false};
+  std::wstring m_testLockName;
+  // Why the test lock could not be made: the worker sets it before it hands
+  // over its result.
+  uint32_t m_testLockError = 0;
 
 };

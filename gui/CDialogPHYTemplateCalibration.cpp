@@ -154,7 +154,7 @@ CDialogPHYTemplateCalibration::~CDialogPHYTemplateCalibration() {
 void CDialogPHYTemplateCalibration::BuildControls() {
   BuildFromTemplate(kTemplate);
   for (const int id : {IDC_STATIC_AMPLITUDE_HINT, IDC_STATIC_RISE_FALL_HINT, IDC_STATIC_LOW_PASS_HINT}) {
-    QWidget* hint = control(id);
+    QWidget* hint = GetDlgItem(id);
     QPalette palette = hint->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
     hint->setPalette(palette);
@@ -240,7 +240,7 @@ QSize CDialogPHYTemplateCalibration::ScrollingClientSize(const QSize& room) cons
 int CDialogPHYTemplateCalibration::ButtonRowHeight() const {
   int tallest = 0;
   for (const int id : kButtonIds) {
-    if (const QWidget* button = control(id)) {
+    if (const QWidget* button = GetDlgItem(id)) {
       tallest = std::max(tallest, button->height());
     }
   }
@@ -325,7 +325,7 @@ BOOL CDialogPHYTemplateCalibration::UpdateLanguage() {
   for (const auto& [id, stringId] : texts) {
     // A Windows static breaks lines at carriage return and line feed; a Qt
     // label at the line feed alone.
-    setControlText(control(id), loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    setControlText(GetDlgItem(id), loadText(stringId).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   }
   return TRUE;
 }

@@ -140,7 +140,6 @@ public:
   virtual BOOL ExportTemplate(const std::wstring& path);
   virtual BOOL ImportTemplate(const std::wstring& path);
 
-  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   // The template's controls at their places, and the area that scrolls them
   // where the screen is smaller than the template.
   QWidget* content() const { return m_content; }

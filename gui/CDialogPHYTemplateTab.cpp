@@ -7,7 +7,7 @@
 #include "KoraRegisters.h"
 #include "KoraTestLock.h"
 #include "OstrelManager.h"
-#include "StringTable.h"
+#include "TestLockText.h"
 #include "UiHelpers.h"
 
 #include <QDateTime>
@@ -104,7 +104,7 @@ void CDialogPHYTemplateTab::BuildControls() {
 
 
 void CDialogPHYTemplateTab::SetEnabled(int id, bool enable) {
-  if (QWidget* widget = control(id)) {
+  if (QWidget* widget = GetDlgItem(id)) {
     widget->setEnabled(enable);
   }
 }
@@ -133,7 +133,7 @@ BOOL CDialogPHYTemplateTab::UpdateLanguage() {
       {IDC_BUTTON_WRITE_REG57, IDS_WRITE}, {IDC_BUTTON_ADVANCE, IDS_ADVANCE},
   };
   for (const auto& [id, stringId] : texts) {
-    setControlTextById(control(id), stringId);
+    setControlTextById(GetDlgItem(id), stringId);
   }
   return TRUE;
 }
@@ -363,7 +363,7 @@ void CDialogPHYTemplateTab::EnableRegisterGroup(BOOL enable) {
 void CDialogPHYTemplateTab::ShowCalibrationGroup(BOOL show) {
   for (const int id : {IDC_GROUP_CALIBRATION, IDC_STATIC_REG51, IDC_STATIC_REG57, IDC_EDIT_REG51, IDC_EDIT_REG57,
                        IDC_BUTTON_READ_REG51, IDC_BUTTON_WRITE_REG51, IDC_BUTTON_READ_REG57, IDC_BUTTON_WRITE_REG57}) {
-    if (QWidget* widget = control(id)) {
+    if (QWidget* widget = GetDlgItem(id)) {
       widget->setVisible(show != FALSE);
     }
   }
@@ -418,9 +418,12 @@ int32_t CDialogPHYTemplateTab::StartTest(StartPhy startPhy) {
   }
   m_testLock = std::make_unique<KoraTestLock>(m_pKoraDeviceInterface->testLockName());
   if (!m_testLock->held()) {
-    const bool busy = m_testLock->state() == KoraTestLock::State::Busy;
+    const KoraTestLock::State state = m_testLock->state();
+    m_testLockError = GetLastError();
     m_testLock.reset();
-    return busy ? kControllerBusy : RESULT_ERROR;
+    return state == KoraTestLock::State::Busy     ? kControllerBusy
+           : state == KoraTestLock::State::Failed ? kTestLockFailed
+                                                  : RESULT_ERROR;
   }
   if ((status = driver->setDriverNormalMode(0)) != RESULT_OK) {
     m_testLock.reset();
@@ -469,9 +472,9 @@ void CDialogPHYTemplateTab::StartClicked(int32_t status, void (CDialogPHYTemplat
     const std::wstring text = FormatTestLog(TEST_EVENT_FAILED);
     AppendLog(text);
     if (status == kControllerBusy) {
-      wchar_t busy[512];
-      std::swprintf(busy, std::size(busy), StringTable::load(IDS_DEVICE_BEING_TESTED).c_str(), m_strDeviceName.c_str());
-      showMessageWithCaptionId(this, IDS_ERROR, busy, MB_ICONERROR);
+      showMessageWithCaptionId(this, IDS_ERROR, TestLockText::busy(m_strDeviceName), MB_ICONERROR);
+    } else if (status == kTestLockFailed) {
+      showMessageWithCaptionId(this, IDS_ERROR, TestLockText::failed(m_strDeviceName, m_testLockError), MB_ICONERROR);
     } else {
       showMessageWithCaptionId(this, IDS_ERROR, text, MB_ICONERROR);
     }

@@ -65,6 +65,8 @@ public:
   // A start's result when another program tested the controller throughout
   // the wait for its test lock: nothing was changed.
   static constexpr int32_t kControllerBusy = -4;
+  // A start's result when the controller's test lock cannot be made at all.
+  static constexpr int32_t kTestLockFailed = -5;
 
   BOOL UpdateLanguage() override;
   BOOL CanExit() override;
@@ -109,7 +111,6 @@ public:
   // Runs the calibration dialog modally for this page's controller.
   virtual void RunCalibrationDialog();
 
-  QWidget* control(int controlId) const { return GetDlgItem(controlId); }
   bool isTesting() const { return m_bTesting; }
 
   // Message handlers (public so that tests can drive them like clicks).
@@ -154,4 +155,6 @@ private:
   // The controller's test lock, held from a test mode's start to its stop:
   // no other program's loopback test forces the PHY meanwhile.
   std::unique_ptr<KoraTestLock> m_testLock;
+  // Why the last start could not make the test lock.
+  uint32_t m_testLockError = 0;
 };

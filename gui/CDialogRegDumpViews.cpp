@@ -34,7 +34,9 @@ BOOL CDialogRegDump::FillEFuseGrid() {
     int32_t row = 0;
     int32_t column = 0;
     OffsetToCell(offset, &row, &column);
-    const bool hidden = (offset >= 1 && offset <= 6) || (offset >= 8 && offset <= 17);
+    // Of regions A and B only the first byte of each is shown.
+    const bool firstOfRegion = offset == 0 || offset == EFUSE_REGION_A_LAST + 1;
+    const bool hidden = offset <= EFUSE_REGION_B_LAST && !firstOfRegion;
     const QString text = hidden ? QStringLiteral("-") : NumberText(L"%02X", m_efuseBytes[offset]);
     if (QTableWidgetItem* cell = m_listEFuse->item(row, column)) {
       cell->setText(text);

@@ -4,6 +4,7 @@
 #include "CDialogDeviceList.h"
 #include "DeviceCatalog.h"
 #include "KoraDeviceCatalog.h"
+#include "MessageBoxService.h"
 #include "PixelAlignedStyle.h"
 #include "QtTranslation.h"
 #include "CQZWinDialogDlg.h"
@@ -48,27 +49,43 @@ int CQZWinDialogApp::Run(int argc, char** argv, const std::function<void(CDialog
   return theApp.InitInstance(before);
 }
 
+namespace {
+
+bool isWindow(const QWidget* widget) {
+  return qobject_cast<const CQZWinDialogDlg*>(widget) != nullptr ||
+         qobject_cast<const CDialogDeviceList*>(widget) != nullptr;
+}
+
+} // namespace
+
 void CQZWinDialogApp::EndSession() {
-  // Boxes and the smaller dialogs first (a box ends as by its close button,
-  // which answers no question with yes), then the main window, whose close
-  // stops and waits for its pages' work, then the device list.
-  std::vector<QPointer<QDialog>> boxes;
-  std::vector<QPointer<QDialog>> windows;
+  // Nobody is there to answer a box any more: the open boxes and the smaller
+  // dialogs close as by their close buttons (which answer no question with
+  // yes), and no other box opens.
+  MessageBoxService::setSessionEnded(true);
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QDialog*>(widget);
-    if (dialog == nullptr || !dialog->isVisible()) {
-      continue;
+    if (dialog != nullptr && dialog->isVisible() && !isWindow(dialog)) {
+      dialog->close();
     }
-    const bool window = qobject_cast<CQZWinDialogDlg*>(dialog) != nullptr || qobject_cast<CDialogDeviceList*>(dialog) != nullptr;
-    (window ? windows : boxes).emplace_back(dialog);
+  }
+  // The windows close after those boxes' loops have returned, and with them
+  // the handlers that opened the boxes: closing now would free the pages
+  // under them.
+  QMetaObject::invokeMethod(qApp, &CQZWinDialogApp::CloseWindows, Qt::QueuedConnection);
+}
+
+void CQZWinDialogApp::CloseWindows() {
+  // The main window first, whose close stops and waits for its pages' work,
+  // then the device list.
+  std::vector<QPointer<QDialog>> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && isWindow(widget)) {
+      windows.emplace_back(static_cast<QDialog*>(widget));
+    }
   }
   std::stable_partition(windows.begin(), windows.end(),
                         [](const QPointer<QDialog>& dialog) { return qobject_cast<CQZWinDialogDlg*>(dialog) != nullptr; });
-  for (const QPointer<QDialog>& box : boxes) {
-    if (box != nullptr) {
-      box->done(QDialog::Rejected);
-    }
-  }
   for (const QPointer<QDialog>& window : windows) {
     if (window == nullptr || !window->isVisible()) {
       continue;

@@ -18,6 +18,10 @@ public:
 
   // The session ends under the program: every window closes as its close
   // button closes it, the top one first, so that a running test stops and
-  // the controller gets back what the test changed. On the GUI thread.
+  // the controller gets back what the test changed. On the GUI thread: the
+  // boxes close at once, the windows once the boxes' loops have returned.
   static void EndSession();
+
+private:
+  static void CloseWindows();
 };

@@ -33,6 +33,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <system_error>
@@ -494,26 +496,49 @@ void CQZWinDialogDlg::accept() { OnOK(); }
 
 void CQZWinDialogDlg::reject() { OnCancel(); }
 
+int CQZWinDialogDlg::exec() {
+  m_nOwnLoopLevel = QThread::currentThread()->loopLevel() + 1;
+  const int result = QDialog::exec();
+  m_nOwnLoopLevel = -1;
+  return result;
+}
+
+bool CQZWinDialogDlg::InNestedLoop() const {
+  return m_nOwnLoopLevel >= 0 && QThread::currentThread()->loopLevel() > m_nOwnLoopLevel;
+}
+
 void CQZWinDialogDlg::EndSession() {
+  if (!isVisible()) {
+    return;
+  }
+  // A loop nested in the window's own (a box's still returning, a wait for a
+  // page's work) runs for code that uses the pages: the window closes once
+  // that loop has returned.
+  if (InNestedLoop()) {
+    QTimer::singleShot(kNestedLoopRetryMs, this, &CQZWinDialogDlg::EndSession);
+    return;
+  }
   for (const auto& [name, page] : m_tabPages) {
     page->StopWorkers();
   }
-  OnCancel();
+  // The page is not asked: nobody is there to answer its question (the LED
+  // page's unsaved values), and the session ends whatever the answer.
+  CloseIfAllowed(IDCANCEL, false);
 }
 
-void CQZWinDialogDlg::OnOK() { CloseIfAllowed(IDOK); }
+void CQZWinDialogDlg::OnOK() { CloseIfAllowed(IDOK, true); }
 
-void CQZWinDialogDlg::OnCancel() { CloseIfAllowed(IDCANCEL); }
+void CQZWinDialogDlg::OnCancel() { CloseIfAllowed(IDCANCEL, true); }
 
 // With an automation client attached the window only hides; otherwise the
 // selected page may keep it open.
-void CQZWinDialogDlg::CloseIfAllowed(int result) {
+void CQZWinDialogDlg::CloseIfAllowed(int result, bool askPage) {
   if (m_pAutoProxy != nullptr) {
     hide();
     return;
   }
   const int current = m_tabBar->currentIndex();
-  if (current >= 0 && current < static_cast<int>(m_tabPages.size()) &&
+  if (askPage && current >= 0 && current < static_cast<int>(m_tabPages.size()) &&
       !m_tabPages[static_cast<size_t>(current)].second->CanExit()) {
     return;
   }

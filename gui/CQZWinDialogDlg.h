@@ -45,6 +45,8 @@ public:
   // Initialises the window and runs it modally: IDOK from the back button,
   // IDCANCEL when it was closed.
   int DoModal();
+  // Runs the window modally (after its initialisation).
+  int exec() override;
   // The window's initialisation, run once (DoModal runs it).
   BOOL OnInitDialog();
 
@@ -105,7 +107,8 @@ public:
 
   // The session ends under the program: what the pages run stops (a test
   // mode too, which the close button would be refused for), then the window
-  // closes as by its close button.
+  // closes as by its close button, without asking the page; called inside a
+  // loop nested in the window's own, once that loop has returned.
   void EndSession();
 
 protected:
@@ -122,7 +125,10 @@ private:
   void FitToScreen();
   void OnSize();
   void CheckLanguageItem(UINT id);
-  void CloseIfAllowed(int result);
+  // Closes the window unless askPage and the selected page keeps it open.
+  void CloseIfAllowed(int result, bool askPage);
+  // Inside an event loop that runs within the window's own modal loop.
+  bool InNestedLoop() const;
   void StartPreparingPages();
   void FinishPreparingPages();
   void WaitForPageWorkers();
@@ -166,6 +172,11 @@ private:
   QSize m_rcInitialWindow;
   int m_nScrollOffsetX = 0;
   int m_nScrollOffsetY = 0;
+  // How often a session's end looks again whether the loops nested in the
+  // window's own have returned.
+  static constexpr int kNestedLoopRetryMs = 20;
+  // The level of the window's own modal loop while it runs, else -1.
+  int m_nOwnLoopLevel = -1;
   bool m_bInitialised = false;
   bool m_bLayingOut = false;
   QMetaObject::Connection m_focusFollower;

@@ -38,4 +38,18 @@ public:
 
   // Installs a replacement (not owned); nullptr restores the Qt boxes.
   static void install(MessageBoxService* service);
+
+  // A box through the service in use, on the GUI thread; after the session's
+  // end, none: nobody is there to answer it, and a box would hold the program
+  // until the system ends it. Its answer is then its close button's.
+  static int ask(QWidget* owner, const std::wstring& caption, const std::wstring& text, UINT type);
+
+  // What a box's close button (and Escape) answers, as on Windows: Cancel or
+  // No where the box has one, else OK; never a yes.
+  static int closeAnswer(UINT type);
+
+  // The session has ended under the program: no box is shown from now on.
+  // (A test that ends a session of its own sets it back.)
+  static void setSessionEnded(bool ended);
+  static bool sessionEnded();
 };

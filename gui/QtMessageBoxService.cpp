@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 QMessageBox::Icon iconOf(UINT type) {
@@ -35,19 +37,29 @@ QMessageBox::StandardButtons buttonsOf(UINT type) {
   }
 }
 
-int answerOf(int button) {
-  switch (button) {
-  case QMessageBox::Cancel:
-    return IDCANCEL;
-  case QMessageBox::Yes:
-    return IDYES;
-  case QMessageBox::No:
-    return IDNO;
-  case QMessageBox::Retry:
-    return IDRETRY;
-  default:
-    return IDOK;
+constexpr std::pair<QMessageBox::StandardButton, int> kAnswers[] = {
+    {QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}, {QMessageBox::Yes, IDYES},
+    {QMessageBox::No, IDNO}, {QMessageBox::Retry, IDRETRY},
+};
+
+QMessageBox::StandardButton buttonOf(int answer) {
+  for (const auto& [button, itsAnswer] : kAnswers) {
+    if (itsAnswer == answer) {
+      return button;
+    }
   }
+  return QMessageBox::Ok;
+}
+
+// A box ended by no button of its own (closed from outside) answers as its
+// close button does.
+int answerOf(int button, UINT type) {
+  for (const auto& [itsButton, answer] : kAnswers) {
+    if (itsButton == button) {
+      return answer;
+    }
+  }
+  return MessageBoxService::closeAnswer(type);
 }
 
 } // namespace
@@ -55,14 +67,6 @@ int answerOf(int button) {
 int QtMessageBoxService::show(QWidget* owner, const std::wstring& caption, const std::wstring& text, UINT type) {
   QMessageBox box(iconOf(type), QString::fromStdWString(caption), QString::fromStdWString(text), buttonsOf(type),
                   owner);
-  const QMessageBox::StandardButtons buttons = buttonsOf(type);
-  // Escape answers as the Windows box does: Cancel or No where there is one, else OK.
-  if (buttons.testFlag(QMessageBox::Cancel)) {
-    box.setEscapeButton(QMessageBox::Cancel);
-  } else if (buttons.testFlag(QMessageBox::No)) {
-    box.setEscapeButton(QMessageBox::No);
-  } else {
-    box.setEscapeButton(QMessageBox::Ok);
-  }
-  return answerOf(box.exec());
+  box.setEscapeButton(buttonOf(closeAnswer(type)));
+  return answerOf(box.exec(), type);
 }

@@ -210,6 +210,11 @@ constexpr std::array<Entry, StringTable::kLastId - StringTable::kFirstId + 1> kE
     {IDS_REASON_FILE_HOLDS_NUL, L"The file holds a NUL character.", L"文件中含有 NUL 字符。", L"檔案中含有 NUL 字元。"},
     {IDS_REASON_FILE_UTF16_NO_MARK, L"The file is UTF-16 without a byte-order mark.",
      L"文件是不带字节顺序标记的 UTF-16 文本。", L"檔案是不含位元組順序標記的 UTF-16 文字。"},
+    // Netvise's own addition: the controller's test lock cannot be made at
+    // all (its file refused); the first %ls is the device's name, the second
+    // the system's text of the error.
+    {IDS_TEST_LOCK_FAILED, L"Cannot take the test lock of device %ls: %ls",
+     L"无法获取设备 %ls 的测试锁：%ls", L"無法取得裝置 %ls 的測試鎖：%ls"},
 }};
 
 // The rows follow the ids without gaps, so a name (StringIds.h) given the wrong

@@ -9,7 +9,7 @@
 class StringTable {
 public:
   static constexpr UINT kFirstId = 100;
-  static constexpr UINT kLastId = 224;
+  static constexpr UINT kLastId = 225;
 
   static constexpr LANGID kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
   static constexpr LANGID kChineseSimplified = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);

@@ -34,7 +34,7 @@ void postToGuiThread(QWidget* owner, UINT captionId, std::wstring text, bool tex
           return;
         }
         const std::wstring shown = textIsId ? StringTable::load(textId) : text;
-        MessageBoxService::current().show(guardedOwner.data(), StringTable::load(captionId), shown, type);
+        MessageBoxService::ask(guardedOwner.data(), StringTable::load(captionId), shown, type);
       },
       Qt::QueuedConnection);
 }
@@ -53,7 +53,7 @@ int showMessageById(QWidget* owner, UINT captionId, UINT textId, UINT type) {
     postToGuiThread(owner, captionId, {}, true, textId, type);
     return 0;
   }
-  return MessageBoxService::current().show(owner, StringTable::load(captionId), StringTable::load(textId), type);
+  return MessageBoxService::ask(owner, StringTable::load(captionId), StringTable::load(textId), type);
 }
 
 int showMessageWithCaptionId(QWidget* owner, UINT captionId, std::wstring text, UINT type) {
@@ -61,7 +61,7 @@ int showMessageWithCaptionId(QWidget* owner, UINT captionId, std::wstring text, 
     postToGuiThread(owner, captionId, std::move(text), false, 0, type);
     return 0;
   }
-  return MessageBoxService::current().show(owner, StringTable::load(captionId), text, type);
+  return MessageBoxService::ask(owner, StringTable::load(captionId), text, type);
 }
 
 BOOL setListColumnTextById(QTableWidget* list, int column, UINT stringId) {

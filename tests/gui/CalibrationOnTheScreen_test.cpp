@@ -48,7 +48,7 @@ protected:
     PhyPageTest::TearDown();
   }
 
-  QPushButton* button(int id) const { return qobject_cast<QPushButton*>(m_dialog->control(id)); }
+  QPushButton* button(int id) const { return m_dialog->DlgItem<QPushButton>(id); }
 
   // Whether the template, in its frame, has room on the screen.
   bool templateFits() const {

@@ -74,19 +74,19 @@ TEST(DialogTemplate, BuildsEveryKindAtItsRectangleWithItsStyles) {
   EXPECT_EQ(page.GetDlgItem(IDC_STATIC), nullptr);
   EXPECT_EQ(page.findChildren<QGroupBox*>().size(), 1);
 
-  const auto* caption = qobject_cast<QLabel*>(page.GetDlgItem(10));
+  const auto* caption = page.DlgItem<QLabel>(10);
   EXPECT_EQ(caption->text(), QString("Caption:"));
   EXPECT_EQ(caption->alignment(), Qt::AlignRight | Qt::AlignVCenter);
   EXPECT_TRUE(caption->wordWrap());
-  EXPECT_EQ(qobject_cast<QLabel*>(page.GetDlgItem(34))->alignment(), Qt::AlignCenter);
-  const auto* value = qobject_cast<QLineEdit*>(page.GetDlgItem(11));
+  EXPECT_EQ(page.DlgItem<QLabel>(34)->alignment(), Qt::AlignCenter);
+  const auto* value = page.DlgItem<QLineEdit>(11);
   EXPECT_TRUE(value->isReadOnly());
   EXPECT_EQ(value->alignment(), Qt::AlignRight | Qt::AlignVCenter);
-  EXPECT_EQ(qobject_cast<SpinButtonControl*>(page.GetDlgItem(12))->buddy(), value);
-  const auto* apply = qobject_cast<QPushButton*>(page.GetDlgItem(13));
+  EXPECT_EQ(page.DlgItem<SpinButtonControl>(12)->buddy(), value);
+  const auto* apply = page.DlgItem<QPushButton>(13);
   EXPECT_TRUE(apply->isDefault());
   EXPECT_FALSE(apply->autoDefault());
-  EXPECT_TRUE(qobject_cast<QPushButton*>(page.GetDlgItem(14))->autoDefault());
+  EXPECT_TRUE(page.DlgItem<QPushButton>(14)->autoDefault());
   EXPECT_FALSE(page.GetDlgItem(14)->isEnabled());
   EXPECT_TRUE(page.GetDlgItem(31)->isHidden());
   EXPECT_FALSE(page.GetDlgItem(30)->isHidden());
@@ -96,7 +96,7 @@ TEST(DialogTemplate, EachRadioGroupIsExclusiveOnItsOwn) {
   FakeDeviceCatalog catalog;
   TemplatePage page;
   page.Create();
-  const auto radio = [&](int id) { return qobject_cast<QRadioButton*>(page.GetDlgItem(id)); };
+  const auto radio = [&](int id) { return page.DlgItem<QRadioButton>(id); };
   radio(20)->click();
   radio(22)->click();
   radio(21)->click();

@@ -6,6 +6,7 @@
 #include "CDialogBaseTab.h"
 #include "CQZWinDialogDlg.h"
 #include "DeviceCatalog.h"
+#include "MessageBoxService.h"
 #include "QtTranslation.h"
 #include "UiHelpers.h"
 
@@ -96,6 +97,14 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& folder, co
   return path;
 }
 
+// The state root's objects folder made a link to a folder beside it, which
+// the named objects refuse: no lock (the test lock among them) can be made.
+inline void linkObjectsElsewhere(const std::filesystem::path& stateRoot) {
+  std::filesystem::remove_all(stateRoot / "objects");
+  std::filesystem::create_directories(stateRoot / "elsewhere");
+  std::filesystem::create_directory_symlink(stateRoot / "elsewhere", stateRoot / "objects");
+}
+
 inline const char* kAllPages =
     "[TAB]\ntab1=eFUSE\ntab2=PHY Template\ntab3=Package Counter\ntab4=Loopback Test\ntab5=LED Control\n";
 
@@ -116,7 +125,9 @@ protected:
   // The page of controller deviceIndex, through the page's own constructor.
   PageT& open(uint8_t deviceIndex = 0) { return openWith(nullptr, deviceIndex); }
 
+  // A page opened before goes first, while the controllers it was given are there.
   template <class... Args> PageT& openWith(Args&&... constructorArguments) {
+    m_page.reset();
     DeviceCatalog::current().initialize();
     m_page = builtPage<PageT>(std::forward<Args>(constructorArguments)...);
     return *m_page;
@@ -136,4 +147,9 @@ struct ThreadLanguageGuard {
     SetThreadUILanguage(0);
     QtTranslation::follow(GetThreadUILanguage());
   }
+};
+
+// A session that a test ends ends with the test: boxes show again afterwards.
+struct SessionEndGuard {
+  ~SessionEndGuard() { MessageBoxService::setSessionEnded(false); }
 };

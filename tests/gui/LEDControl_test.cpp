@@ -180,21 +180,21 @@ protected:
       }
     }
     for (int id : kButtons) {
-      if (page.button(id)->isEnabled() != enabled) {
+      if (page.DlgItem<QPushButton>(id)->isEnabled() != enabled) {
         return false;
       }
     }
     return true;
   }
   static bool cancelShown(const Page& page) {
-    return page.button(Page::IDC_BUTTON_CANCEL_SIMULATE)->isVisibleTo(const_cast<Page*>(&page));
+    return page.DlgItem<QPushButton>(Page::IDC_BUTTON_CANCEL_SIMULATE)->isVisibleTo(const_cast<Page*>(&page));
   }
   static std::wstring status(const Page& page) { return page.statusLine()->text().toStdWString(); }
 
   // Clicks a worker's button: right away the page must be disabled and
   // restarting; then the worker's result is waited for.
   void runWorker(Page& page, int buttonId) {
-    page.button(buttonId)->click();
+    page.DlgItem<QPushButton>(buttonId)->click();
     EXPECT_TRUE(allEnabled(page, false));
     EXPECT_EQ(status(page), StringTable::load(IDS_RESTARTING_DEVICE));  // in the GUI thread's language
     page.WaitForWorkers();
@@ -237,7 +237,7 @@ TEST_F(LedControlPage, StartsWithTheSimulationFileOrTheDefaultsAndShowsTheLedSta
     EXPECT_EQ(cancelShown(*page), c.cancelShown);
     EXPECT_FALSE(page->dirty());
     // The Disable column is hidden but its values are in the block.
-    EXPECT_FALSE(page->control(Page::IDC_GROUP_DISABLE)->isVisibleTo(page.get()));
+    EXPECT_FALSE(page->GetDlgItem(Page::IDC_GROUP_DISABLE)->isVisibleTo(page.get()));
     EXPECT_FALSE(page->valueEdit(15)->isVisibleTo(page.get()));
     EXPECT_TRUE(page->valueEdit(14)->isVisibleTo(page.get()));
   }
@@ -257,13 +257,13 @@ TEST_F(LedControlPage, DefaultsAndTemplateTexts) {
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(page->valueEdit(i)->text().toStdString(), defaults[i]) << i;
   }
-  EXPECT_EQ(page->control(1236), page->valueEdit(0));
-  EXPECT_EQ(page->control(1274), page->valueEdit(19));
-  EXPECT_EQ(qobject_cast<QLabel*>(page->control(1220))->text(), "(LED0)  0xA00C:");
-  EXPECT_EQ(qobject_cast<QGroupBox*>(page->control(1242))->title(), "S3 / S4 / S5 (fastboot on)");
-  EXPECT_EQ(qobject_cast<QGroupBox*>(page->control(Page::IDC_GROUP_LED_SETTING))->title(), "LED Setting");
-  EXPECT_EQ(page->button(Page::IDC_BUTTON_CANCEL_SIMULATE)->text(), "Cancel Simulate");
-  EXPECT_EQ(page->button(Page::IDC_BUTTON_IMPORT)->text(), "Import");
+  EXPECT_EQ(page->GetDlgItem(1236), page->valueEdit(0));
+  EXPECT_EQ(page->GetDlgItem(1274), page->valueEdit(19));
+  EXPECT_EQ(page->DlgItem<QLabel>(1220)->text(), "(LED0)  0xA00C:");
+  EXPECT_EQ(page->DlgItem<QGroupBox>(1242)->title(), "S3 / S4 / S5 (fastboot on)");
+  EXPECT_EQ(page->DlgItem<QGroupBox>(Page::IDC_GROUP_LED_SETTING)->title(), "LED Setting");
+  EXPECT_EQ(page->DlgItem<QPushButton>(Page::IDC_BUTTON_CANCEL_SIMULATE)->text(), "Cancel Simulate");
+  EXPECT_EQ(page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->text(), "Import");
   EXPECT_EQ(page->simulateCfgPath(), (m_root.path() / "system32").wstring() + L"\\drivers\\qz6295.cfg");
 }
 
@@ -306,7 +306,7 @@ TEST_F(LedControlPage, CanExitAsksOnlyWithUnsavedValues) {
 
   // Saved by an export: no question any more.
   m_files.answerNext((m_root.path() / "saved.cfg").wstring());
-  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_EXPORT)->click();
   EXPECT_TRUE(page->CanExit());
   EXPECT_EQ(m_boxes.boxes().size(), 3u);  // the export's success only
 }
@@ -349,7 +349,7 @@ TEST_F(LedControlPage, CancelSimulatePutsTheBurnedBlockBackInForce) {
   auto page = openPage();
   const LedConfig burned = numbered(0x0400);
   typeValues(*page, burned);
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   typeValues(*page, numbered(0x0500));
   runWorker(*page, Page::IDC_BUTTON_SIMULATE);
   EXPECT_EQ(inForce().values[7], 0x0507u);
@@ -402,7 +402,7 @@ TEST_F(LedControlPage, ASimulationFileThatStaysIsReportedAndCancelStaysAvailable
   EXPECT_EQ(status(*page), L"");
 
   // Apply burns, says so, then reports the file it could not remove.
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts().size(), 4u);
   EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Apply LED config successfully!");
   EXPECT_EQ(m_boxes.boxTexts()[3], L"Error / Operation failed!");
@@ -414,7 +414,7 @@ TEST_F(LedControlPage, ABurnThatLeavesTheSimulationFileOffersCancelSimulate) {
   blockSimulationFile();  // LED mode 0: no simulation shown at start
   auto page = openPage();
   ASSERT_FALSE(cancelShown(*page));
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts(), (std::vector<std::wstring>{m_boxes.boxTexts().front(), L"Success / Apply LED config successfully!",
                                                    L"Error / Operation failed!"}));
   EXPECT_TRUE(cancelShown(*page));
@@ -490,7 +490,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
 
   // Cancelled at the question: nothing burned.
   m_boxes.answerNext(IDCANCEL);
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 1u);
   EXPECT_EQ(m_boxes.boxes()[0].caption, L"Warning");
   EXPECT_EQ(m_boxes.boxes()[0].text, L"This operation will consume a lot of eFuse space (Remaining writable 2 times), "
@@ -499,7 +499,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
   EXPECT_EQ(efuseBlock(0xD8), blank);
   EXPECT_EQ(ledMode(), 0);
 
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 3u);
   EXPECT_EQ(m_boxes.boxTexts()[2], L"Success / Apply LED config successfully!");
   EXPECT_EQ(m_boxes.boxes()[2].type, 0x40u);
@@ -511,7 +511,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
   typeValues(*page, second);
   runWorker(*page, Page::IDC_BUTTON_SIMULATE);
   ASSERT_TRUE(cancelShown(*page));
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 6u);
   EXPECT_EQ(m_boxes.boxes()[4].text, L"This operation will consume a lot of eFuse space (Remaining writable 1 times), "
                                      L"Are you sure you want to continue?");
@@ -524,7 +524,7 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
   // At the limit: refused before anything is written.
   const std::vector<uint8_t> before = efuse();
   typeValues(*page, numbered(0x0800));
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), 7u);
   EXPECT_EQ(m_boxes.boxTexts()[6], L"Error / eFuse storage space is insufficient!");
   EXPECT_EQ(m_boxes.boxes()[6].type, 0x10u);
@@ -534,12 +534,12 @@ TEST_F(LedControlPage, ApplyAsksWithTheWritesLeftBurnsAtD8ThenAAAndStopsAtTheLim
 TEST_F(LedControlPage, ApplyReportsAFailedModeWriteAndAFailedBurn) {
   auto page = openPage();
   qzsim("fault 0 WRITE_LED_MODE");
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Write LED mode failed!");
   EXPECT_EQ(ledMode(), 0);
   qzsim("fault clear");
   qzsim("fault 0 WRITE_LED_CONFIG");
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts().back(),
             L"Error / LED mode 31 was burned but the LED configuration was not: click Apply again to complete it!");
   EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
@@ -566,12 +566,12 @@ TEST_F(LedControlPage, AnApplyStoppedAfterTheModeSaysSoAndTheNextApplyCompletesI
     auto page = openPage();
     typeValues(*page, values);
     qzsim("fault 0 WRITE_LED_CONFIG --nth 1");
-    page->button(Page::IDC_BUTTON_APPLY)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
     EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
     EXPECT_EQ(ledMode(), 31);
     EXPECT_EQ(efuseBlock(0xD8), std::vector<uint8_t>(40, 0));
-    page->button(Page::IDC_BUTTON_APPLY)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
     EXPECT_EQ(m_boxes.boxes().back().type, 0x40u);
     EXPECT_EQ(efuseBlock(0xD8), blockBytes(values));
     qzsim("fault clear");
@@ -597,7 +597,7 @@ TEST_F(LedControlPage, ABlockBurnedByAnotherProgramWhileTheQuestionIsOpenRefuses
   });
   auto page = openPage();
   typeValues(*page, numbered(0x0600));
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   m_boxes.whileShown(nullptr);
   const std::vector<uint8_t> afterOther = efuse();
   ASSERT_EQ(m_boxes.boxTexts().size(), 2u);
@@ -611,7 +611,7 @@ TEST_F(LedControlPage, ABlockBurnedByAnotherProgramWhileTheQuestionIsOpenRefuses
 
   // Asked again, the question names the one write left.
   m_boxes.answerNext(IDCANCEL);
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxes().back().text, L"This operation will consume a lot of eFuse space (Remaining writable 1 "
                                          L"times), Are you sure you want to continue?");
   EXPECT_EQ(efuse(), afterOther);
@@ -636,7 +636,7 @@ TEST_F(LedControlPage, ApplyWhoseReadBackFailsSaysTheBlockWasBurned) {
     auto page = openPage();
     typeValues(*page, values);
     qzsim("fault 0 READ_EFUSE_PATCH --nth 79"); // the first read of the refresh after the burn
-    page->button(Page::IDC_BUTTON_APPLY)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
     qzsim("fault clear");
     EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
@@ -675,7 +675,7 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
       if (action == Page::IDC_BUTTON_EXPORT) {
         m_files.answerNext(exported.wstring());
       }
-      page->button(action)->click();
+      page->DlgItem<QPushButton>(action)->click();
       page->WaitForWorkers();
       ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);  // no burn question either
       EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!\n" + std::wstring(field.why));
@@ -700,13 +700,13 @@ TEST_F(LedControlPage, AFieldThatIsNoSixteenBitValueStopsApplySimulateAndExport)
 TEST_F(LedControlPage, WithOneWriteLeftAFieldTheBurnCannotUseIsRefusedBeforeTheQuestion) {
   auto page = openPage();
   typeValues(*page, numbered(0x0600));
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
   const std::vector<uint8_t> before = efuse();
   const size_t boxesBefore = m_boxes.boxes().size();
   typeValues(*page, numbered(0x0700));
   page->valueEdit(1)->setText("0x10000");
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1) << "refused before the question";
   EXPECT_EQ(m_boxes.boxTexts().back(), L"Error / Invalid data format!\nS0-A00C is wider than 16 bits.");
   EXPECT_EQ(efuse(), before);
@@ -720,7 +720,7 @@ TEST_F(LedControlPage, AnApplyThatCannotBurnTheBlockBurnsNotEvenTheMode) {
   qzsim("efuse 0 item 25 0x3004 2");
   auto page = openPage();
   const std::vector<uint8_t> before = efuse();
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts(),
             std::vector<std::wstring>{L"Error / Apply LED config failed!\nThe LED area holds patch items 24, 25: no LED "
                                       L"configuration can be burned on this device."})
@@ -741,13 +741,13 @@ TEST_F(LedControlPage, AnApplyOfABlockThatSetsNoBitBurnsNotEvenTheMode) {
     auto page = openPage();
     if (blockBefore) {
       typeValues(*page, numbered(0x0600));
-      page->button(Page::IDC_BUTTON_APPLY)->click();
+      page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
       ASSERT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
     }
     const std::vector<uint8_t> before = efuse();
     const size_t boxesBefore = m_boxes.boxes().size();
     typeValues(*page, LedConfig{});
-    page->button(Page::IDC_BUTTON_APPLY)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
     ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1) << "refused before the question";
     EXPECT_EQ(m_boxes.boxTexts().back(), failed);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
@@ -786,7 +786,7 @@ TEST_F(LedControlPage, PatchItemsInTheLedAreaKeepSimulateAndApplyFromTheLedMode)
     auto page = openPage();
     page->valueEdit(0)->setText("0x1234");
     const size_t boxesBefore = m_boxes.boxes().size();
-    page->button(c.button)->click();
+    page->DlgItem<QPushButton>(c.button)->click();
     page->WaitForWorkers();
     const std::vector<std::wstring> texts = m_boxes.boxTexts();
     EXPECT_EQ(std::vector<std::wstring>(texts.begin() + static_cast<long>(boxesBefore), texts.end()), c.boxes);
@@ -813,7 +813,7 @@ TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
   typeValues(*page, values);
 
   m_files.answerNext(file.wstring());
-  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_EXPORT)->click();
   ASSERT_EQ(m_files.requests.size(), 1u);
   EXPECT_TRUE(m_files.requests[0].save);
   EXPECT_EQ(m_files.requests[0].defaultExtension, L"cfg");
@@ -830,7 +830,7 @@ TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
 
   typeValues(*page, numbered(0x0B00));
   m_files.answerNext(file.wstring());
-  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
   EXPECT_FALSE(m_files.requests[1].save);
   EXPECT_EQ(m_files.requests[1].filter, L"Config File(*.cfg)");
   for (int i = 0; i < 20; ++i) {
@@ -841,8 +841,8 @@ TEST_F(LedControlPage, ExportAndImportRoundTripKeepingTheFilesOtherSections) {
   EXPECT_EQ(m_boxes.boxes().size(), 1u);  // an import says nothing
 
   // Cancelled dialogs do nothing.
-  page->button(Page::IDC_BUTTON_EXPORT)->click();
-  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_EXPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
   EXPECT_EQ(m_boxes.boxes().size(), 1u);
 }
 
@@ -850,7 +850,7 @@ TEST_F(LedControlPage, AnExportThatCannotBeWrittenIsReportedAndStaysUnsaved) {
   auto page = openPage();
   page->valueEdit(4)->setText("0x0007");
   m_files.answerNext((m_root.path() / "no such folder" / "led.cfg").wstring());
-  page->button(Page::IDC_BUTTON_EXPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_EXPORT)->click();
   EXPECT_EQ(m_boxes.boxTexts(), std::vector<std::wstring>{L"Error / Write to config file failed!"});
   EXPECT_EQ(m_boxes.boxes()[0].type, 0x10u);
   EXPECT_TRUE(page->dirty());
@@ -885,7 +885,7 @@ TEST_F(LedControlPage, ImportReadsMissingKeysAsZeroAndRefusesUnusableFiles) {
     page->valueEdit(9)->setText("0x0042");  // unsaved: kept by a refused import
     const size_t boxesBefore = m_boxes.boxes().size();
     m_files.answerNext(file.wstring());
-    page->button(Page::IDC_BUTTON_IMPORT)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
     if (c.box.empty()) {
       LedConfig expected;
       expected.values[0] = 0xE000;
@@ -943,7 +943,7 @@ TEST_F(LedControlPage, ImportSaysWhyAFileIsRefusedInTheUsersLanguage) {
                                     {utf16WithoutMark("[LED]\nS0-A00C=0x0001\n"), c.utf16}}) {
       writeFile(file, text);
       m_files.answerNext(file.wstring());
-      page->button(Page::IDC_BUTTON_IMPORT)->click();
+      page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
       EXPECT_EQ(m_boxes.boxTexts().back(), box);
     }
   }
@@ -981,7 +981,7 @@ TEST_F(LedControlPage, ImportRefusesAFileThatGivesAValueTwice) {
     page->valueEdit(9)->setText("0x0042");  // unsaved: kept by the refused import
     const size_t boxesBefore = m_boxes.boxes().size();
     m_files.answerNext(file.wstring());
-    page->button(Page::IDC_BUTTON_IMPORT)->click();
+    page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
     ASSERT_EQ(m_boxes.boxes().size(), boxesBefore + 1);
     EXPECT_EQ(m_boxes.boxTexts().back(), c.box);
     EXPECT_EQ(m_boxes.boxes().back().type, 0x10u);
@@ -998,7 +998,7 @@ TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextAp
   auto page = openPage();
   const LedConfig first = numbered(0x0C00);  // Disable values non-zero
   typeValues(*page, first);
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   ASSERT_EQ(efuseBlock(0xD8), blockBytes(first));
 
   const fs::path file = m_root.path() / "fuseforge.cfg";
@@ -1008,7 +1008,7 @@ TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextAp
 
   typeValues(*page, numbered(0x0D00));
   m_files.answerNext(file.wstring());
-  page->button(Page::IDC_BUTTON_IMPORT)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_IMPORT)->click();
   LedConfig expected = first;
   for (int i = 15; i < 20; ++i) {
     expected.values[i] = 0;
@@ -1016,7 +1016,7 @@ TEST_F(LedControlPage, AFuseforgeExportImportsWithZeroDisableValuesThatTheNextAp
   }
   EXPECT_EQ(page->values().values[7], first.values[7]);
 
-  page->button(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
   EXPECT_EQ(m_boxes.boxTexts().back(), L"Success / Apply LED config successfully!");
   EXPECT_EQ(efuseBlock(0xAA), blockBytes(expected));
 }
@@ -1025,7 +1025,7 @@ TEST_F(LedControlPage, WorkerResultsComeInTheLanguageTheUserChose) {
   ThreadLanguageGuard language;
   SetThreadUILanguage(StringTable::kChineseSimplified);
   auto page = openPage();
-  EXPECT_EQ(page->button(Page::IDC_BUTTON_SIMULATE)->text().toStdWString(), L"模拟");
+  EXPECT_EQ(page->DlgItem<QPushButton>(Page::IDC_BUTTON_SIMULATE)->text().toStdWString(), L"模拟");
   runWorker(*page, Page::IDC_BUTTON_SIMULATE);
   ASSERT_EQ(m_boxes.boxes().size(), 1u);
   EXPECT_EQ(m_boxes.boxes()[0].caption, L"成功");
@@ -1042,8 +1042,8 @@ TEST_F(LedControlPage, APageWithoutADeviceStillWorksAsFarAsItCan) {
   EXPECT_FALSE(cancelShown(*page));
   EXPECT_EQ(page->valueEdit(0)->text(), "0xE000");
 
-  page->button(Page::IDC_BUTTON_APPLY)->click();
-  page->button(Page::IDC_BUTTON_SIMULATE)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_APPLY)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_SIMULATE)->click();
   EXPECT_FALSE(page->HasRunningWorkers());
   EXPECT_TRUE(m_boxes.boxes().empty());
 
@@ -1071,7 +1071,7 @@ TEST_F(LedControlPage, TheMainWindowAsksBeforeLosingValuesAndWaitsForASimulation
   // The values count as saved once the simulation's result is in: closing
   // before that asks again; agreed, it waits for the simulation to end.
   const int starts = driverStarts();
-  page->button(Page::IDC_BUTTON_SIMULATE)->click();
+  page->DlgItem<QPushButton>(Page::IDC_BUTTON_SIMULATE)->click();
   m_boxes.answerNext(IDYES);
   window.close();
   EXPECT_FALSE(window.isVisible());

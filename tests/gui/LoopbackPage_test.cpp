@@ -10,6 +10,7 @@
 #include "KoraTestLock.h"
 #include "KoraTypes.h"
 #include "LoopbackResult.h"
+#include "OtherTester.h"
 #include "RecordingMessageBoxService.h"
 #include "ScopedEnv.h"
 #include "StoredController.h"
@@ -46,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -181,7 +183,7 @@ public:
   Page* page = nullptr;
   RecordingMessageBoxService boxService;
 
-  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(page->GetDlgItem(id)); }
+  template <typename T = QWidget> T* control(int id) { return page->DlgItem<T>(id); }
   QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
   QLineEdit* edit(int id) { return control<QLineEdit>(id); }
   bool enabled(int id) { return page->GetDlgItem(id)->isEnabled(); }
@@ -285,6 +287,17 @@ TEST_F(ScriptedLoopbackPage, CreatesItsTesterWithTheFriendlyNameAndReleasesItWhe
   EXPECT_EQ(script->releases, 0);
   m_page.reset();
   EXPECT_EQ(script->releases, 1);
+}
+
+// The page's end names the test lock it releases its tester under from what
+// it kept when it made the tester: the controller objects it was given may be
+// gone by then (the catalog found the controllers again).
+TEST_F(ScriptedLoopbackPage, PageOutlivingItsControllerObjectsReleasesItsTester) {
+  open();
+  DeviceCatalog::current().initialize();
+  m_page.reset();
+  EXPECT_EQ(script->releases, 1);
+  EXPECT_EQ(script->takeCalls(), std::vector<std::string>{"release"});
 }
 
 TEST_F(ScriptedLoopbackPage, ButtonTextsFollowTheLanguageAndOtherTextsStayEnglish) {
@@ -530,7 +543,7 @@ TEST_F(ScriptedLoopbackPage, ClosingTheWindowDuringATestWaitsAndSaysSo) {
     seen.waitCursor = QApplication::overrideCursor() != nullptr &&
                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     seen.tab = window.tabBar()->currentIndex();
-    const auto* text = qobject_cast<QLabel*>(page->GetDlgItem(Page::IDC_STATIC_WAITING));
+    const auto* text = page->DlgItem<QLabel>(Page::IDC_STATIC_WAITING);
     seen.textShown = text != nullptr && text->isVisible();
     seen.text = text != nullptr ? text->text() : QString();
     script->holdLeave = false;
@@ -601,9 +614,9 @@ TEST(LoopbackPageWithoutDevice, EveryTestAndRemoteActionFails) {
   page.Create();
   EXPECT_EQ(page.GetLoopbackTester(), nullptr);
   EXPECT_EQ(page.CreateLoopbackTester(), -1);
-  qobject_cast<QCheckBox*>(page.GetDlgItem(Page::IDC_CHECK_CABLE_10M))->setChecked(true);
-  qobject_cast<QRadioButton*>(page.GetDlgItem(Page::IDC_RADIO_REMOTE_100M))->setChecked(true);
-  qobject_cast<QPushButton*>(page.GetDlgItem(Page::IDC_BUTTON_CABLE_START))->click();
+  page.DlgItem<QCheckBox>(Page::IDC_CHECK_CABLE_10M)->setChecked(true);
+  page.DlgItem<QRadioButton>(Page::IDC_RADIO_REMOTE_100M)->setChecked(true);
+  page.DlgItem<QPushButton>(Page::IDC_BUTTON_CABLE_START)->click();
   page.WaitForWorkers();
   page.OnBnClickedButtonRemoteLoopbackEnable();
   page.OnBnClickedButtonRemoteLoopbackDisable();
@@ -728,81 +741,68 @@ TEST_F(LoopbackPageOnController, DriverIsInItsDiagnosticStateWhileThePageLives) 
   EXPECT_FALSE(controller().driver.diagnostic);
 }
 
-// The test lock of controller 0 held on a thread of its own, as another
-// program's test holds it (the lock is recursive for its own thread).
-class OtherTester {
-public:
-  OtherTester()
-      : m_thread([this] {
-          const KoraTestLock lock(KoraTestLock::nameFor(3, 0));
-          {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_held = lock.held() ? 1 : -1;
-          }
-          m_changed.notify_all();
-          std::unique_lock<std::mutex> guard(m_mutex);
-          m_changed.wait(guard, [this] { return m_done; });
-        }) {
-    std::unique_lock<std::mutex> guard(m_mutex);
-    m_changed.wait(guard, [this] { return m_held != 0; });
-  }
-  ~OtherTester() {
-    {
-      std::lock_guard<std::mutex> guard(m_mutex);
-      m_done = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
-  }
-  bool held() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_held == 1;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  int m_held = 0;
-  bool m_done = false;
-  std::thread m_thread;
-};
-
-// Another program (Loopwarden, another Netvise) testing the controller holds
-// its test lock: a test started here waits a few seconds, then says so in
-// the user's language and changes nothing. Before, it ran beside the other
-// and ended that test's diagnostic state in the middle of its frames.
-TEST_F(LoopbackPageOnController, TestWhileAnotherProgramTestsIsRefusedAndChangesNothing) {
+// A test that the controller's test lock keeps off says why, in the user's
+// language, and changes nothing. Another program (Loopwarden, another
+// Netvise) testing the controller holds the lock: the test waits a few
+// seconds for it first. Or the lock cannot be made at all (the state root's
+// objects folder is a link to somewhere else, which the lock refuses): the
+// test gives the system's reason, as Loopwarden does. Before, a test ran
+// beside the other program's and ended its diagnostic state in the middle of
+// its frames; and a lock that could not be made was reported as another
+// program's test.
+TEST_F(LoopbackPageOnController, TestTheTestLockKeepsOffSaysWhyAndChangesNothing) {
   ThreadLanguageGuard guard;
+  const struct {
+    const char* name;
+    bool otherTests;  // else the lock cannot be made
+    UINT textId;
+    std::chrono::seconds waitsAtLeast;
+  } cases[] = {{"lock refused", false, IDS_TEST_LOCK_FAILED, std::chrono::seconds(0)},
+               {"another program tests", true, IDS_DEVICE_BEING_TESTED, std::chrono::seconds(3)}};
   open();
-  OtherTester other;
-  ASSERT_TRUE(other.held());
-  for (const LANGID language :
-       {StringTable::kEnglish, StringTable::kChineseSimplified, StringTable::kChineseTraditional}) {
-    SetThreadUILanguage(language);
-    sim("set 0 phy-log clear");
-    tick({Page::IDC_CHECK_CABLE_1000M});
-    const auto started = std::chrono::steady_clock::now();
-    runTest(Page::IDC_BUTTON_CABLE_START);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    wchar_t text[512];
-    std::swprintf(text, std::size(text), StringTable::load(IDS_DEVICE_BEING_TESTED, language).c_str(),
-                  page->deviceName().c_str());
-    EXPECT_EQ(boxes(), std::vector<Box>{Box(StringTable::load(IDS_ERROR, language), text, MB_ICONERROR)});
-    EXPECT_NE(std::wstring(text).find(page->deviceName()), std::wstring::npos);
-    EXPECT_TRUE(controller().phy.writeLog().writes().empty());
-    EXPECT_TRUE(controller().driver.diagnostic);
-    EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START));
+  // The refusal first: a lock this process has made once is not looked up again.
+  for (const auto& c : cases) {
+    std::optional<OtherTester> other;
+    if (c.otherTests) {
+      other.emplace();
+      ASSERT_TRUE(other->held());
+    } else {
+      linkObjectsElsewhere(m_root.path());
+    }
+    for (const LANGID language :
+         {StringTable::kEnglish, StringTable::kChineseSimplified, StringTable::kChineseTraditional}) {
+      SetThreadUILanguage(language);
+      sim("set 0 phy-log clear");
+      tick({Page::IDC_CHECK_CABLE_1000M});
+      const auto started = std::chrono::steady_clock::now();
+      runTest(Page::IDC_BUTTON_CABLE_START);
+      EXPECT_GE(std::chrono::steady_clock::now() - started, c.waitsAtLeast) << c.name;
+      wchar_t text[512];
+      std::swprintf(text, std::size(text), StringTable::load(c.textId, language).c_str(), page->deviceName().c_str(),
+                    L"Access is denied.");
+      EXPECT_EQ(boxes(), std::vector<Box>{Box(StringTable::load(IDS_ERROR, language), text, MB_ICONERROR)}) << c.name;
+      EXPECT_NE(std::wstring(text).find(page->deviceName()), std::wstring::npos);
+      EXPECT_TRUE(controller().phy.writeLog().writes().empty()) << c.name;
+      EXPECT_TRUE(controller().driver.diagnostic) << c.name;
+      EXPECT_TRUE(enabled(Page::IDC_BUTTON_CABLE_START)) << c.name;
+    }
+    if (!c.otherTests) {
+      std::filesystem::remove(m_root.path() / "objects");  // the link: the next locks are made in the root
+    }
   }
 }
 
 // A page that goes while another program tests leaves the driver's
-// diagnostic state to that test, which ends it itself.
+// diagnostic state to that test, which ends it itself. It looks at the lock
+// once: it used to wait for it, 3 s on the GUI thread, with the window frozen.
 TEST_F(LoopbackPageOnController, PageGoingWhileAnotherProgramTestsLeavesTheDiagnosticState) {
   open();
   {
     OtherTester other;
     ASSERT_TRUE(other.held());
+    const auto going = std::chrono::steady_clock::now();
     m_page.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - going, std::chrono::seconds(1));
     EXPECT_TRUE(controller().driver.diagnostic);
   }
   open();

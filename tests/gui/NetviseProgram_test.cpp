@@ -1,4 +1,5 @@
 // The netvise program as a user starts it from a terminal.
+#include "OtherTester.h"
 #include "TempSimRoot.h"
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <gtest/gtest.h>
@@ -60,7 +62,10 @@ struct SessionEndCase {
   const char* name;
   int signal;
   bool debugIntoClosedPipe;  // the debug output on standard error, whose reader has gone
+  bool otherTesting = false;  // another program tests the controller when the session ends
 };
+
+void PrintTo(const SessionEndCase& c, std::ostream* out) { *out << c.name; }
 
 class NetviseSessionEnd : public ::testing::TestWithParam<SessionEndCase> {};
 
@@ -69,7 +74,10 @@ class NetviseSessionEnd : public ::testing::TestWithParam<SessionEndCase> {};
 // window closes as by its close button, the page gives the controller back
 // and the program ends at once with 0. Before, SIGTERM and SIGHUP killed it
 // (143, 129) with the diagnostic state on; and with its debug output on a
-// pipe whose reader had gone, its first line killed it (SIGPIPE).
+// pipe whose reader had gone, its first line killed it (SIGPIPE). While
+// another program tests the controller the page leaves the diagnostic state
+// to that test, and it looks at the test lock once: it used to wait 3 s for
+// it, with the window frozen.
 TEST_P(NetviseSessionEnd, ClosesTheWindowAndRestoresTheController) {
   const SessionEndCase& c = GetParam();
   qztest::TempSimRoot root;
@@ -111,6 +119,11 @@ TEST_P(NetviseSessionEnd, ClosesTheWindowAndRestoresTheController) {
     ::usleep(100 * 1000);
   }
   EXPECT_TRUE(diagnostic);
+  std::optional<OtherTester> other;
+  if (c.otherTesting) {
+    other.emplace();
+    ASSERT_TRUE(other->held());
+  }
   const auto signalled = std::chrono::steady_clock::now();
   ::kill(child, c.signal);
   int status = -1;
@@ -126,13 +139,14 @@ TEST_P(NetviseSessionEnd, ClosesTheWindowAndRestoresTheController) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_LT(took, std::chrono::seconds(3));
-  EXPECT_NE(show(0).find("Diagnostic:      off"), std::string::npos) << show(0);
+  EXPECT_NE(show(0).find(c.otherTesting ? "Diagnostic:      on" : "Diagnostic:      off"), std::string::npos) << show(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, NetviseSessionEnd,
                          ::testing::Values(SessionEndCase{"terminate", SIGTERM, false},
                                            SessionEndCase{"hang_up", SIGHUP, false},
-                                           SessionEndCase{"terminate_debug_into_closed_pipe", SIGTERM, true}),
+                                           SessionEndCase{"terminate_debug_into_closed_pipe", SIGTERM, true},
+                                           SessionEndCase{"terminate_while_another_program_tests", SIGTERM, false, true}),
                          [](const ::testing::TestParamInfo<SessionEndCase>& info) { return info.param.name; });
 
 } // namespace

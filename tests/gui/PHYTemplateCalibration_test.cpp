@@ -76,11 +76,11 @@ protected:
     return dialog;
   }
 
-  static QLineEdit* edit(const Dialog& dialog, int id) { return qobject_cast<QLineEdit*>(dialog.control(id)); }
-  static SpinButtonControl* spin(const Dialog& dialog, int id) { return qobject_cast<SpinButtonControl*>(dialog.control(id)); }
-  static QPushButton* button(const Dialog& dialog, int id) { return qobject_cast<QPushButton*>(dialog.control(id)); }
+  static QLineEdit* edit(const Dialog& dialog, int id) { return dialog.DlgItem<QLineEdit>(id); }
+  static SpinButtonControl* spin(const Dialog& dialog, int id) { return dialog.DlgItem<SpinButtonControl>(id); }
+  static QPushButton* button(const Dialog& dialog, int id) { return dialog.DlgItem<QPushButton>(id); }
   static QCheckBox* check(const Dialog& dialog) {
-    return qobject_cast<QCheckBox*>(dialog.control(Dialog::IDC_CHECK_RISE_FALL));
+    return dialog.DlgItem<QCheckBox>(Dialog::IDC_CHECK_RISE_FALL);
   }
   static std::vector<QString> fields(const Dialog& dialog) {
     std::vector<QString> values;
@@ -338,7 +338,7 @@ TEST_F(PhyTemplateCalibration, WithoutADeviceTheDialogIsEmptyAndEveryActionFails
   for (int id : kValueEdits) {
     EXPECT_TRUE(edit(*dialog, id)->text().isEmpty()) << id;
   }
-  EXPECT_TRUE(qobject_cast<QLabel*>(dialog->control(Dialog::IDC_PICTURE_LOW_PASS))->pixmap().isNull());
+  EXPECT_TRUE(dialog->DlgItem<QLabel>(Dialog::IDC_PICTURE_LOW_PASS)->pixmap().isNull());
   const fs::path path = file("never.cfg");
   std::ofstream(path) << "[PHY Template]\nPHYExt51=0xFB95\n";
   m_files.answerNext(path.wstring());
@@ -359,24 +359,24 @@ TEST_F(PhyTemplateCalibration, PicturesLoadFromTheWorkingDirectoryAndHintsAreRed
   for (int id : {Dialog::IDC_PICTURE_DRIVER_CURRENT, Dialog::IDC_PICTURE_OUTPUT_AMPLITUDE,
                  Dialog::IDC_PICTURE_RISE_FALL_NOTE, Dialog::IDC_PICTURE_RISE_FALL_ARROW, Dialog::IDC_PICTURE_ARROW,
                  Dialog::IDC_PICTURE_LOW_PASS}) {
-    auto* picture = qobject_cast<QLabel*>(dialog->control(id));
+    auto* picture = dialog->DlgItem<QLabel>(id);
     EXPECT_FALSE(picture->pixmap().isNull()) << id;
   }
-  auto* note = qobject_cast<QLabel*>(dialog->control(Dialog::IDC_PICTURE_RISE_FALL_NOTE));
+  auto* note = dialog->DlgItem<QLabel>(Dialog::IDC_PICTURE_RISE_FALL_NOTE);
   EXPECT_EQ(note->size(), note->pixmap().size());
   for (int id : {Dialog::IDC_STATIC_AMPLITUDE_HINT, Dialog::IDC_STATIC_RISE_FALL_HINT, Dialog::IDC_STATIC_LOW_PASS_HINT}) {
-    auto* hint = qobject_cast<QLabel*>(dialog->control(id));
+    auto* hint = dialog->DlgItem<QLabel>(id);
     EXPECT_EQ(hint->palette().color(QPalette::WindowText), QColor(255, 0, 0)) << id;
     EXPECT_FALSE(hint->text().isEmpty());
   }
-  EXPECT_EQ(qobject_cast<QLabel*>(dialog->control(Dialog::IDC_STATIC_AMPLITUDE_HINT))->text(),
+  EXPECT_EQ(dialog->DlgItem<QLabel>(Dialog::IDC_STATIC_AMPLITUDE_HINT)->text(),
             QString::fromStdWString(L"Coarse tuning increases 1 \u2248 amplitude increases 25%\n"
                                     L"Fine tuning increases 1 \u2248 amplitude increases 6%"));
 
   // Pictures that are missing stay empty, silently.
   QDir::setCurrent(QString::fromStdString(m_root.path().string()));
   auto bare = openDialog();
-  EXPECT_TRUE(qobject_cast<QLabel*>(bare->control(Dialog::IDC_PICTURE_DRIVER_CURRENT))->pixmap().isNull());
+  EXPECT_TRUE(bare->DlgItem<QLabel>(Dialog::IDC_PICTURE_DRIVER_CURRENT)->pixmap().isNull());
   EXPECT_EQ(edit(*bare, Dialog::IDC_EDIT_LOW_PASS)->text(), QStringLiteral("0"));
   EXPECT_TRUE(m_boxes.boxes().empty());
 }

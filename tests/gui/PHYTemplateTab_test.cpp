@@ -42,14 +42,14 @@ protected:
     return page;
   }
 
-  static QPushButton* button(const Page& page, int id) { return qobject_cast<QPushButton*>(page.control(id)); }
-  static QRadioButton* radio(const Page& page, int id) { return qobject_cast<QRadioButton*>(page.control(id)); }
-  static QLineEdit* edit(const Page& page, int id) { return qobject_cast<QLineEdit*>(page.control(id)); }
-  static bool enabled(const Page& page, int id) { return page.control(id)->isEnabled(); }
+  static QPushButton* button(const Page& page, int id) { return page.DlgItem<QPushButton>(id); }
+  static QRadioButton* radio(const Page& page, int id) { return page.DlgItem<QRadioButton>(id); }
+  static QLineEdit* edit(const Page& page, int id) { return page.DlgItem<QLineEdit>(id); }
+  static bool enabled(const Page& page, int id) { return page.GetDlgItem(id)->isEnabled(); }
 
   // The log's lines without their time stamps; a line without one fails.
   static std::vector<std::wstring> logLines(const Page& page) {
-    const QString text = qobject_cast<QPlainTextEdit*>(page.control(Page::IDC_EDIT_LOG))->toPlainText();
+    const QString text = page.DlgItem<QPlainTextEdit>(Page::IDC_EDIT_LOG)->toPlainText();
     std::vector<std::wstring> lines;
     if (text.isEmpty()) {
       return lines;
@@ -231,8 +231,9 @@ TEST_F(PhyTemplatePage, SessionEndStopsTheTestModeAndClosesTheWindow) {
   ASSERT_NE(page, nullptr);
   button(*page, Page::IDC_BUTTON_10M_START)->click();
   ASSERT_TRUE(page->isTesting());
+  const SessionEndGuard sessionEnd;
   CQZWinDialogApp::EndSession();
-  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&window] { return !window.isVisible(); }));
   EXPECT_TRUE(m_boxes.boxes().empty()) << m_boxes.boxTexts().size();
   EXPECT_EQ(normalMode(), 1);
   EXPECT_EQ(testMode(), "none");
@@ -273,13 +274,13 @@ TEST_F(PhyTemplatePage, LogLinesAreTimeStampedOnePerLineInEnglishInEveryLanguage
   const std::vector<std::wstring> expected = {L"Start test 10 Mbps Harmonic", L"Stop test 10 Mbps Harmonic",
                                               L"Start test 100 Mbps ", L"Stop test 100 Mbps "};
   EXPECT_EQ(logLines(*page), expected);
-  const QString text = qobject_cast<QPlainTextEdit*>(page->control(Page::IDC_EDIT_LOG))->toPlainText();
+  const QString text = page->DlgItem<QPlainTextEdit>(Page::IDC_EDIT_LOG)->toPlainText();
   EXPECT_FALSE(text.startsWith(QLatin1Char('\n')));
   EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
 
   // Other codes give no text; no speed chosen gives empty captions.
   EXPECT_EQ(page->FormatTestLog(3), L"");
-  auto* speeds = qobject_cast<QRadioButton*>(page->control(Page::IDC_RADIO_SPEED_100M))->group();
+  auto* speeds = page->DlgItem<QRadioButton>(Page::IDC_RADIO_SPEED_100M)->group();
   ASSERT_NE(speeds, nullptr);
   speeds->setExclusive(false);
   radio(*page, Page::IDC_RADIO_SPEED_100M)->setChecked(false);
@@ -369,6 +370,25 @@ TEST_F(PhyTemplatePage, TestModeHoldsTheTestLockFromStartToStop) {
   button(*page, Page::IDC_BUTTON_10M_STOP)->click();
   EXPECT_FALSE(page->isTesting());
   EXPECT_EQ(lockStateElsewhere(), KoraTestLock::State::Held);
+}
+
+// The test lock cannot be made at all (the state root's objects folder is a
+// link to somewhere else): the start is refused with the lock's own reason
+// and changes nothing. It used to show only the log's failure line.
+TEST_F(PhyTemplatePage, StartWhoseTestLockCannotBeMadeGivesItsReason) {
+  auto page = openPage();
+  linkObjectsElsewhere(m_root.path());
+  clearPhyWrites();
+  const size_t before = m_boxes.boxes().size();
+  button(*page, Page::IDC_BUTTON_10M_START)->click();
+  wchar_t text[512];
+  std::swprintf(text, std::size(text), StringTable::load(IDS_TEST_LOCK_FAILED).c_str(), page->deviceName().c_str(),
+                L"Access is denied.");
+  EXPECT_EQ(m_boxes.boxTexts(before), std::vector<std::wstring>{L"Error / " + std::wstring(text)});
+  EXPECT_FALSE(page->isTesting());
+  EXPECT_EQ(normalMode(), 1);
+  EXPECT_EQ(testMode(), "none");
+  EXPECT_EQ(phyWrites(), "");
 }
 
 TEST_F(PhyTemplatePage, WithoutADeviceEveryActionFailsPlainly) {
@@ -493,10 +513,10 @@ TEST_F(PhyTemplatePage, AdvanceReReadsTheRegistersTheDialogChanged) {
       return;
     }
     // Driver current 0 -> 2, low-pass filter 0 -> 1, then Apply.
-    auto* current = qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT));
+    auto* current = dialog->DlgItem<SpinButtonControl>(CDialogPHYTemplateCalibration::IDC_SPIN_DRIVER_CURRENT);
     current->step(2);
-    qobject_cast<SpinButtonControl*>(dialog->control(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS))->step(1);
-    qobject_cast<QPushButton*>(dialog->control(CDialogPHYTemplateCalibration::IDC_BUTTON_APPLY))->click();
+    dialog->DlgItem<SpinButtonControl>(CDialogPHYTemplateCalibration::IDC_SPIN_LOW_PASS)->step(1);
+    dialog->DlgItem<QPushButton>(CDialogPHYTemplateCalibration::IDC_BUTTON_APPLY)->click();
     dialog->reject();
   });
   button(*page, Page::IDC_BUTTON_ADVANCE)->click();

@@ -99,7 +99,7 @@ protected:
     return state.driver.utpChecker;
   }
 
-  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(m_page->GetDlgItem(id)); }
+  template <typename T = QWidget> T* control(int id) { return m_page->DlgItem<T>(id); }
   QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
   QString text(int id) { return control<QLineEdit>(id)->text(); }
   bool enabled(int id) { return m_page->GetDlgItem(id)->isEnabled(); }
@@ -252,9 +252,9 @@ TEST(PackageCounterPageWithoutDevice, RefreshAndCheckerFailAndTheTimerStaysSilen
   FakeDeviceCatalog catalog(1);
   Page page(nullptr, 0);
   page.Create();
-  qobject_cast<QPushButton*>(page.GetDlgItem(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH))->click();
+  page.DlgItem<QPushButton>(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH)->click();
   page.OnTimer(Page::kAutoRefreshTimerId);
-  qobject_cast<QCheckBox*>(page.GetDlgItem(Page::IDC_CHECK_PHY_UTP_COUNTER))->click();
+  page.DlgItem<QCheckBox>(Page::IDC_CHECK_PHY_UTP_COUNTER)->click();
   const auto all = boxService.boxes();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].text, L"Read PHY register failed!");
@@ -369,15 +369,15 @@ protected:
     LoopbackPlugFixture::TearDown();
   }
   void runPhyTest() {
-    qobject_cast<QAbstractButton*>(loopback->GetDlgItem(CDialogLoopback::IDC_CHECK_PHY_1000M))->setChecked(true);
-    qobject_cast<QAbstractButton*>(loopback->GetDlgItem(CDialogLoopback::IDC_BUTTON_PHY_START))->click();
+    loopback->DlgItem<QAbstractButton>(CDialogLoopback::IDC_CHECK_PHY_1000M)->setChecked(true);
+    loopback->DlgItem<QAbstractButton>(CDialogLoopback::IDC_BUTTON_PHY_START)->click();
     loopback->WaitForWorkers();
     const auto all = m_boxes.boxes();
     ASSERT_FALSE(all.empty());
     ASSERT_EQ(all.back().text, L"Loopback test successfully!");
   }
   uint64_t shown(int id) {
-    return qobject_cast<QLineEdit*>(counters->GetDlgItem(id))->text().toULongLong();
+    return counters->DlgItem<QLineEdit>(id)->text().toULongLong();
   }
   uint64_t sum(std::initializer_list<int> ids) {
     uint64_t total = 0;
@@ -387,7 +387,7 @@ protected:
     return total;
   }
   void refresh() {
-    qobject_cast<QAbstractButton*>(counters->GetDlgItem(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH))->click();
+    counters->DlgItem<QAbstractButton>(Page::IDC_BUTTON_PACKAGE_COUNTER_REFRESH)->click();
   }
 
   RecordingMessageBoxService m_boxes;
@@ -396,7 +396,7 @@ protected:
 };
 
 TEST_F(PackageCounterOnWire, DriverAndMacCountEveryFrameAndTheCheckerOnlyWhileOn) {
-  qobject_cast<QAbstractButton*>(counters->GetDlgItem(Page::IDC_CHECK_PHY_UTP_COUNTER))->click();
+  counters->DlgItem<QAbstractButton>(Page::IDC_CHECK_PHY_UTP_COUNTER)->click();
   runPhyTest();
   refresh();
   const qzsim::WireStatus first = wireStatus();

@@ -70,7 +70,7 @@ protected:
     return std::regex_search(state, match, pattern) ? match[1].str() : std::string();
   }
 
-  template <typename T = QWidget> T* control(int id) { return qobject_cast<T*>(m_page->GetDlgItem(id)); }
+  template <typename T = QWidget> T* control(int id) { return m_page->DlgItem<T>(id); }
   QAbstractButton* button(int id) { return control<QAbstractButton>(id); }
   bool enabled(int id) { return m_page->GetDlgItem(id)->isEnabled(); }
 
