@@ -215,7 +215,7 @@ bool CapturePool::find(pcap_t* capture, Extras& extras) {
   return true;
 }
 
-bool CapturePool::close(pcap_t* capture) {
+bool CapturePool::giveBack(pcap_t* capture) {
   std::lock_guard<std::mutex> lock(m_lock);
   Entry* entry = entryOf(capture);
   if (entry != nullptr) {

@@ -47,7 +47,7 @@ public:
   // False for a capture that did not come from the pool.
   bool find(pcap_t* capture, Extras& extras);
   // Gives a capture back for the next open; false when it is not the pool's.
-  bool close(pcap_t* capture);
+  bool giveBack(pcap_t* capture);
   // Keeps a copy of the program as the capture's filter; false when the
   // capture is not the pool's.
   bool setFilter(pcap_t* capture, const bpf_program* program);

@@ -195,7 +195,7 @@ int setCaptureFilter(pcap_t* capture, bpf_program* program) {
 }
 
 void closeCapture(pcap_t* capture) {
-  if (capture != nullptr && !posix::CapturePool::instance().close(capture)) {
+  if (capture != nullptr && !posix::CapturePool::instance().giveBack(capture)) {
     pcap_close(capture);
   }
 }

@@ -37,7 +37,7 @@ constexpr auto LOCK_FILE_POLL = std::chrono::milliseconds(10);
 // and the lock file that holds it against the other processes.
 class ProcessMutex {
 public:
-  explicit ProcessMutex(int fd) : m_lockFile(fd) {}
+  explicit ProcessMutex(qz::posix::FileDescriptor lockFile) : m_lockFile(std::move(lockFile)) {}
 
   DWORD wait(Deadline deadline) {
     std::unique_lock<std::mutex> lock(m_guard);
@@ -157,20 +157,20 @@ std::string lockFileName(const std::wstring& name) {
 }
 
 // Why a lock file cannot be used: told to the user, and the last error the
-// caller fails with. -1 for the caller's convenience.
-int refuseLockFile(const std::string& reason, DWORD error) {
+// caller fails with. No descriptor, for the caller's convenience.
+qz::posix::FileDescriptor refuseLockFile(const std::string& reason, DWORD error) {
   qz::posix::reportUnusableRoot(reason);
   SetLastError(error);
-  return -1;
+  return qz::posix::FileDescriptor(-1);
 }
 
-// The lock file, made when missing; -1 with the last error set. The holder
+// The lock file, made when missing; none with the last error set. The holder
 // empties and writes it, and the state root may be one that others can write
 // (a root under /tmp): neither the objects folder nor the file is ever
 // reached through a symbolic link, and nothing but a regular file of no other
 // name is taken, so that no other file can be made, emptied or written
 // through the lock.
-int openLockFile(const std::filesystem::path& path) {
+qz::posix::FileDescriptor openLockFile(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder.parent_path(), ec);
@@ -180,7 +180,7 @@ int openLockFile(const std::filesystem::path& path) {
   if (ec) {
     qz::posix::reportUnusableRoot("cannot create " + folder.string() + ": " + ec.message());
     SetLastError(qz::errorFromErrno(ec.value(), folder.string()));
-    return -1;
+    return qz::posix::FileDescriptor(-1);
   }
   const qz::posix::FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (directory.get() < 0) {
@@ -194,9 +194,9 @@ int openLockFile(const std::filesystem::path& path) {
                           qz::errorFromErrno(error, folder.string()));
   }
   // Non-blocking: a FIFO put where the file goes must not hold the opener.
-  const int fd = ::openat(directory.get(), path.filename().c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  qz::posix::FileDescriptor fd(::openat(directory.get(), path.filename().c_str(),
+                                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd.isOpen()) {
     const int error = errno;
     if (error == ELOOP) {
       return refuseLockFile(path.string() + " is a symbolic link: a lock file is never reached through a link",
@@ -206,11 +206,10 @@ int openLockFile(const std::filesystem::path& path) {
                           qz::errorFromErrno(error, path.string()));
   }
   struct stat status {};
-  const int statError = ::fstat(fd, &status) == 0 ? 0 : errno;
+  const int statError = ::fstat(fd.get(), &status) == 0 ? 0 : errno;
   if (statError == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1) {
     return fd;
   }
-  ::close(fd);
   if (statError != 0) {
     return refuseLockFile("cannot read " + path.string() + ": " + std::strerror(statError),
                           qz::errorFromErrno(statError, path.string()));
@@ -235,11 +234,11 @@ std::shared_ptr<ProcessMutex> namedMutex(const std::wstring& name, bool* known) 
   if (*known) {
     return it->second;
   }
-  const int fd = openLockFile(path);
-  if (fd < 0) {
+  qz::posix::FileDescriptor lockFile = openLockFile(path);
+  if (!lockFile.isOpen()) {
     return nullptr;
   }
-  return g_named.emplace(path, std::make_shared<ProcessMutex>(fd)).first->second;
+  return g_named.emplace(path, std::make_shared<ProcessMutex>(std::move(lockFile))).first->second;
 }
 
 std::shared_ptr<ProcessMutex> findMutex(HANDLE handle) {
@@ -256,7 +255,7 @@ std::shared_ptr<ProcessMutex> findMutex(HANDLE handle) {
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   bool known = false;
   std::shared_ptr<ProcessMutex> mutex =
-      name != nullptr ? namedMutex(name, &known) : std::make_shared<ProcessMutex>(-1);
+      name != nullptr ? namedMutex(name, &known) : std::make_shared<ProcessMutex>(qz::posix::FileDescriptor(-1));
   if (mutex == nullptr) {
     return nullptr;
   }

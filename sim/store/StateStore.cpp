@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "FileDescriptor.h"
 #include "FileLock.h"
 #include "FileTextCache.h"
 #include "JsonFields.h"
@@ -19,6 +20,7 @@
 namespace qzsim {
 
 using qz::posix::AtomicFile;
+using qz::posix::FileDescriptor;
 using qz::posix::FileTextCache;
 
 namespace {
@@ -135,28 +137,27 @@ StateStore::Session StateStore::open() const {
   // may be one that others can write, and the lock file is written (the
   // change count), so it must make, lock or change no file outside the root.
   constexpr int LOCK_FLAGS = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644);
-  if (fd < 0 && errno == ENOENT) {
+  FileDescriptor lock(::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644));
+  if (!lock.isOpen() && errno == ENOENT) {
     std::error_code ec;
     std::filesystem::create_directories(m_root.path(), ec);
-    fd = ::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644);
+    lock = FileDescriptor(::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644));
   }
-  if (fd < 0) {
+  if (!lock.isOpen()) {
     if (errno == ELOOP) {
-      return Session(m_root, -1, m_root.lockFile().string() + " is a symbolic link, not the root's own lock file");
+      return Session(m_root, FileDescriptor(-1),
+                     m_root.lockFile().string() + " is a symbolic link, not the root's own lock file");
     }
-    return Session(m_root, -1, systemError("cannot open", m_root.lockFile()));
+    return Session(m_root, FileDescriptor(-1), systemError("cannot open", m_root.lockFile()));
   }
-  if (struct stat status {}; ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
-    ::close(fd);
-    return Session(m_root, -1,
+  if (struct stat status {}; ::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+    return Session(m_root, FileDescriptor(-1),
                    m_root.lockFile().string() + " is not a regular file of one name, not the root's own lock file");
   }
-  if (const int refused = qz::posix::FileLock::lockExclusive(fd); refused != 0) {
-    ::close(fd);
-    return Session(m_root, -1, qz::posix::systemError("cannot lock", m_root.lockFile(), refused));
+  if (const int refused = qz::posix::FileLock::lockExclusive(lock.get()); refused != 0) {
+    return Session(m_root, FileDescriptor(-1), qz::posix::systemError("cannot lock", m_root.lockFile(), refused));
   }
-  return Session(m_root, fd, "");
+  return Session(m_root, std::move(lock), "");
 }
 
 StateStore::Session StateStore::openInitialized() const {
@@ -167,11 +168,11 @@ StateStore::Session StateStore::openInitialized() const {
   // A root that held controllers once and lost them is not made up again: the
   // factory controller would silently stand in for what was there.
   if (!session.fresh()) {
-    return Session(m_root, -1,
+    return Session(m_root, FileDescriptor(-1),
                    m_root.controllersDir().string() + " is missing from a state root in use (restore it or run `qzsim reset`)");
   }
   if (!session.initialize(1)) {
-    return Session(m_root, -1, session.error());  // a root that cannot be made cannot be used
+    return Session(m_root, FileDescriptor(-1), session.error());  // a root that cannot be made cannot be used
   }
   return session;
 }
@@ -203,27 +204,8 @@ std::vector<DeviceEntry> StateStore::defaultDevices() {
   };
 }
 
-StateStore::Session::Session(SimRoot root, int lockFd, std::string error)
-    : m_root(std::move(root)), m_lockFd(lockFd), m_error(std::move(error)) {}
-
-StateStore::Session::Session(Session&& other) noexcept
-    : m_root(other.m_root),
-      m_lockFd(other.m_lockFd),
-      m_error(std::move(other.m_error)),
-      m_missing(other.m_missing),
-      m_loaded(std::move(other.m_loaded)),
-      m_clockLoaded(other.m_clockLoaded),
-      m_clockOffset(other.m_clockOffset),
-      m_changeCount(other.m_changeCount),
-      m_changeNoted(other.m_changeNoted) {
-  other.m_lockFd = -1;
-}
-
-StateStore::Session::~Session() {
-  if (m_lockFd >= 0) {
-    ::close(m_lockFd);  // releases the lock
-  }
-}
+StateStore::Session::Session(SimRoot root, FileDescriptor lock, std::string error)
+    : m_root(std::move(root)), m_lock(std::move(lock)), m_error(std::move(error)) {}
 
 bool StateStore::Session::fail(const std::string& message) {
   m_error = message;
@@ -235,7 +217,7 @@ uint64_t StateStore::Session::changeCount() {
   if (!m_changeCount) {
     uint64_t count = 0;
     // A lock file from before the count (empty) reads as zero.
-    if (::pread(m_lockFd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
+    if (::pread(m_lock.get(), &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
       count = 0;
     }
     m_changeCount = count;
@@ -250,7 +232,7 @@ bool StateStore::Session::noteChange() {
   // Raised before the write: a write cut short leaves others reading the file
   // again, never trusting what they remembered.
   const uint64_t count = changeCount() + 1;
-  if (::pwrite(m_lockFd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
+  if (::pwrite(m_lock.get(), &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count)) {
     return fail(systemError("cannot write", m_root.lockFile()));
   }
   m_changeCount = count;

@@ -11,6 +11,7 @@
 
 #include "ControllerState.h"
 #include "DeviceEntry.h"
+#include "FileDescriptor.h"
 #include "SimClock.h"
 #include "SimRoot.h"
 
@@ -28,13 +29,13 @@ public:
 
   class Session {
   public:
-    ~Session();
-    Session(Session&& other) noexcept;
+    ~Session() = default;
+    Session(Session&& other) noexcept = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     Session& operator=(Session&&) = delete;
 
-    bool ok() const { return m_lockFd >= 0; }
+    bool ok() const { return m_lock.isOpen(); }
     const std::string& error() const { return m_error; }
     const SimRoot& root() const { return m_root; }
 
@@ -66,7 +67,7 @@ public:
 
   private:
     friend class StateStore;
-    Session(SimRoot root, int lockFd, std::string error);
+    Session(SimRoot root, qz::posix::FileDescriptor lock, std::string error);
     bool fail(const std::string& message);
     // The root's change count, kept in the lock file; raised once by a session
     // before its first write, so every other process's remembered texts of the
@@ -79,7 +80,7 @@ public:
     bool swapIn(const std::filesystem::path& building);
 
     SimRoot m_root;
-    int m_lockFd = -1;
+    qz::posix::FileDescriptor m_lock;  // held, and so the root locked, while the session lives
     std::string m_error;
     bool m_missing = false;
     std::map<int, std::shared_ptr<const Snapshot>> m_loaded;

@@ -24,12 +24,14 @@
 #include <thread>
 #include <vector>
 
+#include "FileDescriptor.h"
 #include "SystemError.h"
 
 extern char** environ;
 
 namespace qzsim {
 
+using qz::posix::FileDescriptor;
 using qz::posix::systemError;
 
 namespace {
@@ -43,11 +45,13 @@ bool runIp(const std::vector<std::string>& args, std::string& error) {
     error = systemError("cannot make a pipe for", "ip", errno);
     return false;
   }
+  const FileDescriptor complaints(errPipe[0]);
+  FileDescriptor complaintsEnd(errPipe[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, complaintsEnd.get(), STDERR_FILENO);
   std::vector<char*> argv;
   std::string program = "ip";
   argv.push_back(program.data());
@@ -59,14 +63,13 @@ bool runIp(const std::vector<std::string>& args, std::string& error) {
   pid_t pid = 0;
   const int spawned = ::posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(errPipe[1]);
+  complaintsEnd.close();  // ip's copy is the only writer left: its end ends the reading
   std::string complaint;
   char chunk[512];
   ssize_t n = 0;
-  while ((n = ::read(errPipe[0], chunk, sizeof(chunk))) > 0) {
+  while ((n = ::read(complaints.get(), chunk, sizeof(chunk))) > 0) {
     complaint.append(chunk, static_cast<size_t>(n));
   }
-  ::close(errPipe[0]);
   if (spawned != 0) {
     error = systemError("cannot run", "ip", spawned);
     return false;
@@ -114,26 +117,23 @@ public:
     if (m_control != nullptr) {
       ::munmap(m_control, sizeof(WireControl));
     }
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
   }
   bool open(const std::filesystem::path& path, bool create, std::string& error) {
-    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0644);
-    if (m_fd < 0) {
+    m_fd = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0644));
+    if (!m_fd.isOpen()) {
       error = errno == ENOENT ? "no wire is up for this state root" : systemError("cannot open", path, errno);
       return false;
     }
-    if (create && ::ftruncate(m_fd, sizeof(WireControl)) != 0) {
+    if (create && ::ftruncate(m_fd.get(), sizeof(WireControl)) != 0) {
       error = systemError("cannot size", path, errno);
       return false;
     }
     struct stat info{};
-    if (::fstat(m_fd, &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
+    if (::fstat(m_fd.get(), &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
       error = path.string() + ": not a wire control block";
       return false;
     }
-    void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (mapped == MAP_FAILED) {
       error = systemError("cannot map", path, errno);
       return false;
@@ -150,10 +150,10 @@ public:
     return true;
   }
   WireControl* get() const { return m_control; }
-  int fd() const { return m_fd; }
+  int fd() const { return m_fd.get(); }
 
 private:
-  int m_fd = -1;
+  FileDescriptor m_fd{-1};
   WireControl* m_control = nullptr;
 };
 
@@ -187,13 +187,24 @@ void copyName(char* target, size_t size, const std::string& text) {
 }
 
 bool writeFile(const char* path, const char* text) {
-  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
+  const FileDescriptor fd(::open(path, O_WRONLY | O_CLOEXEC));
+  return fd.isOpen() && ::write(fd.get(), text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+}
+
+// Closes every descriptor from 3 to 1023 but the kept ones: a detached
+// process holds no pipe or file of its parent's open.
+void closeAllBut(std::array<int, 2> kept) {
+  std::sort(kept.begin(), kept.end());
+  int from = 3;
+  for (const int fd : kept) {
+    if (fd > from) {
+      ::close_range(static_cast<unsigned>(from), static_cast<unsigned>(fd - 1), 0);
+    }
+    from = std::max(from, fd + 1);
   }
-  const bool ok = ::write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
-  ::close(fd);
-  return ok;
+  if (from <= 1023) {
+    ::close_range(static_cast<unsigned>(from), 1023, 0);
+  }
 }
 
 // Runs work in a child that has entered the namespace, so that this process
@@ -284,16 +295,13 @@ bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
     error = "invalid network namespace name: " + netns;
     return false;
   }
-  const int fd = ::open((NETNS_DIR + netns).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const FileDescriptor fd(::open((NETNS_DIR + netns).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) {
     error = systemError("network namespace", netns, errno);
     return false;
   }
-  const int result = ::setns(fd, CLONE_NEWNET);
-  const int savedErrno = errno;
-  ::close(fd);
-  if (result != 0) {
-    error = systemError("cannot enter network namespace", netns, savedErrno);
+  if (::setns(fd.get(), CLONE_NEWNET) != 0) {
+    error = systemError("cannot enter network namespace", netns, errno);
     return false;
   }
   return true;
@@ -368,12 +376,12 @@ bool VirtualWire::startReflector(WireControl* control, int controlFd, const Link
     error = systemError("cannot make a pipe for the reflector of network namespace", control->netns, errno);
     return false;
   }
+  const FileDescriptor readyRead(ready[0]);
+  FileDescriptor readyWrite(ready[1]);
   const std::string netns = control->netns;
   const pid_t middle = ::fork();
   if (middle < 0) {
     error = systemError("cannot start the reflector of network namespace", netns, errno);
-    ::close(ready[0]);
-    ::close(ready[1]);
     return false;
   }
   if (middle == 0) {
@@ -387,11 +395,7 @@ bool VirtualWire::startReflector(WireControl* control, int controlFd, const Link
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != controlFd && fd != ready[1]) {
-        ::close(fd);
-      }
-    }
+    closeAllBut({controlFd, readyWrite.get()});
     std::string ignored;
     char answer = 'E';
     WireReflector reflector(control, controlFd, linkProbe);
@@ -399,23 +403,22 @@ bool VirtualWire::startReflector(WireControl* control, int controlFd, const Link
       control->reflectorPid.store(::getpid());
       answer = 'R';
     }
-    [[maybe_unused]] ssize_t written = ::write(ready[1], &answer, 1);
-    ::close(ready[1]);
+    [[maybe_unused]] ssize_t written = ::write(readyWrite.get(), &answer, 1);
+    readyWrite.close();
     if (answer == 'R' && reflector.run()) {
       // The state root is gone: nobody is left to take the wire down.
       runIp({"netns", "del", netns}, ignored);
     }
     ::_exit(0);
   }
-  ::close(ready[1]);
+  readyWrite.close();  // the reflector's copy is the only writer left
   int status = 0;
   while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
   }
   char answer = 0;
   ssize_t n = 0;
-  while ((n = ::read(ready[0], &answer, 1)) < 0 && errno == EINTR) {
+  while ((n = ::read(readyRead.get(), &answer, 1)) < 0 && errno == EINTR) {
   }
-  ::close(ready[0]);
   if (n != 1 || answer != 'R') {
     error = "the wire's reflector did not start in network namespace " + netns;
     return false;

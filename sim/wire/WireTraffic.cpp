@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "ControllerState.h"
+#include "FileDescriptor.h"
 #include "VirtualWire.h"
 #include "WireControl.h"
 
@@ -39,13 +40,12 @@ void addU32(CounterModel& counters, size_t offset, uint64_t count) {
 // The control block of the root's wire, mapped while the object lives.
 class MappedTraffic {
 public:
-  explicit MappedTraffic(const std::filesystem::path& file) {
-    m_fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+  explicit MappedTraffic(const std::filesystem::path& file) : m_fd(::open(file.c_str(), O_RDWR | O_CLOEXEC)) {
     struct stat info{};
-    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
+    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
       return;
     }
-    void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
+    void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (mapped == MAP_FAILED) {
       return;
     }
@@ -54,9 +54,6 @@ public:
   ~MappedTraffic() {
     if (m_control != nullptr) {
       ::munmap(m_control, sizeof(WireControl));
-    }
-    if (m_fd >= 0) {
-      ::close(m_fd);
     }
   }
   // The block when it is a wire block of this controller's interface.
@@ -71,7 +68,7 @@ public:
   }
 
 private:
-  int m_fd = -1;
+  const qz::posix::FileDescriptor m_fd;
   WireControl* m_control = nullptr;
 };
 
