@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include "FileBytes.h"
@@ -19,15 +20,37 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
+// The temporary file beside name: "." + name + "." and six letters or digits,
+// made anew in the folder as mkstemp makes its files (never over anything).
+FileDescriptor makeTemporary(int folder, const std::string& name, std::string& temp) {
+  static const char symbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      return FileDescriptor(-1);
+    }
+    temp = "." + name + ".";
+    for (const unsigned char byte : random) {
+      temp += symbols[byte % (sizeof symbols - 1)];
+    }
+    FileDescriptor fd(::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.isOpen() || errno != EEXIST) {
+      return fd;
+    }
+  }
+  errno = EEXIST;
+  return FileDescriptor(-1);
+}
+
 // Gives the temporary file the name: over what is there, or only where
 // nothing is (link refuses an existing name, so a file that appeared
 // meanwhile is kept). 0 or the errno.
-int putInPlace(const std::string& temp, const std::filesystem::path& path, bool keepExisting) {
+int putInPlace(int folder, const std::string& temp, const std::string& name, bool keepExisting) {
   if (!keepExisting) {
-    return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+    return ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
   }
-  const int error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-  ::unlink(temp.c_str());
+  const int error = ::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0 ? 0 : errno;
+  ::unlinkat(folder, temp.c_str(), 0);
   return error;
 }
 
@@ -35,18 +58,32 @@ int putInPlace(const std::string& temp, const std::filesystem::path& path, bool 
 
 AtomicFile::Replaced AtomicFile::replace(const std::filesystem::path& path, const Writer& write,
                                          const Placement& placement) {
+  const std::filesystem::path folder = folderOf(path);
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.isOpen()) {
+    Replaced replaced;
+    replaced.error = errno;
+    replaced.failure =
+        systemError("cannot create", folder / ("." + path.filename().string() + ".XXXXXX"), replaced.error);
+    return replaced;
+  }
+  return replaceAt(fd.get(), folder, path.filename().string(), write, placement);
+}
+
+AtomicFile::Replaced AtomicFile::replaceAt(int folder, const std::filesystem::path& folderPath,
+                                           const std::string& name, const Writer& write, const Placement& placement) {
   Replaced replaced;
   const auto failed = [&replaced](const std::string& what, const std::filesystem::path& file, int error) {
     replaced.error = error;
     replaced.failure = systemError(what, file, error);
     return replaced;
   };
-  const std::filesystem::path folder = folderOf(path);
-  const std::filesystem::path pattern = folder / ("." + path.filename().string() + ".XXXXXX");
-  std::string temp = pattern.string();
-  FileDescriptor fd(::mkstemp(temp.data()));
+  // Every step in the one folder held open: the file cannot be made in one
+  // folder and named in another that took its place meanwhile.
+  std::string temp;
+  FileDescriptor fd = makeTemporary(folder, name, temp);
   if (!fd.isOpen()) {
-    return failed("cannot create", pattern, errno);
+    return failed("cannot create", folderPath / ("." + name + ".XXXXXX"), errno);
   }
   ::fchmod(fd.get(), placement.mode);
   if (placement.owner != nullptr) {
@@ -65,24 +102,36 @@ AtomicFile::Replaced AtomicFile::replace(const std::filesystem::path& path, cons
     error = closed;
   }
   if (error != 0) {
-    ::unlink(temp.c_str());
-    return failed("cannot write", temp, error);
+    ::unlinkat(folder, temp.c_str(), 0);
+    return failed("cannot write", folderPath / temp, error);
   }
-  if (error = putInPlace(temp, path, placement.keepExisting); error != 0) {
-    ::unlink(temp.c_str());
-    return failed("cannot replace", path, error);
+  if (error = putInPlace(folder, temp, name, placement.keepExisting); error != 0) {
+    ::unlinkat(folder, temp.c_str(), 0);
+    return failed("cannot replace", folderPath / name, error);
   }
-  if (!syncFolder(folder, replaced.failure)) {
+  if (::fsync(folder) != 0) {
     replaced.error = errno;
+    replaced.failure = systemError("cannot sync", folderPath, replaced.error);
   }
   return replaced;
 }
 
 AtomicFile::Replaced AtomicFile::replace(const std::filesystem::path& path, const std::string& bytes,
                                          const struct stat* previous) {
-  const Placement placement{previous != nullptr ? static_cast<mode_t>(previous->st_mode & 07777) : mode_t{0644},
-                            previous, false};
-  return replace(path, [&bytes](int fd) { return FileBytes::writeAll(fd, bytes); }, placement);
+  return replace(path, writerOf(bytes), placementAfter(previous));
+}
+
+AtomicFile::Replaced AtomicFile::replaceAt(int folder, const std::filesystem::path& folderPath,
+                                           const std::string& name, const std::string& bytes) {
+  return replaceAt(folder, folderPath, name, writerOf(bytes), placementAfter(nullptr));
+}
+
+AtomicFile::Writer AtomicFile::writerOf(const std::string& bytes) {
+  return [&bytes](int fd) { return FileBytes::writeAll(fd, bytes); };
+}
+
+AtomicFile::Placement AtomicFile::placementAfter(const struct stat* previous) {
+  return {previous != nullptr ? static_cast<mode_t>(previous->st_mode & 07777) : mode_t{0644}, previous, false};
 }
 
 std::string AtomicFile::temporaryTarget(const std::string& name) {
@@ -99,7 +148,11 @@ std::string AtomicFile::temporaryTarget(const std::string& name) {
 
 bool AtomicFile::syncFolder(const std::filesystem::path& dir, std::string& error) {
   const FileDescriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.isOpen() || ::fsync(fd.get()) != 0) {
+  return fd.isOpen() ? syncFolder(fd.get(), dir, error) : (error = systemError("cannot sync", dir, errno), false);
+}
+
+bool AtomicFile::syncFolder(int folder, const std::filesystem::path& dir, std::string& error) {
+  if (::fsync(folder) != 0) {
     const int reason = errno;
     error = systemError("cannot sync", dir, reason);
     errno = reason;

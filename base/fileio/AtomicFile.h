@@ -36,17 +36,31 @@ public:
 
   // Puts what write writes in place of path's contents.
   static Replaced replace(const std::filesystem::path& path, const Writer& write, const Placement& placement);
+  // The same for the file name in the open folder `folder` (at folderPath, for
+  // the reasons): every step in that folder, whatever comes to stand at its
+  // path meanwhile.
+  static Replaced replaceAt(int folder, const std::filesystem::path& folderPath, const std::string& name,
+                            const Writer& write, const Placement& placement);
   // Puts bytes in place of path's contents. The new file takes the mode and,
   // where allowed, the owner of previous (the file it replaces); with none,
   // mode 0644.
   static Replaced replace(const std::filesystem::path& path, const std::string& bytes,
                           const struct stat* previous = nullptr);
+  // Puts bytes in place of the file name in the open folder, mode 0644.
+  static Replaced replaceAt(int folder, const std::filesystem::path& folderPath, const std::string& name,
+                            const std::string& bytes);
   // The name of the file whose replacement left a temporary file named name
   // behind; empty when name is not one of replace's temporary files.
   static std::string temporaryTarget(const std::string& name);
   // Makes a rename in dir durable: until the folder is synced, the new name
   // may be lost in a crash even though the file's bytes are on disk.
   static bool syncFolder(const std::filesystem::path& dir, std::string& error);
+  // The same for the open folder `folder` (at dir, for the reason).
+  static bool syncFolder(int folder, const std::filesystem::path& dir, std::string& error);
+
+private:
+  static Writer writerOf(const std::string& bytes);
+  static Placement placementAfter(const struct stat* previous);
 };
 
 } // namespace qz::posix

@@ -1,5 +1,6 @@
 #include "FileBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,8 +26,8 @@ int FileBytes::writeAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int FileBytes::readAll(int fd, off_t expectedSize, std::string& bytes) {
-  bytes.resize(static_cast<size_t>(expectedSize > 0 ? expectedSize : 0));
+int FileBytes::readAll(int fd, off_t expectedSize, std::string& bytes, size_t maxSize) {
+  bytes.resize(std::min(static_cast<size_t>(expectedSize > 0 ? expectedSize : 0), maxSize));
   size_t done = 0;
   char more[65536];
   for (;;) {
@@ -42,6 +43,10 @@ int FileBytes::readAll(int fd, off_t expectedSize, std::string& bytes) {
       return errno;
     }
     if (full) {
+      if (static_cast<size_t>(n) > maxSize - done) {
+        bytes.clear();
+        return EFBIG;
+      }
       bytes.append(more, static_cast<size_t>(n));
     }
     done += static_cast<size_t>(n);

@@ -10,6 +10,7 @@ class FileDescriptor {
 public:
   // fd, or -1 for none.
   explicit FileDescriptor(int fd) : m_fd(fd) {}
+  FileDescriptor() : m_fd(-1) {}
   // Leaves errno as it was: a caller's failure, set before the descriptor
   // goes, is what the caller reports.
   ~FileDescriptor() {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 
 namespace qz::posix {
 
@@ -17,6 +18,12 @@ FileMark FileMark::of(const struct stat& st) {
 FileMark FileMark::of(const std::filesystem::path& path, int& statErrno) {
   struct stat st{};
   statErrno = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+  return statErrno == 0 ? of(st) : FileMark{};
+}
+
+FileMark FileMark::of(int folder, const std::string& name, int& statErrno) {
+  struct stat st{};
+  statErrno = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
   return statErrno == 0 ? of(st) : FileMark{};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 namespace qz::posix {
@@ -22,6 +23,8 @@ struct FileMark {
   // empty mark, with the reason in statErrno.
   static FileMark of(const std::filesystem::path& path, int& statErrno);
   static FileMark of(const std::filesystem::path& path);
+  // The mark of name in the open folder `folder`, a link's own and not its target's.
+  static FileMark of(int folder, const std::string& name, int& statErrno);
   // The wall clock, as file times are kept.
   static int64_t nowNs();
 

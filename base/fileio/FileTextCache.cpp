@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "FileBytes.h"
-
 namespace qz::posix {
 
 namespace {
@@ -21,29 +19,27 @@ FileTextCache& FileTextCache::instance() {
   return cache;
 }
 
-bool FileTextCache::read(const std::filesystem::path& path, uint64_t changeCount, std::string& text) {
+OwnFile::Reading FileTextCache::read(int folder, const std::string& name, const std::filesystem::path& path,
+                                     uint64_t changeCount, size_t maxSize, std::string& text) {
+  using Outcome = OwnFile::Reading::Outcome;
   const std::string key = path.string();
   int statErrno = 0;
-  const FileMark mark = FileMark::of(path, statErrno);
+  const FileMark mark = FileMark::of(folder, name, statErrno);
   const int64_t markedAt = FileMark::nowNs();
   if (mark.exists || statErrno == ENOENT) {
     if (const std::optional<bool> known = remembered(key, changeCount, mark, text)) {
-      errno = *known ? 0 : ENOENT;
-      return *known;
+      return *known ? OwnFile::Reading{Outcome::Read} : OwnFile::Reading{Outcome::Missing, ENOENT};
     }
   }
   Entry entry{changeCount, mark, mark.settledAt(markedAt, SETTLE_NS), {}};
-  if (!FileBytes::read(path, entry.text)) {
-    const int readErrno = errno;
-    if (readErrno == ENOENT && !mark.exists) {
-      remember(key, std::move(entry));
+  const OwnFile::Reading reading = OwnFile::read(folder, name, maxSize, entry.text);
+  if (reading.ok() || (reading.outcome == Outcome::Missing && !mark.exists)) {
+    if (reading.ok()) {
+      text = entry.text;
     }
-    errno = readErrno;
-    return false;
+    remember(key, std::move(entry));
   }
-  text = entry.text;
-  remember(key, std::move(entry));
-  return true;
+  return reading;
 }
 
 std::optional<bool> FileTextCache::remembered(const std::string& key, uint64_t changeCount, const FileMark& mark,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FileMark.h"
+#include "OwnFile.h"
 
 namespace qz::posix {
 
@@ -18,13 +19,15 @@ class FileTextCache {
 public:
   static FileTextCache& instance();
 
-  // The text of path, as FileBytes::read gives it (false with errno set
-  // when the file cannot be read). Remembered texts are given only while the
-  // root's change count (raised before every write through a session) is the
-  // one they were read under, and the file still has the same identity, size
-  // and times, which were old enough when it was read that an edit by hand
-  // within the file system's time granularity cannot hide behind them.
-  bool read(const std::filesystem::path& path, uint64_t changeCount, std::string& text);
+  // The text of name in the open folder `folder`, as OwnFile::read gives it
+  // (path names the file, here and in the reasons). Remembered texts are
+  // given only while the root's change count (raised before every write
+  // through a session) is the one they were read under, and the file still
+  // has the same identity, size and times, which were old enough when it was
+  // read that an edit by hand within the file system's time granularity
+  // cannot hide behind them.
+  OwnFile::Reading read(int folder, const std::string& name, const std::filesystem::path& path, uint64_t changeCount,
+                        size_t maxSize, std::string& text);
 
 private:
   struct Entry {

@@ -153,10 +153,10 @@ std::shared_ptr<IniDocument> ProfileFiles::load(const std::string& path, int fd,
 }
 
 // Opens path for reading: none with error set when it cannot be, or is no file.
-FileDescriptor ProfileFiles::open(const std::string& path, struct stat& st, int& error) {
+FileDescriptor ProfileFiles::open(const std::string& path, struct stat& st, int& error, bool throughLink) {
   // Not waiting: a FIFO with no writer would hold the reader for good, and it
   // is refused below as no file anyway (a regular file reads as without it).
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW)));
   if (!fd.isOpen()) {
     error = errno;
     return fd;
@@ -182,8 +182,9 @@ ProfileFiles::Read ProfileFiles::read(const std::string& path) {
   return {document ? Status::Ok : Status::Failed, error, std::move(document)};
 }
 
-int ProfileFiles::write(const std::string& path, const std::function<Change(IniDocument&)>& change) {
-  const std::string target = resolveTarget(path);
+int ProfileFiles::write(const std::string& path, const std::function<Change(IniDocument&)>& change,
+                        bool throughLink) {
+  const std::string target = throughLink ? resolveTarget(path) : path;
   const DirectoryLock lock(directoryOf(target));
   if (lock.error() != 0) {
     return lock.error();
@@ -192,7 +193,7 @@ int ProfileFiles::write(const std::string& path, const std::function<Change(IniD
   int error = 0;
   std::shared_ptr<IniDocument> document;
   {
-    const FileDescriptor fd(open(target, previous, error));
+    const FileDescriptor fd(open(target, previous, error, throughLink));
     if (fd.get() >= 0) {
       document = load(target, fd.get(), previous, error);
       if (!document) {

@@ -38,8 +38,10 @@ public:
   // Applies change to the file's document (an empty one when the file is
   // missing) and writes it atomically (AtomicFile), with the old file's mode.
   // Writers in one directory take turns. A missing file is created even when
-  // nothing changed. Returns 0 or the errno.
-  int write(const std::string& path, const std::function<Change(IniDocument&)>& change);
+  // nothing changed. A symbolic link at path is followed, so that the file it
+  // names is changed; without throughLink it is refused (ELOOP), as a file a
+  // program keeps for itself is. Returns 0 or the errno.
+  int write(const std::string& path, const std::function<Change(IniDocument&)>& change, bool throughLink = true);
 
 private:
   struct Entry {
@@ -52,7 +54,7 @@ private:
     uint64_t lastUse = 0;
   };
 
-  static FileDescriptor open(const std::string& path, struct stat& st, int& error);
+  static FileDescriptor open(const std::string& path, struct stat& st, int& error, bool throughLink = true);
   // The document of the open file fd, from the cache when it is still the
   // same; null with error set when the file cannot be read.
   std::shared_ptr<IniDocument> load(const std::string& path, int fd, const struct stat& st, int& error);

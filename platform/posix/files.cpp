@@ -31,14 +31,15 @@ struct OpenFile : qz::posix::HandleObject {
 // Whether text and its NUL fit a caller's buffer of size characters.
 bool fits(const std::wstring& text, size_t size) { return text.size() + 1 <= size; }
 
-// The system directory, made (with its drivers folder) when missing; empty on failure.
+// The system directory, made (with its drivers folder) when missing; empty on
+// failure. Both are the state root's own folders, never a link: the programs
+// make and replace files there.
 std::wstring systemDirectory() {
   const std::filesystem::path dir = qzsim::SimApi::systemDirectory();
-  std::error_code ec;
-  std::filesystem::create_directories(dir / "drivers", ec);
-  if (ec) {
-    qz::posix::reportUnusableRoot("cannot create " + (dir / "drivers").string() + ": " + ec.message());
-    SetLastError(qz::errorFromErrno(ec.value(), dir.string()));
+  const qzsim::SimApi::RootFolder drivers = qzsim::SimApi::openDriversDirectory();
+  if (!drivers.ok()) {
+    qz::posix::reportUnusableRoot(drivers.failure);
+    SetLastError(drivers.notOwn ? ERROR_ACCESS_DENIED : qz::errorFromErrno(drivers.error, dir.string()));
     return {};
   }
   return qz::fromUtf8(dir.string());

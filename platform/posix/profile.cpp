@@ -1,12 +1,16 @@
 #include "qz/win32.h"
 #include "ProfileFiles.h"
 #include "qz/posix/pathconv.h"
+#include "qz/posix/simreport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "SimApi.h"
 
 namespace {
 
@@ -182,6 +186,9 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   }
 
   const std::string path = qz::posixPath(fileName);
+  // A file the programs keep in the state root (the LED simulation file) is
+  // never changed through a link: the root may be one that others can write.
+  const bool inStateRoot = qzsim::SimApi::inStateRoot(path);
   const int error = ProfileFiles::instance().write(path, [&](qz::posix::IniDocument& doc) {
     bool changed = true;
     if (key == nullptr) {
@@ -192,7 +199,12 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
       doc.setValue(section, key, value);
     }
     return changed ? ProfileFiles::Change::Changed : ProfileFiles::Change::Unchanged;
-  });
+  }, !inStateRoot);
+  if (error == ELOOP && inStateRoot) {
+    qz::posix::reportUnusableRoot(path + " is a symbolic link, not a file of the root's own");
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   if (error != 0) {
     return qz::failFromErrno(error, path);
   }

@@ -171,30 +171,13 @@ qz::posix::FileDescriptor refuseLockFile(const std::string& reason, DWORD error)
 // name is taken, so that no other file can be made, emptied or written
 // through the lock.
 qz::posix::FileDescriptor openLockFile(const std::filesystem::path& path) {
-  const std::filesystem::path folder = path.parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder.parent_path(), ec);
-  if (!ec && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    ec.assign(errno, std::generic_category());
-  }
-  if (ec) {
-    qz::posix::reportUnusableRoot("cannot create " + folder.string() + ": " + ec.message());
-    SetLastError(qz::errorFromErrno(ec.value(), folder.string()));
-    return qz::posix::FileDescriptor(-1);
-  }
-  const qz::posix::FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (directory.get() < 0) {
-    const int error = errno;
-    if (error == ELOOP || error == ENOTDIR) {
-      return refuseLockFile(folder.string() + " is not a folder of its own (a symbolic link or a file): no lock is "
-                                              "taken there",
-                            ERROR_ACCESS_DENIED);
-    }
-    return refuseLockFile("cannot open " + folder.string() + ": " + std::strerror(error),
-                          qz::errorFromErrno(error, folder.string()));
+  const qzsim::SimApi::RootFolder folder = qzsim::SimApi::openNamedObjectDirectory();
+  if (!folder.ok()) {
+    return refuseLockFile(folder.failure + (folder.notOwn ? ": no lock is taken there" : ""),
+                          folder.notOwn ? ERROR_ACCESS_DENIED : qz::errorFromErrno(folder.error, path.string()));
   }
   // Non-blocking: a FIFO put where the file goes must not hold the opener.
-  qz::posix::FileDescriptor fd(::openat(directory.get(), path.filename().c_str(),
+  qz::posix::FileDescriptor fd(::openat(folder.fd.get(), path.filename().c_str(),
                                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.isOpen()) {
     const int error = errno;

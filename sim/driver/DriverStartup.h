@@ -3,9 +3,11 @@
 // patch items applied to the GMAC registers, the PHY back on
 // auto-negotiation, diagnostic state and test modes ended, the burned LED
 // values put in force: the LED simulation file's, else those of the block in
-// force (LED mode custom), else the controller's defaults.
+// force (LED mode custom), else the controller's defaults. The file is taken
+// only from the root's own drivers folder, never through a link.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ControllerState.h"
 #include "SimRoot.h"
@@ -14,7 +16,9 @@ namespace qzsim {
 
 class DriverStartup {
 public:
-  static void run(ControllerState& state, const SimRoot& root, uint64_t nowMs);
+  // False, with the reason in failure and the state as it was, when the
+  // drivers folder is not the root's own.
+  static bool run(ControllerState& state, const SimRoot& root, uint64_t nowMs, std::string& failure);
   static void applyPatchItems(ControllerState& state);
 };
 

@@ -49,6 +49,29 @@ std::filesystem::path SimApi::systemDirectory() { return SimRoot().systemDir(); 
 
 std::filesystem::path SimApi::namedObjectDirectory() { return SimRoot().namedObjectsDir(); }
 
+namespace {
+
+SimApi::RootFolder rootFolder(const char* relative) {
+  SimRoot::Folder folder = SimRoot().openFolder(relative, true);
+  return {std::move(folder.fd), std::move(folder.failure), folder.error, folder.notOwn};
+}
+
+} // namespace
+
+SimApi::RootFolder SimApi::openDriversDirectory() { return rootFolder(SimRoot::DRIVERS_DIR); }
+
+SimApi::RootFolder SimApi::openNamedObjectDirectory() { return rootFolder(SimRoot::NAMED_OBJECTS_DIR); }
+
+bool SimApi::inStateRoot(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::absolute(SimRoot().path(), ec).lexically_normal();
+  const std::filesystem::path file = std::filesystem::absolute(path, ec).lexically_normal();
+  const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  // A root given with a trailing slash ends in an empty part.
+  return !ec && (rootEnd == root.end() || (std::next(rootEnd) == root.end() && rootEnd->empty())) &&
+         fileAt != file.end();
+}
+
 bool SimApi::parseLinkName(const std::wstring& name, int& index, bool& alternative) {
   static const std::wstring primary = L"\\\\.\\KoraGmac";
   static const std::wstring secondary = L"\\\\.\\qz6295_";
@@ -130,7 +153,10 @@ SimStatus SimApi::serveRequest(const LinkBinding& binding, uint32_t code, SimReq
   }
   if (code == code::READ_PACKAGE_COUNTERS || code == code::SET_PHY_UTP_CHECKER) {
     // Kept in the state even when the request is refused: the frames were carried.
-    foldWireTraffic(session.root().path(), binding.controller, state);
+    if (const std::string failure = foldWireTraffic(session.root().path(), binding.controller, state);
+        !failure.empty()) {
+      return unusableRoot(failure);
+    }
   }
   const RequestContext context([&session] { return session.clock().nowMs(); });
   const bool served = RequestDispatcher::serve(state, code, record, context);
@@ -168,8 +194,9 @@ SimStatus SimApi::setControllerEnabled(int controller, bool enabled) {
   if (state.faults.shouldFail(enabled ? "enable" : "disable")) {
     return session.save(state) ? SimStatus::Refused : storeFailure(session);
   }
-  if (enabled && !state.driver.enabled) {
-    DriverStartup::run(state, session.root(), session.clock().nowMs());
+  if (std::string failure;
+      enabled && !state.driver.enabled && !DriverStartup::run(state, session.root(), session.clock().nowMs(), failure)) {
+    return unusableRoot(failure);
   }
   state.driver.enabled = enabled;
   return session.save(state) ? SimStatus::Ok : storeFailure(session);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DeviceEntry.h"
+#include "FileDescriptor.h"
 #include "SimRequest.h"
 
 namespace qzsim {
@@ -37,6 +38,24 @@ public:
   // Where the stand-ins keep the lock files of named mutexes, so that every
   // program on one state root shares them and no other root sees them.
   static std::filesystem::path namedObjectDirectory();
+
+  // A folder of the state root made ready for the stand-ins: opened, and made
+  // when missing, one part at a time and never through a link, so that a
+  // root others can write cannot send a program's files elsewhere.
+  struct RootFolder {
+    qz::posix::FileDescriptor fd;
+    std::string failure;  // the folder and the reason, for the user
+    int error = 0;        // the system's errno
+    bool notOwn = false;  // a link, or something else that is no folder, stands there
+    bool ok() const { return fd.isOpen(); }
+  };
+  // The system directory's drivers folder (and the system directory).
+  static RootFolder openDriversDirectory();
+  static RootFolder openNamedObjectDirectory();
+  // Whether a file at path lies in one of the state root's folders (the root
+  // itself or below it): a file the programs keep there is never reached
+  // through a link.
+  static bool inStateRoot(const std::filesystem::path& path);
 
   // "\\.\KoraGmacN" and "\\.\qz6295_N" (N 0 to 19, decimal); the first
   // enabled controller with link index N that answers on that form of name.

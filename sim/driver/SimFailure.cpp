@@ -44,6 +44,11 @@ SimStatus unusableRoot() {
   return SimStatus::Unavailable;
 }
 
+SimStatus unusableRoot(const std::string& reason) {
+  t_lastFailure = reason;
+  return unusableRoot();
+}
+
 const std::string& lastFailure() { return t_lastFailure; }
 
 void setFailureHook(SimApi::FailureHook hook) {

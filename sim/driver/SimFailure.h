@@ -20,6 +20,8 @@ SimStatus storeFailure(const StateStore::Session& session);
 SimStatus noteFailure(const StateStore::Session& session);
 // Tells the hook the failure noted last: the call ends Unavailable.
 SimStatus unusableRoot();
+// Notes reason as the failure and tells the hook: the call ends Unavailable.
+SimStatus unusableRoot(const std::string& reason);
 
 const std::string& lastFailure();
 void setFailureHook(SimApi::FailureHook hook);

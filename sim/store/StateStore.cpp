@@ -15,6 +15,7 @@
 #include "FileLock.h"
 #include "FileTextCache.h"
 #include "JsonFields.h"
+#include "OwnFolder.h"
 #include "SystemError.h"
 
 namespace qzsim {
@@ -22,6 +23,8 @@ namespace qzsim {
 using qz::posix::AtomicFile;
 using qz::posix::FileDescriptor;
 using qz::posix::FileTextCache;
+using qz::posix::OwnFile;
+using qz::posix::OwnFolder;
 
 namespace {
 
@@ -29,6 +32,16 @@ namespace {
 std::string systemError(const std::string& what, const std::filesystem::path& path) {
   return qz::posix::systemError(what, path, errno);
 }
+
+// What the store keeps besides the controllers, in the root folder.
+constexpr const char* DEVICES_FILE = "devices.json";
+constexpr const char* CLOCK_FILE = "clock.json";
+// Where `qzsim reset` and `init --force` build the new set of controllers,
+// and where the old set steps aside on a file system that cannot swap.
+constexpr const char* BUILDING_FOLDER = "controllers.new";
+constexpr const char* ASIDE_FOLDER = "controllers.old";
+// What a file of the root must be to be read as one.
+constexpr const char* STATE_FILE = "a state file";
 
 std::string serialise(const ControllerState& state) { return state.toJson().dump(2) + "\n"; }
 
@@ -94,21 +107,31 @@ private:
   int64_t m_offset = 0;
 };
 
+// A controller file's name: its number (at most six digits) and ".json".
+bool isControllerFileName(const std::string& name) {
+  const size_t digits = name.size() - std::min(name.size(), std::string(".json").size());
+  return digits > 0 && digits <= 6 && name.ends_with(".json") &&
+         name.find_first_not_of("0123456789") == digits;
+}
+
+bool isRootStateFileName(const std::string& name) { return name == DEVICES_FILE || name == CLOCK_FILE; }
+
 // A writer killed between making its temporary file and renaming it leaves
 // the file behind; only a holder of the lock knows that no one is writing it.
-void removeLeftovers(const std::filesystem::path& dir) {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    const std::string target = AtomicFile::temporaryTarget(name);
-    if (target.size() > 5 && target.ends_with(".json")) {
-      ::unlink(entry.path().c_str());
+// The folder may hold other files that look alike, someone else's: only the
+// store's own temporary files go, those of the files it keeps in that folder,
+// and only regular files.
+void removeLeftovers(int folder, bool (*isOwnFile)(const std::string& name)) {
+  std::vector<std::string> names;
+  OwnFolder::list(folder, names);
+  for (const std::string& name : names) {
+    struct stat status {};
+    if (isOwnFile(AtomicFile::temporaryTarget(name)) &&
+        ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
+      ::unlinkat(folder, name.c_str(), 0);
     }
   }
 }
-
-// Where `qzsim reset` and `init --force` build the new set of controllers.
-std::filesystem::path buildingFolder(const SimRoot& root) { return root.path() / "controllers.new"; }
 
 bool readDevices(const nlohmann::json& json, std::vector<DeviceEntry>& devices, std::string& problem) {
   const auto& list = jsonf::section(json, "devices");
@@ -133,31 +156,34 @@ ClockCache& clockCache() {
 } // namespace
 
 StateStore::Session StateStore::open() const {
+  int error = 0;
+  FileDescriptor folder = m_root.openRoot(true, error);
+  if (!folder.isOpen()) {
+    return Session(m_root, qz::posix::systemError("cannot open", m_root.lockFile(), error));
+  }
   // Never through a link, and only a regular file of no other name: the root
   // may be one that others can write, and the lock file is written (the
   // change count), so it must make, lock or change no file outside the root.
   constexpr int LOCK_FLAGS = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  FileDescriptor lock(::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644));
-  if (!lock.isOpen() && errno == ENOENT) {
-    std::error_code ec;
-    std::filesystem::create_directories(m_root.path(), ec);
-    lock = FileDescriptor(::open(m_root.lockFile().c_str(), LOCK_FLAGS, 0644));
-  }
+  FileDescriptor lock(::openat(folder.get(), m_root.lockFile().filename().c_str(), LOCK_FLAGS, 0644));
   if (!lock.isOpen()) {
     if (errno == ELOOP) {
-      return Session(m_root, FileDescriptor(-1),
-                     m_root.lockFile().string() + " is a symbolic link, not the root's own lock file");
+      return Session(m_root, m_root.lockFile().string() + " is a symbolic link, not the root's own lock file");
     }
-    return Session(m_root, FileDescriptor(-1), systemError("cannot open", m_root.lockFile()));
+    return Session(m_root, systemError("cannot open", m_root.lockFile()));
   }
   if (struct stat status {}; ::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
-    return Session(m_root, FileDescriptor(-1),
+    return Session(m_root,
                    m_root.lockFile().string() + " is not a regular file of one name, not the root's own lock file");
   }
   if (const int refused = qz::posix::FileLock::lockExclusive(lock.get()); refused != 0) {
-    return Session(m_root, FileDescriptor(-1), qz::posix::systemError("cannot lock", m_root.lockFile(), refused));
+    return Session(m_root, qz::posix::systemError("cannot lock", m_root.lockFile(), refused));
   }
-  return Session(m_root, std::move(lock), "");
+  Session session(m_root, std::move(folder), std::move(lock));
+  if (!session.begin()) {
+    return Session(m_root, session.error());
+  }
+  return session;
 }
 
 StateStore::Session StateStore::openInitialized() const {
@@ -168,11 +194,11 @@ StateStore::Session StateStore::openInitialized() const {
   // A root that held controllers once and lost them is not made up again: the
   // factory controller would silently stand in for what was there.
   if (!session.fresh()) {
-    return Session(m_root, FileDescriptor(-1),
+    return Session(m_root,
                    m_root.controllersDir().string() + " is missing from a state root in use (restore it or run `qzsim reset`)");
   }
   if (!session.initialize(1)) {
-    return Session(m_root, FileDescriptor(-1), session.error());  // a root that cannot be made cannot be used
+    return Session(m_root, session.error());  // a root that cannot be made cannot be used
   }
   return session;
 }
@@ -204,8 +230,25 @@ std::vector<DeviceEntry> StateStore::defaultDevices() {
   };
 }
 
-StateStore::Session::Session(SimRoot root, FileDescriptor lock, std::string error)
-    : m_root(std::move(root)), m_lock(std::move(lock)), m_error(std::move(error)) {}
+StateStore::Session::Session(SimRoot root, std::string error) : m_root(std::move(root)), m_error(std::move(error)) {}
+
+StateStore::Session::Session(SimRoot root, FileDescriptor folder, FileDescriptor lock)
+    : m_root(std::move(root)), m_folder(std::move(folder)), m_lock(std::move(lock)) {}
+
+bool StateStore::Session::begin() {
+  SimRoot::Folder controllers = m_root.openFolder(m_folder.get(), SimRoot::CONTROLLERS, false);
+  if (!controllers.ok() && (controllers.notOwn || controllers.error != ENOENT)) {
+    return fail(controllers.failure);
+  }
+  m_controllers = std::move(controllers.fd);
+  std::string text;
+  const OwnFile::Reading clock = readStateFile(m_folder.get(), CLOCK_FILE, m_root.clockFile(), text);
+  if (!clock.ok() && clock.outcome != OwnFile::Reading::Outcome::Missing) {
+    return fail(clock.reason(m_root.clockFile(), STATE_FILE));
+  }
+  m_clockOffset = clock.ok() ? clockCache().offsetOf(text) : 0;
+  return true;
+}
 
 bool StateStore::Session::fail(const std::string& message) {
   m_error = message;
@@ -237,27 +280,39 @@ bool StateStore::Session::noteChange() {
   }
   m_changeCount = count;
   m_changeNoted = true;
-  removeLeftovers(m_root.path());
-  removeLeftovers(m_root.controllersDir());
+  removeLeftovers(m_folder.get(), isRootStateFileName);
+  if (m_controllers.isOpen()) {
+    removeLeftovers(m_controllers.get(), isControllerFileName);
+  }
   // A reset killed before its swap leaves the set it was building there, one
   // killed after the swap the old set: neither is ever read again.
-  std::error_code ec;
-  std::filesystem::remove_all(buildingFolder(m_root), ec);
+  return removeFolder(BUILDING_FOLDER);
+}
+
+bool StateStore::Session::removeFolder(const char* name) {
+  const std::filesystem::path path = m_root.path() / name;
+  const SimRoot::Folder folder = m_root.openFolder(m_folder.get(), name, false);
+  if (!folder.ok()) {
+    return (!folder.notOwn && folder.error == ENOENT) || fail(folder.failure);
+  }
+  if (const int error = OwnFolder::empty(folder.fd.get()); error != 0) {
+    return fail(qz::posix::systemError("cannot remove", path, error));
+  }
+  if (::unlinkat(m_folder.get(), name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
+    return fail(systemError("cannot remove", path));
+  }
   return true;
 }
 
-bool StateStore::Session::readRootFile(const std::filesystem::path& path, std::string& text) {
-  return FileTextCache::instance().read(path, changeCount(), text);
-}
-
-bool StateStore::Session::initialized() const {
-  struct stat info {};
-  return ::stat(m_root.controllersDir().c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+OwnFile::Reading StateStore::Session::readStateFile(int folder, const std::string& name,
+                                                   const std::filesystem::path& path, std::string& text) {
+  return FileTextCache::instance().read(folder, name, path, changeCount(), MAX_STATE_FILE, text);
 }
 
 bool StateStore::Session::fresh() const {
-  std::error_code ec;
-  return !initialized() && !std::filesystem::exists(m_root.devicesFile(), ec);
+  struct stat status {};
+  return !initialized() && ::fstatat(m_folder.get(), DEVICES_FILE, &status, AT_SYMLINK_NOFOLLOW) != 0 &&
+         errno == ENOENT;
 }
 
 bool StateStore::Session::initialize(int controllerCount) {
@@ -265,60 +320,69 @@ bool StateStore::Session::initialize(int controllerCount) {
     return false;
   }
   m_loaded.clear();
-  m_clockLoaded = false;
+  // Checked before anything changes: a root whose system directory cannot be
+  // its own cannot be made.
+  if (const SimRoot::Folder drivers = m_root.openFolder(m_folder.get(), SimRoot::DRIVERS_DIR, true); !drivers.ok()) {
+    return fail(drivers.failure);
+  }
   // The new set is built beside the old one and swapped in whole: a reset
   // that fails or is cut short leaves the old set where it was.
-  const std::filesystem::path building = buildingFolder(m_root);
-  std::error_code ec;
-  std::filesystem::remove_all(building, ec);
-  std::filesystem::create_directories(building, ec);
-  if (ec) {
-    return fail("cannot create " + building.string() + ": " + ec.message());
+  SimRoot::Folder building = m_root.openFolder(m_folder.get(), BUILDING_FOLDER, true);
+  if (!building.ok()) {
+    return fail(building.failure);
   }
+  const std::filesystem::path buildingPath = m_root.path() / BUILDING_FOLDER;
   for (int id = 0; id < controllerCount; ++id) {
     const std::string text = serialise(ControllerState::factory(id));
-    if (const auto replaced = AtomicFile::replace(building / (std::to_string(id) + ".json"), text); !replaced.ok()) {
-      std::filesystem::remove_all(building, ec);
+    const auto replaced = AtomicFile::replaceAt(building.fd.get(), buildingPath, SimRoot::controllerFileName(id), text);
+    if (!replaced.ok()) {
+      removeFolder(BUILDING_FOLDER);
       return fail(replaced.failure);
     }
   }
-  if (!swapIn(building)) {
-    std::filesystem::remove_all(building, ec);
-    return false;
+  if (!swapIn()) {
+    const std::string reason = m_error;
+    removeFolder(BUILDING_FOLDER);
+    return fail(reason);
   }
-  std::filesystem::remove_all(building, ec);  // the old set, now under the building's name
-  std::filesystem::remove(m_root.clockFile(), ec);
-  if (!saveDevices(defaultDevices())) {
-    return false;
+  // The folder just built is the live one now; the old set went under the
+  // building's name.
+  m_controllers = std::move(building.fd);
+  if (!removeFolder(BUILDING_FOLDER)) {
+    m_error.clear();  // the next writer removes it: the new set stands
   }
-  std::filesystem::create_directories(m_root.systemDir() / "drivers", ec);
-  return true;
+  if (::unlinkat(m_folder.get(), CLOCK_FILE, 0) != 0 && errno != ENOENT) {
+    return fail(systemError("cannot remove", m_root.clockFile()));
+  }
+  m_clockOffset = 0;
+  return saveDevices(defaultDevices());
 }
 
-bool StateStore::Session::swapIn(const std::filesystem::path& building) {
+bool StateStore::Session::swapIn() {
+  const int root = m_folder.get();
   const std::filesystem::path live = m_root.controllersDir();
-  int result = ::renameat2(AT_FDCWD, building.c_str(), AT_FDCWD, live.c_str(), RENAME_EXCHANGE);
+  int result = ::renameat2(root, BUILDING_FOLDER, root, SimRoot::CONTROLLERS, RENAME_EXCHANGE);
   if (result != 0 && errno == ENOENT && !initialized()) {
-    result = ::rename(building.c_str(), live.c_str());
+    result = ::renameat(root, BUILDING_FOLDER, root, SimRoot::CONTROLLERS);
   } else if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system that cannot swap two names: the old set steps aside for
     // the new one and comes back if the new one cannot take its place.
-    const std::filesystem::path aside = m_root.path() / "controllers.old";
-    std::error_code ec;
-    std::filesystem::remove_all(aside, ec);
-    result = ::rename(live.c_str(), aside.c_str());
-    if (result == 0 && (result = ::rename(building.c_str(), live.c_str())) != 0) {
+    if (!removeFolder(ASIDE_FOLDER)) {
+      return false;
+    }
+    result = ::renameat(root, SimRoot::CONTROLLERS, root, ASIDE_FOLDER);
+    if (result == 0 && (result = ::renameat(root, BUILDING_FOLDER, root, SimRoot::CONTROLLERS)) != 0) {
       const int error = errno;
-      ::rename(aside.c_str(), live.c_str());
+      ::renameat(root, ASIDE_FOLDER, root, SimRoot::CONTROLLERS);
       errno = error;
     } else if (result == 0) {
-      ::rename(aside.c_str(), building.c_str());
+      ::renameat(root, ASIDE_FOLDER, root, BUILDING_FOLDER);
     }
   }
   if (result != 0) {
     return fail(systemError("cannot put the new controllers in place of", live));
   }
-  if (std::string error; !AtomicFile::syncFolder(m_root.path(), error)) {
+  if (std::string error; !AtomicFile::syncFolder(root, m_root.path(), error)) {
     return fail(error);
   }
   return true;
@@ -326,17 +390,14 @@ bool StateStore::Session::swapIn(const std::filesystem::path& building) {
 
 std::vector<int> StateStore::Session::controllerIds() {
   std::vector<int> ids;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(m_root.controllersDir(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".json" || name.empty() || name[0] < '0' || name[0] > '9') {
-      continue;
+  std::vector<std::string> names;
+  if (m_controllers.isOpen()) {
+    OwnFolder::list(m_controllers.get(), names);
+  }
+  for (const std::string& name : names) {
+    if (isControllerFileName(name)) {
+      ids.push_back(std::stoi(name));
     }
-    const std::string stem = entry.path().stem().string();
-    if (stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 6) {
-      continue;
-    }
-    ids.push_back(std::stoi(stem));
   }
   std::sort(ids.begin(), ids.end());
   return ids;
@@ -345,9 +406,12 @@ std::vector<int> StateStore::Session::controllerIds() {
 bool StateStore::Session::load(int id, ControllerState& state) {
   const std::filesystem::path path = m_root.controllerFile(id);
   std::string text;
-  if (!readRootFile(path, text)) {
-    const bool missing = errno == ENOENT;
-    fail(missing ? "no controller " + std::to_string(id) : systemError("cannot read", path));
+  const OwnFile::Reading read = m_controllers.isOpen()
+                                    ? readStateFile(m_controllers.get(), SimRoot::controllerFileName(id), path, text)
+                                    : OwnFile::Reading{OwnFile::Reading::Outcome::Missing, ENOENT};
+  if (!read.ok()) {
+    const bool missing = read.outcome == OwnFile::Reading::Outcome::Missing;
+    fail(missing ? "no controller " + std::to_string(id) : read.reason(path, STATE_FILE));
     m_missing = missing;
     return false;
   }
@@ -388,7 +452,12 @@ bool StateStore::Session::save(const ControllerState& state) {
   if (!noteChange()) {
     return false;
   }
-  if (const auto replaced = AtomicFile::replace(path, text); !replaced.ok()) {
+  if (!m_controllers.isOpen()) {
+    return fail(qz::posix::systemError("cannot write", path, ENOENT));
+  }
+  const auto replaced =
+      AtomicFile::replaceAt(m_controllers.get(), m_root.controllersDir(), SimRoot::controllerFileName(state.id), text);
+  if (!replaced.ok()) {
     return fail(replaced.failure);
   }
   auto snapshot = std::make_shared<const Snapshot>(Snapshot{std::move(text), state, true});
@@ -402,7 +471,8 @@ bool StateStore::Session::remove(int id) {
   if (!noteChange()) {
     return false;
   }
-  if (::unlink(m_root.controllerFile(id).c_str()) != 0 && errno != ENOENT) {
+  if (m_controllers.isOpen() && ::unlinkat(m_controllers.get(), SimRoot::controllerFileName(id).c_str(), 0) != 0 &&
+      errno != ENOENT) {
     return fail(systemError("cannot remove", m_root.controllerFile(id)));
   }
   return true;
@@ -411,8 +481,12 @@ bool StateStore::Session::remove(int id) {
 bool StateStore::Session::loadDevices(std::vector<DeviceEntry>& devices) {
   devices.clear();
   std::string text;
-  if (!readRootFile(m_root.devicesFile(), text)) {
+  const OwnFile::Reading read = readStateFile(m_folder.get(), DEVICES_FILE, m_root.devicesFile(), text);
+  if (read.outcome == OwnFile::Reading::Outcome::Missing) {
     return true;  // no ordinary devices
+  }
+  if (!read.ok()) {
+    return fail(read.reason(m_root.devicesFile(), STATE_FILE));
   }
   nlohmann::json json;
   std::string problem;
@@ -431,31 +505,23 @@ bool StateStore::Session::saveDevices(const std::vector<DeviceEntry>& devices) {
   if (!noteChange()) {
     return false;
   }
-  const auto replaced = AtomicFile::replace(m_root.devicesFile(), nlohmann::json{{"devices", list}}.dump(2) + "\n");
+  const auto replaced =
+      AtomicFile::replaceAt(m_folder.get(), m_root.path(), DEVICES_FILE, nlohmann::json{{"devices", list}}.dump(2) + "\n");
   if (!replaced.ok()) {
     return fail(replaced.failure);
   }
   return true;
 }
 
-SimClock StateStore::Session::clock() {
-  if (!m_clockLoaded) {
-    m_clockLoaded = true;
-    std::string text;
-    m_clockOffset = readRootFile(m_root.clockFile(), text) ? clockCache().offsetOf(text) : 0;
-  }
-  return SimClock(m_clockOffset);
-}
-
 bool StateStore::Session::setClockOffset(int64_t offsetMs) {
   if (!noteChange()) {
     return false;
   }
-  const auto replaced = AtomicFile::replace(m_root.clockFile(), nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n");
+  const auto replaced = AtomicFile::replaceAt(m_folder.get(), m_root.path(), CLOCK_FILE,
+                                             nlohmann::json{{"offsetMs", offsetMs}}.dump(2) + "\n");
   if (!replaced.ok()) {
     return fail(replaced.failure);
   }
-  m_clockLoaded = true;
   m_clockOffset = offsetMs;
   return true;
 }

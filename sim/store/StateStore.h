@@ -1,7 +1,11 @@
 // Persistent state of the virtual controllers. Every access runs inside a
 // Session, which holds an exclusive lock on the state root for its lifetime;
 // files are replaced atomically (temporary file + rename), so concurrent
-// programs never lose or tear a write.
+// programs never lose or tear a write. A session works in the root's own
+// folders, opened once without following a link, and takes a state file only
+// as a regular file of a size a state file can have, never through a link
+// and never waiting on what is none: the root may be one that others can
+// write.
 #pragma once
 #include <map>
 #include <memory>
@@ -12,6 +16,7 @@
 #include "ControllerState.h"
 #include "DeviceEntry.h"
 #include "FileDescriptor.h"
+#include "OwnFile.h"
 #include "SimClock.h"
 #include "SimRoot.h"
 
@@ -40,7 +45,7 @@ public:
     const SimRoot& root() const { return m_root; }
 
     // True once the root holds its controllers folder (first use creates it).
-    bool initialized() const;
+    bool initialized() const { return m_controllers.isOpen(); }
     // True for a root that has never held controllers.
     bool fresh() const;
     // Creates a fresh root (count factory controllers, the ordinary devices),
@@ -62,29 +67,42 @@ public:
     bool loadDevices(std::vector<DeviceEntry>& devices);
     bool saveDevices(const std::vector<DeviceEntry>& devices);
 
-    SimClock clock();
+    // The model's clock, as the root's clock file set it when the session began.
+    SimClock clock() const { return SimClock(m_clockOffset); }
     bool setClockOffset(int64_t offsetMs);
 
   private:
     friend class StateStore;
-    Session(SimRoot root, qz::posix::FileDescriptor lock, std::string error);
+    // A session that failed, with the reason.
+    Session(SimRoot root, std::string error);
+    // A session holding the lock of the open root folder.
+    Session(SimRoot root, qz::posix::FileDescriptor folder, qz::posix::FileDescriptor lock);
     bool fail(const std::string& message);
+    // Opens the controllers folder, when the root has one, and reads the
+    // clock: what cannot be used fails the session at once.
+    bool begin();
     // The root's change count, kept in the lock file; raised once by a session
     // before its first write, so every other process's remembered texts of the
     // root's files are read again.
     uint64_t changeCount();
     bool noteChange();
-    bool readRootFile(const std::filesystem::path& path, std::string& text);
-    // Puts the controllers folder building in place of the live one, whose
-    // set goes under the name building (when there was one).
-    bool swapIn(const std::filesystem::path& building);
+    // A state file of the open folder `folder` (path names it).
+    qz::posix::OwnFile::Reading readStateFile(int folder, const std::string& name, const std::filesystem::path& path,
+                                              std::string& text);
+    // Removes a folder of the root with all it holds; something that is not
+    // the root's own folder in its place is refused, and left.
+    bool removeFolder(const char* name);
+    // Puts the controllers folder being built in place of the live one, whose
+    // set goes under the building's name (when there was one).
+    bool swapIn();
 
     SimRoot m_root;
-    qz::posix::FileDescriptor m_lock;  // held, and so the root locked, while the session lives
+    qz::posix::FileDescriptor m_folder;       // the root folder
+    qz::posix::FileDescriptor m_lock;         // held, and so the root locked, while the session lives
+    qz::posix::FileDescriptor m_controllers;  // none while the root has no controllers folder
     std::string m_error;
     bool m_missing = false;
     std::map<int, std::shared_ptr<const Snapshot>> m_loaded;
-    bool m_clockLoaded = false;
     int64_t m_clockOffset = 0;
     std::optional<uint64_t> m_changeCount;
     bool m_changeNoted = false;
@@ -95,6 +113,9 @@ public:
 
   // Blocks until the lock is held. Creates the root folder when missing.
   Session open() const;
+  // The largest state file taken: a controller's file is some tens of
+  // kilobytes, a list of thousands of ordinary devices a few megabytes.
+  static constexpr size_t MAX_STATE_FILE = 16u << 20;
   // A session on an initialized root: first use creates one factory controller
   // (a root that cannot be created, or that lost its controllers, gives a
   // failed session).

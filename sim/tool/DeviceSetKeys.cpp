@@ -127,8 +127,8 @@ const Registrar<SetKey> keys[] = {
                if (!setFlag(on, value, error)) {
                  return false;
                }
-               if (on && !s.driver.enabled) {
-                 qzsim::DriverStartup::run(s, c.session.root(), c.nowMs);
+               if (on && !s.driver.enabled && !qzsim::DriverStartup::run(s, c.session.root(), c.nowMs, error)) {
+                 return false;
                }
                s.driver.enabled = on;
                return true;

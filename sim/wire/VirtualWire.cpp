@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "FileDescriptor.h"
+#include "OwnFolder.h"
+#include "SimRoot.h"
 #include "SystemError.h"
 
 extern char** environ;
@@ -110,50 +112,80 @@ bool namespaceExists(const std::string& netns) {
   return ::stat((NETNS_DIR + netns).c_str(), &info) == 0;
 }
 
-// The control block of a wire, mapped for as long as the object lives.
+const char* const NO_WIRE = "no wire is up for this state root";
+const char* const CONTROL_BLOCK = "a wire control block";
+
+// The control block of a wire, mapped for as long as the object lives. It is
+// opened in the root's own wire folder, never through a link, and only as a
+// regular file: whatever else stands there is refused, and never waited on.
 class MappedControl {
 public:
+  enum class Opened { Ok, Missing, Refused, Failed };
+
   ~MappedControl() {
     if (m_control != nullptr) {
       ::munmap(m_control, sizeof(WireControl));
     }
   }
-  bool open(const std::filesystem::path& path, bool create, std::string& error) {
-    m_fd = FileDescriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0644));
+  // The block `name` of the root's wire folder; made, with the folder, when
+  // create is set. Why not in error.
+  Opened open(const std::filesystem::path& root, const std::string& name, bool create, std::string& error) {
+    const SimRoot::Folder folder = SimRoot(root).openFolder(SimRoot::WIRE_DIR, create);
+    const std::filesystem::path path = root / SimRoot::WIRE_DIR / name;
+    if (!folder.ok()) {
+      const bool missing = !folder.notOwn && folder.error == ENOENT;
+      error = missing ? NO_WIRE : folder.failure;
+      return missing ? Opened::Missing : folder.notOwn ? Opened::Refused : Opened::Failed;
+    }
+    constexpr int FLAGS = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    m_fd = FileDescriptor(::openat(folder.fd.get(), name.c_str(), FLAGS | (create ? O_CREAT | O_EXCL : 0), 0644));
+    struct stat info{};
     if (!m_fd.isOpen()) {
-      error = errno == ENOENT ? "no wire is up for this state root" : systemError("cannot open", path, errno);
-      return false;
+      const int reason = errno;
+      if (reason == ENOENT) {
+        error = NO_WIRE;
+        return Opened::Missing;
+      }
+      if (::fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        error = qz::posix::refusedAs(path, info.st_mode, CONTROL_BLOCK);
+        return Opened::Refused;
+      }
+      error = systemError("cannot open", path, reason);
+      return Opened::Failed;
+    }
+    if (::fstat(m_fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = qz::posix::refusedAs(path, info.st_mode, CONTROL_BLOCK);
+      return Opened::Refused;
     }
     if (create && ::ftruncate(m_fd.get(), sizeof(WireControl)) != 0) {
       error = systemError("cannot size", path, errno);
-      return false;
+      return Opened::Failed;
     }
-    struct stat info{};
-    if (::fstat(m_fd.get(), &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
+    if (!create && static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
       error = path.string() + ": not a wire control block";
-      return false;
+      return Opened::Failed;
     }
     void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (mapped == MAP_FAILED) {
       error = systemError("cannot map", path, errno);
-      return false;
+      return Opened::Failed;
     }
     if (create) {
       m_control = new (mapped) WireControl{};
-      return true;
+      return Opened::Ok;
     }
     m_control = static_cast<WireControl*>(mapped);
     if (m_control->magic != WireControl::MAGIC || m_control->size != sizeof(WireControl)) {
       error = path.string() + ": not a wire control block";
-      return false;
+      return Opened::Failed;
     }
-    return true;
+    return Opened::Ok;
   }
   WireControl* get() const { return m_control; }
   int fd() const { return m_fd.get(); }
 
 private:
-  FileDescriptor m_fd{-1};
+  FileDescriptor m_fd;
   WireControl* m_control = nullptr;
 };
 
@@ -307,29 +339,44 @@ bool VirtualWire::enterNamespace(const std::string& netns, std::string& error) {
   return true;
 }
 
-std::filesystem::path VirtualWire::controlFile() const {
+std::string VirtualWire::controlFileName() const {
   // Controller 0's keeps the name it had when a root had one wire only.
-  return m_root / "wire" / (m_controller == 0 ? std::string("control") : "control-" + std::to_string(m_controller));
+  return m_controller == 0 ? std::string("control") : "control-" + std::to_string(m_controller);
 }
 
-std::vector<std::filesystem::path> VirtualWire::controlFiles() const {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(m_root / "wire", ec)) {
-    const std::string name = item.path().filename().string();
+std::filesystem::path VirtualWire::controlFile() const { return m_root / SimRoot::WIRE_DIR / controlFileName(); }
+
+bool VirtualWire::controlFileNames(std::vector<std::string>& names, std::string& error) const {
+  names.clear();
+  const SimRoot::Folder folder = SimRoot(m_root).openFolder(SimRoot::WIRE_DIR, false);
+  if (!folder.ok()) {
+    error = folder.failure;
+    return !folder.notOwn && folder.error == ENOENT;  // no folder: no wire
+  }
+  std::vector<std::string> all;
+  qz::posix::OwnFolder::list(folder.fd.get(), all);
+  for (const std::string& name : all) {
     if (name == "control" || name.rfind("control-", 0) == 0) {
-      files.push_back(item.path());
+      names.push_back(name);
     }
   }
-  return files;
+  return true;
+}
+
+void VirtualWire::removeControlFile(const std::string& name) const {
+  if (const SimRoot::Folder folder = SimRoot(m_root).openFolder(SimRoot::WIRE_DIR, false); folder.ok()) {
+    ::unlinkat(folder.fd.get(), name.c_str(), 0);
+  }
 }
 
 std::string VirtualWire::sharedNamespace() const {
-  for (const auto& file : controlFiles()) {
+  std::vector<std::string> names;
+  std::string ignored;
+  controlFileNames(names, ignored);
+  for (const std::string& name : names) {
     MappedControl other;
-    std::string ignored;
-    if (file != controlFile() && other.open(file, false, ignored) && reflectorAlive(*other.get()) &&
-        namespaceExists(other.get()->netns)) {
+    if (name != controlFileName() && other.open(m_root, name, false, ignored) == MappedControl::Opened::Ok &&
+        reflectorAlive(*other.get()) && namespaceExists(other.get()->netns)) {
       return other.get()->netns;
     }
   }
@@ -428,10 +475,14 @@ bool VirtualWire::startReflector(WireControl* control, int controlFd, const Link
 
 bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, std::string& netns,
                      std::string& error) {
+  MappedControl::Opened found = MappedControl::Opened::Missing;
   {
     MappedControl existing;
-    std::string ignored;
-    if (existing.open(controlFile(), false, ignored)) {
+    found = existing.open(m_root, controlFileName(), false, error);
+    if (found == MappedControl::Opened::Refused) {
+      return false;
+    }
+    if (found == MappedControl::Opened::Ok) {
       if (reflectorAlive(*existing.get())) {
         WireControl& c = *existing.get();
         c.dropNext.store(0);
@@ -444,7 +495,8 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
       }
     }
   }
-  if (std::filesystem::exists(controlFile()) && !down(error)) {
+  error.clear();
+  if (found != MappedControl::Opened::Missing && !down(error)) {
     return false;  // a wire whose reflector died is rebuilt from scratch
   }
 
@@ -462,10 +514,8 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
     error = "network namespace " + netns + " already exists";
     return false;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(controlFile().parent_path(), ec);
   MappedControl control;
-  if (!control.open(controlFile(), true, error)) {
+  if (control.open(m_root, controlFileName(), true, error) != MappedControl::Opened::Ok) {
     return false;
   }
   WireControl& c = *control.get();
@@ -477,12 +527,12 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
   c.magic = WireControl::MAGIC;
 
   if (!buildNamespace(settings, netns, !shared.empty(), error)) {
-    std::filesystem::remove(controlFile(), ec);
+    removeControlFile(controlFileName());
     return false;
   }
   if (!startReflector(&c, control.fd(), linkProbe, error)) {
     undoBuild(netns, !shared.empty());
-    std::filesystem::remove(controlFile(), ec);
+    removeControlFile(controlFileName());
     return false;
   }
   return true;
@@ -490,11 +540,11 @@ bool VirtualWire::up(const WireSettings& settings, const LinkProbe& linkProbe, s
 
 // Stops the reflector of a wire, if it runs; its namespace in netns ("" when
 // the block cannot be read).
-bool VirtualWire::stopReflector(const std::filesystem::path& controlFile, std::string& netns) {
+bool VirtualWire::stopReflector(const std::string& name, std::string& netns) const {
   MappedControl control;
   std::string ignored;
   netns.clear();
-  if (!control.open(controlFile, false, ignored)) {
+  if (control.open(m_root, name, false, ignored) != MappedControl::Opened::Ok) {
     return false;
   }
   WireControl& c = *control.get();
@@ -511,9 +561,13 @@ bool VirtualWire::stopReflector(const std::filesystem::path& controlFile, std::s
 }
 
 bool VirtualWire::down(std::string& error) {
-  const std::vector<std::filesystem::path> files = controlFiles();
+  std::vector<std::string> files;
+  if (!controlFileNames(files, error)) {
+    return false;
+  }
+  error.clear();
   std::vector<std::string> namespaces;
-  for (const auto& file : files) {
+  for (const std::string& file : files) {
     std::string netns;
     if (stopReflector(file, netns) && std::find(namespaces.begin(), namespaces.end(), netns) == namespaces.end()) {
       namespaces.push_back(netns);
@@ -524,9 +578,8 @@ bool VirtualWire::down(std::string& error) {
       return false;
     }
   }
-  std::error_code ec;
-  for (const auto& file : files) {
-    std::filesystem::remove(file, ec);
+  for (const std::string& file : files) {
+    removeControlFile(file);
   }
   return true;
 }
@@ -534,7 +587,7 @@ bool VirtualWire::down(std::string& error) {
 template <typename Change>
 bool VirtualWire::change(Change&& apply, std::string& error) {
   MappedControl control;
-  if (!control.open(controlFile(), false, error)) {
+  if (control.open(m_root, controlFileName(), false, error) != MappedControl::Opened::Ok) {
     return false;
   }
   if (!reflectorAlive(*control.get())) {
@@ -579,8 +632,9 @@ bool VirtualWire::resetCounts(std::string& error) {
 bool VirtualWire::status(WireStatus& status, std::string& error) const {
   status = WireStatus{};
   MappedControl control;
-  if (!control.open(controlFile(), false, error)) {
-    if (!std::filesystem::exists(controlFile())) {
+  if (const MappedControl::Opened opened = control.open(m_root, controlFileName(), false, error);
+      opened != MappedControl::Opened::Ok) {
+    if (opened == MappedControl::Opened::Missing) {
       error.clear();
       return true;  // no wire: present stays false
     }

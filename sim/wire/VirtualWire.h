@@ -62,7 +62,9 @@ public:
   static std::string defaultNamespace(const std::filesystem::path& stateRoot);
   static std::string controllerInterfaceName(int controller);
   static std::string farInterfaceName(int controller);
+  // The wire's control block, in the root's own wire folder.
   std::filesystem::path controlFile() const;
+  std::string controlFileName() const;
 
   // Builds the wire of this object's controller, or on a wire that is
   // already up restores plain reflection (mode reflect, no pending counts). The probe (null: always linked) is asked for
@@ -86,15 +88,17 @@ public:
 private:
   template <typename Change>
   bool change(Change&& apply, std::string& error);
-  // The control blocks of every wire of this root.
-  std::vector<std::filesystem::path> controlFiles() const;
+  // The control blocks of every wire of this root (none without a wire
+  // folder); false with the reason for a folder that is not the root's own.
+  bool controlFileNames(std::vector<std::string>& names, std::string& error) const;
+  void removeControlFile(const std::string& name) const;
   // The namespace of another wire of this root whose reflector runs, or "".
   std::string sharedNamespace() const;
   // Builds the wire's interfaces, in a namespace of its own unless shared;
   // a failed build takes down what it made.
   bool buildNamespace(const WireSettings& settings, const std::string& netns, bool shared, std::string& error);
   void undoBuild(const std::string& netns, bool shared) const;
-  static bool stopReflector(const std::filesystem::path& controlFile, std::string& netns);
+  bool stopReflector(const std::string& name, std::string& netns) const;
   bool startReflector(WireControl* control, int controlFd, const LinkProbe& linkProbe, std::string& error);
 
   std::filesystem::path m_root;

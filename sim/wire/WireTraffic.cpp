@@ -10,6 +10,8 @@
 
 #include "ControllerState.h"
 #include "FileDescriptor.h"
+#include "SimRoot.h"
+#include "SystemError.h"
 #include "VirtualWire.h"
 #include "WireControl.h"
 
@@ -37,12 +39,25 @@ void addU32(CounterModel& counters, size_t offset, uint64_t count) {
   counters.setU32(offset, static_cast<uint32_t>(counters.u32(offset) + count));
 }
 
-// The control block of the root's wire, mapped while the object lives.
+// The control block of the root's wire, mapped while the object lives: only
+// a regular file of the root's own wire folder, never reached through a link
+// or waited on; what else stands there is refused, with the reason.
 class MappedTraffic {
 public:
-  explicit MappedTraffic(const std::filesystem::path& file) : m_fd(::open(file.c_str(), O_RDWR | O_CLOEXEC)) {
+  MappedTraffic(int folder, const std::filesystem::path& file)
+      : m_fd(::openat(folder, file.filename().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)) {
     struct stat info{};
-    if (!m_fd.isOpen() || ::fstat(m_fd.get(), &info) != 0 || static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
+    if (!m_fd.isOpen()) {
+      if (::fstatat(folder, file.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        m_refusal = qz::posix::refusedAs(file, info.st_mode, "a wire control block");
+      }
+      return;
+    }
+    if (::fstat(m_fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      m_refusal = qz::posix::refusedAs(file, info.st_mode, "a wire control block");
+      return;
+    }
+    if (static_cast<size_t>(info.st_size) < sizeof(WireControl)) {
       return;
     }
     void* mapped = ::mmap(nullptr, sizeof(WireControl), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
@@ -56,6 +71,8 @@ public:
       ::munmap(m_control, sizeof(WireControl));
     }
   }
+  // Why what stands in the block's place was refused; empty when nothing was.
+  const std::string& refusal() const { return m_refusal; }
   // The block when it is a wire block of this controller's interface.
   WireControl* forController(int controller) const {
     if (m_control == nullptr || m_control->magic != WireControl::MAGIC || m_control->size != sizeof(WireControl)) {
@@ -70,6 +87,7 @@ public:
 private:
   const qz::posix::FileDescriptor m_fd;
   WireControl* m_control = nullptr;
+  std::string m_refusal;
 };
 
 } // namespace
@@ -107,11 +125,15 @@ void WireTraffic::countReceived(const uint8_t* frame, int length, bool damaged) 
   ++receivedBySize[sizeClassOf(length)];
 }
 
-void foldWireTraffic(const std::filesystem::path& stateRoot, int controller, ControllerState& state) {
-  const MappedTraffic mapped(VirtualWire(stateRoot, controller).controlFile());
+std::string foldWireTraffic(const std::filesystem::path& stateRoot, int controller, ControllerState& state) {
+  const SimRoot::Folder folder = SimRoot(stateRoot).openFolder(SimRoot::WIRE_DIR, false);
+  if (!folder.ok()) {
+    return folder.notOwn ? folder.failure : "";  // no wire folder: no wire
+  }
+  const MappedTraffic mapped(folder.fd.get(), VirtualWire(stateRoot, controller).controlFile());
   WireControl* control = mapped.forController(controller);
   if (control == nullptr) {
-    return;
+    return mapped.refusal();
   }
   WireTraffic& t = control->traffic;
   CounterModel& c = state.counters;
@@ -138,6 +160,7 @@ void foldWireTraffic(const std::filesystem::path& stateRoot, int controller, Con
       addU32(c, UTP_RX_ERROR + 4 * static_cast<size_t>(size), damaged);
     }
   }
+  return "";
 }
 
 } // namespace qzsim

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace qzsim {
 
@@ -40,6 +41,8 @@ struct WireTraffic {
 // Moves the traffic counted on the wire of the state root into the counter
 // block of `state`, when that wire is controller `controller`'s; the PHY UTP
 // classes count only while the state's UTP checker is on. No wire: nothing.
-void foldWireTraffic(const std::filesystem::path& stateRoot, int controller, ControllerState& state);
+// Returns why the wire could not be read when something that is not the
+// root's own stands in its folder's or its block's place; else empty.
+std::string foldWireTraffic(const std::filesystem::path& stateRoot, int controller, ControllerState& state);
 
 } // namespace qzsim

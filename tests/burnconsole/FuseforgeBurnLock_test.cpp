@@ -222,7 +222,7 @@ TEST_F(FuseforgeBurnLock, ALockThatIsNotTheRootsOwnFileRefusesTheBurn) {
        "is a symbolic link"},
       {"the objects folder a link",
        [](const fs::path& objects, const fs::path& outside) { fs::create_directory_symlink(outside, objects); },
-       "is not a folder of its own"},
+       "is a symbolic link, not the root's own folder"},
       {"a folder in the lock file's place",
        [](const fs::path& objects, const fs::path&) { fs::create_directories(objects / LOCK_FILE); },
        "Is a directory"},

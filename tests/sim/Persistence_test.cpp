@@ -114,8 +114,9 @@ TEST(SimPersistence, AStateFileThatIsNotJsonFailsRequestsAndIsLeftAlone) {
 }
 
 // A crash never loses a file that was reported written: the new bytes are on
-// disk before the rename, and the folder holding the new name after it. Seen
-// in the system calls of a program that replaces the file.
+// disk before the rename, and the folder holding the new name after it, the
+// one folder held open for all of it. Seen in the system calls of a program
+// that replaces the file.
 struct Replacement {
   const char* name;
   const char* commandLine;  // below the bin folder; {file} stands for the file's path, {root} for the root's
@@ -142,23 +143,28 @@ TEST_P(SyncedReplacement, IsSyncedBeforeAndItsFolderAfterTheRename) {
     commandLine.replace(at, 6, root.path().string());
   }
   const auto trace = root.path() / "trace.txt";
-  qztest::runCommand("strace -e trace=openat,fsync,rename -o '" + trace.string() + "' " + QZ_BIN_DIR + "/" +
-                         commandLine + " </dev/null",
+  qztest::runCommand("strace -e trace=openat,fsync,rename,renameat,renameat2 -o '" + trace.string() + "' " +
+                         QZ_BIN_DIR + "/" + commandLine + " </dev/null",
                      out, true);
   const std::string calls = qztest::readBytes(trace);
   const auto literal = [](const std::string& text) {
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   };
-  const std::string file = literal(path.string());
-  const std::string folder = literal(path.parent_path().string());
-  const std::string temp = folder + "/\\." + literal(path.filename().string()) + "\\.[A-Za-z0-9]{6}";
-  // openat(temp) = T, fsync(T), rename(temp, file), openat(folder, O_DIRECTORY) = D, fsync(D)
-  const std::regex replaced("openat\\([^\"]*\"" + temp + "\", O_RDWR[^)]*\\) = ([0-9]+)\n"
-                            "fsync\\(\\1\\) += 0\n"
-                            "rename\\(\"" + temp + "\", \"" + file + "\"\\) = 0\n"
-                            "openat\\([^\"]*\"" + folder + "\", O_RDONLY[^)]*O_DIRECTORY\\) = ([0-9]+)\n"
-                            "fsync\\(\\2\\) += 0\n");
-  EXPECT_TRUE(std::regex_search(calls, replaced)) << out << calls;
+  const std::string name = literal(path.filename().string());
+  const std::string temp = "\\." + name + "\\.[A-Za-z0-9]{6}";
+  // Everything in the folder held open, D: openat(D, temp) = T, fsync(T),
+  // renameat(D, temp, D, file), fsync(D).
+  const std::regex replaced("openat\\(([0-9]+), \"" + temp + "\", O_RDWR[^)]*\\) = ([0-9]+)\n"
+                            "fsync\\(\\2\\) += 0\n"
+                            "renameat2?\\(\\1, \"" + temp + "\", \\1, \"" + name + "\"(, 0)?\\) += 0\n"
+                            "fsync\\(\\1\\) += 0\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(calls, match, replaced)) << out << calls;
+  // D is the file's folder, opened as a folder (by its path, or by its name below the root).
+  const std::string folder = literal(path.parent_path().string()) + "|" + literal(path.parent_path().filename().string());
+  const std::regex opened("openat\\([^\"]*\"(" + folder + ")\", O_RDONLY[^)]*O_DIRECTORY[^)]*\\) = " +
+                          match[1].str() + "\n");
+  EXPECT_TRUE(std::regex_search(calls.cbegin(), match[0].first, opened)) << calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(

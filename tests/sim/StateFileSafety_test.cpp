@@ -265,20 +265,25 @@ TEST(StateRoot, ARootThatLostItsControllersIsRefusedNotRebuilt) {
 
 // A writer killed between making its temporary file and renaming it over the
 // state file leaves the temporary file behind; the next writer removes it.
+// The root may be one that others can write: files of theirs that look alike
+// (another program's temporary file, a folder of that shape) are kept.
 TEST(StateRoot, TemporaryFilesOfAKilledWriterGoWithTheNextWrite) {
   qztest::TempSimRoot root;
   ASSERT_TRUE(qztest::runQzsim("init --controllers 2"));
   const auto controllers = root.path() / "controllers";
   const std::vector<std::filesystem::path> leftovers = {controllers / ".0.json.a1B2c3", controllers / ".1.json.ZZZZZZ",
                                                         root.path() / ".devices.json.x9y8z7"};
-  const std::vector<std::filesystem::path> others = {controllers / ".0.json.notes", controllers / "README",
-                                                     root.path() / ".profile.cfg.a1B2c3"};
+  const std::vector<std::filesystem::path> others = {
+      controllers / ".0.json.notes",          controllers / "README", root.path() / ".profile.cfg.a1B2c3",
+      controllers / ".settings.json.Ab12Cd", root.path() / ".settings.json.Ab12Cd",
+      root.path() / ".0.json.Ab12Cd"};
   for (const auto& file : leftovers) {
     qztest::writeBytes(file, "{\"id\": 0");
   }
   for (const auto& file : others) {
     qztest::writeBytes(file, "kept");
   }
+  std::filesystem::create_directory(controllers / ".1.json.Qw3Er5");
   ASSERT_TRUE(qztest::runQzsim("set 1 link-delay 7"));
   for (const auto& file : leftovers) {
     EXPECT_FALSE(std::filesystem::exists(file)) << file;
@@ -286,6 +291,7 @@ TEST(StateRoot, TemporaryFilesOfAKilledWriterGoWithTheNextWrite) {
   for (const auto& file : others) {
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
   }
+  EXPECT_TRUE(std::filesystem::is_directory(controllers / ".1.json.Qw3Er5"));
 }
 
 // A reset or `init --force` killed before its swap leaves the set it was
