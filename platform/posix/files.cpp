@@ -126,15 +126,19 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   }
   const std::string from = qz::posixPath(existingFileName);
   const std::string to = qz::posixPath(newFileName);
-  const qz::posix::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without waiting: a FIFO with no writer would hold the copy for
+  // good. Only a regular file is copied (Windows copies no pipe, device or
+  // folder either), and then read as usual.
+  const qz::posix::FileDescriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in.isOpen()) {
     return qz::failFromErrno(errno, from);
   }
   struct stat st{};
-  if (::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  (void)::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
   struct stat dst{};
   if (::stat(to.c_str(), &dst) == 0) {
     if (failIfExists) {

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -539,6 +540,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LedPreviewCase{"CapitalPrefix", "0X5"}, LedPreviewCase{"LeadingZeros", "0x00005"},
                       LedPreviewCase{"PlusAfterBlanks", "\" \t+5 \""}),
     [](const ::testing::TestParamInfo<LedPreviewCase>& info) { return info.param.name; });
+
+// What stands in the drivers folder under the copy's name and is no file (a
+// FIFO, a folder, a link to a device) cannot be kept for a put-back: it is
+// refused at once, nothing is copied and nothing waits on it.
+TEST_F(FuseforgeRun, LedSimulationNeverWaitsOnWhatStandsInPlaceOfTheCopy) {
+  qzsim("init");
+  const std::string own = file("my.cfg", ledSection(0x40));
+  const std::string copyFailed = "Error, copy config file to " + (root.path() / "system32").string() +
+                                 "\\drivers\\ failed=-1!\nOperation failed=-1!\n";
+  const struct {
+    const char* name;
+    void (*plant)(const fs::path& path);
+    fs::file_type type;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, fs::file_type::fifo},
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, fs::file_type::directory},
+      {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+       fs::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(drivers());
+    fs::remove_all(drivers() / "my.cfg");
+    c.plant(drivers() / "my.cfg");
+    // Bounded, so that a copy of the device that never ends cannot fill the disk.
+    std::string out;
+    const int status = qztest::runCommand("sh -c 'ulimit -f 1024; exec timeout 20 " + program().string() +
+                                              " -ledsim -file " + own + "' </dev/null",
+                                          out);
+    EXPECT_EQ(status, 255) << "124: it waited";
+    EXPECT_EQ(afterBanner(out), copyFailed);
+    EXPECT_EQ(fs::symlink_status(drivers() / "my.cfg").type(), c.type);  // left where it was
+  }
+  EXPECT_NE(qzsim("show 0").find("driver start 1"), std::string::npos);  // nothing restarted
+}
 
 TEST_F(FuseforgeRun, EFuseDumpIsTheExactTable) {
   qzsim("init");

@@ -97,9 +97,19 @@ TEST(Files, ExistenceCopyAndDeleteWithEitherSeparator) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "drivers"));
 }
 
+// A source that is no regular file is refused at once, as Windows copies no
+// pipe, device or folder: a FIFO nobody writes would hold the copy for good,
+// a device never end.
 TEST(Files, CopyFailuresGiveTheirCodes) {
   TempDir dir;
   writeBytes(dir.path() / "a.cfg", "a");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
+  for (const std::wstring& source : {dir.file("fifo.cfg"), std::wstring(L"/dev/zero"), dir.path().wstring()}) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(CopyFileW(source.c_str(), dir.file("b.cfg").c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "b.cfg"));
+  }
   EXPECT_FALSE(CopyFileW(dir.file("missing.cfg").c_str(), dir.file("b.cfg").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(CopyFileW(dir.file("a.cfg").c_str(), dir.file("no/b.cfg").c_str(), FALSE));
@@ -121,6 +131,7 @@ TEST(Files, CopyLeavesNoDescriptorOpenWhateverItsEnd) {
   writeBytes(dir.path() / "a.cfg", "a");
   writeBytes(dir.path() / "b.cfg", "b");
   std::filesystem::create_directory(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
   const struct {
     const char* from;
     const char* to;
@@ -129,6 +140,7 @@ TEST(Files, CopyLeavesNoDescriptorOpenWhateverItsEnd) {
   } cases[] = {
       {"a.cfg", "c.cfg", FALSE, TRUE},   // copied
       {"folder", "d.cfg", FALSE, FALSE}, // the source is a folder
+      {"fifo.cfg", "d.cfg", FALSE, FALSE}, // the source is a FIFO
       {"a.cfg", "b.cfg", TRUE, FALSE},   // the target is there
       {"a.cfg", "folder", FALSE, FALSE}, // the target is a folder
       {"a.cfg", "no/e.cfg", FALSE, FALSE}, // the copy cannot be made
