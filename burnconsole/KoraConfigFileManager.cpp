@@ -21,10 +21,13 @@ constexpr auto& LOCATION_KEYS = ControllerConfigFile::LOCATION_KEYS;
 // The location keys are read the way Windows' C runtime reads base 16, keeping 8 bits.
 uint8_t lowByteOfHex(const std::wstring& text) { return static_cast<uint8_t>(qz::crtWcstoul(text, 16) & 0xFF); }
 
-// False for a path that opens as something other than a regular file (a
-// FIFO, a device): a file that cannot be opened is left to the reads, which
-// fail on it as they always have.
+// False for a folder and for a path that opens as something other than a
+// regular file (a FIFO, a device): a file that cannot be opened is left to
+// the reads, which fail on it as they always have.
 bool isPlainFileOrNone(const std::wstring& path) {
+  if (PathIsDirectoryW(path.c_str())) {
+    return false;
+  }
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

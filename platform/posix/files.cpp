@@ -119,6 +119,14 @@ BOOL PathFileExistsW(LPCWSTR path) {
   return TRUE;
 }
 
+BOOL PathIsDirectoryW(LPCWSTR path) {
+  if (path == nullptr || *path == L'\0') {
+    return FALSE;
+  }
+  struct stat st{};
+  return ::stat(qz::posixPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FALSE;
+}
+
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
   if (existingFileName == nullptr || newFileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

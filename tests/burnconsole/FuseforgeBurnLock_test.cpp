@@ -290,25 +290,31 @@ TEST_F(FuseforgeBurnLock, ALockThatCannotBeMadeSaysTheSystemsReason) {
 }
 
 // The file a burn takes its values from is read before the lock is taken,
-// and one that is no regular file (a FIFO nobody writes) is refused at once:
-// no burner waits on a file while it keeps every other burner out.
-TEST_F(FuseforgeBurnLock, AFifoAsTheFileIsRefusedWithoutHoldingTheLock) {
+// and one that is no regular file (a FIFO nobody writes, a folder) is refused
+// at once, as the file of a simulation is: no burner waits on a file while it
+// keeps every other burner out, and no folder reads as a file without keys.
+TEST_F(FuseforgeBurnLock, AFileThatIsNoRegularFileIsRefusedWithoutHoldingTheLock) {
   qzsim("init");
   const fs::path fifo = root.path() / "led.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const char* command : {"-ledapp -confirm", "-ssid"}) {
-    SCOPED_TRACE(command);
-    std::string out;
-    const int status = qztest::runCommand("timeout 20 " + (BIN_DIR / "fuseforge").string() + " -index 0 " + command +
-                                              " -file " + fifo.string(),
-                                          out);
-    EXPECT_EQ(status, 255) << "124: it waited on the FIFO";
-    EXPECT_NE(out.find("Error, config file " + fifo.string() + " is not a regular file!\n"
-                       "Error, initialize config file failed=-4\nOperation failed=-1!\n"),
-              std::string::npos)
-        << out;
+  const fs::path folder = root.path() / "led.folder";
+  fs::create_directory(folder);
+  for (const fs::path& file : {fifo, folder}) {
+    for (const char* command : {"-ledapp -confirm", "-ssid", "-ledsim"}) {
+      SCOPED_TRACE(file.filename().string() + " " + command);
+      std::string out;
+      const int status = qztest::runCommand("timeout 20 " + (BIN_DIR / "fuseforge").string() + " -index 0 " +
+                                                command + " -file " + file.string(),
+                                            out);
+      EXPECT_EQ(status, 255) << "124: it waited on the FIFO";
+      EXPECT_NE(out.find("Error, config file " + file.string() + " is not a regular file!\n"
+                         "Error, initialize config file failed=-4\nOperation failed=-1!\n"),
+                std::string::npos)
+          << out;
+    }
   }
   EXPECT_NE(qzsim("show 0").find("Patch items:     0 used"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(root.path() / "system32" / "drivers"));
 }
 
 // A file read before the lock is not read again: what the user is asked

@@ -116,10 +116,12 @@ TEST_F(ConfigFile, AnUnusableLedValueEndsTheReadingLikeAMissingKey) {
 }
 
 // A path that is no regular file is refused before anything reads it: a
-// FIFO would keep the reader waiting, a device never end.
+// FIFO would keep the reader waiting, a device never end, and a folder would
+// read as a file without a single key.
 TEST_F(ConfigFile, APathThatIsNoRegularFileIsRefused) {
   ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
-  for (const std::wstring& path : {dir.file("fifo.cfg"), std::wstring(L"/dev/zero")}) {
+  std::filesystem::create_directory(dir.path() / "folder.cfg");
+  for (const std::wstring& path : {dir.file("fifo.cfg"), std::wstring(L"/dev/zero"), dir.file("folder.cfg")}) {
     for (const bool create : {false, true}) {
       EXPECT_EQ(manager.open(path, create), CONFIG_NOT_A_FILE);
       EXPECT_FALSE(manager.isOpen());
@@ -274,8 +276,10 @@ TEST_F(ConfigFile, ANameThatLeavesTheFolderIsNeverCopied) {
       dir.file("cfgdir") + L"\\",
   };
   for (const std::wstring& source : sources) {
-    ASSERT_EQ(manager.open(source, false), 0) << qz::toUtf8(source);
-    const LedSimulationFile simulation(getFileNameOfPath(manager.filePath()));
+    // A folder is no configuration file at all; its name leads nowhere either.
+    const bool folder = source != sources[0];
+    ASSERT_EQ(manager.open(source, false), folder ? CONFIG_NOT_A_FILE : 0) << qz::toUtf8(source);
+    const LedSimulationFile simulation(getFileNameOfPath(source));
     EXPECT_FALSE(simulation.available()) << qz::toUtf8(source);
     bool copied = false;
     const auto staged = simulation.stage([&](const std::wstring& path) {

@@ -9,6 +9,9 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
 BOOL PathFileExistsW(LPCWSTR path);
+// FILE_ATTRIBUTE_DIRECTORY when the path names a folder, else FALSE.
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+BOOL PathIsDirectoryW(LPCWSTR path);
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 BOOL DeleteFileW(LPCWSTR fileName);
 BOOL SetDllDirectoryW(LPCWSTR pathName);
