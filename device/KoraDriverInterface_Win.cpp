@@ -7,7 +7,6 @@
 namespace {
 
 constexpr size_t MAC_LENGTH = 6;
-constexpr size_t LOCATION_MAX_CHARS = KORA_REQUEST_PAYLOAD_SIZE / 2;
 static_assert(sizeof(PackageCounterRecord) <= KORA_REQUEST_PAYLOAD_SIZE);
 static_assert(sizeof(LedConfig) <= KORA_REQUEST_PAYLOAD_SIZE);
 
@@ -230,16 +229,7 @@ ResultCode KoraDriverInterface_Win::readLocation(std::wstring& text) {
   if (!issue(IOCTL_KORA_READ_LOCATION, request)) {
     return RESULT_ERROR;
   }
-  // UTF-16 code units, little-endian, up to the first NUL.
-  std::u16string units;
-  for (size_t i = 0; i < LOCATION_MAX_CHARS; ++i) {
-    const auto unit = static_cast<char16_t>(request.payload[2 * i] | (request.payload[2 * i + 1] << 8));
-    if (unit == 0) {
-      break;
-    }
-    units += unit;
-  }
-  text = qz::fromUtf16(units);
+  text = qz::fromUtf16(payloadUnits(request));
   return RESULT_OK;
 }
 

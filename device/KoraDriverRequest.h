@@ -1,6 +1,7 @@
 // The one record of every driver control code: input and output at once.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t KORA_REQUEST_PAYLOAD_SIZE = 4112;
 
@@ -41,6 +42,20 @@ template <class Issue>
 bool issueRegisterWrite(const Issue& issue, uint32_t code, uint32_t address, uint32_t value) {
   KoraDriverRequest request = registerRequest(address, value);
   return issue(code, request);
+}
+
+// The text a request's answer carries in its payload (a location): UTF-16
+// code units, little-endian, up to the first zero unit.
+inline std::u16string payloadUnits(const KoraDriverRequest& request) {
+  std::u16string units;
+  for (uint32_t i = 0; i + 1 < KORA_REQUEST_PAYLOAD_SIZE; i += 2) {
+    const auto unit = static_cast<char16_t>(request.payload[i] | (request.payload[i + 1] << 8));
+    if (unit == 0) {
+      break;
+    }
+    units += unit;
+  }
+  return units;
 }
 
 constexpr uint32_t koraControlCode(uint32_t function) {

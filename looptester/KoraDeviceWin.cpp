@@ -11,6 +11,7 @@
 #include "KoraDriverRequest.h"
 #include "LoopwardenRegisters.h"
 #include "ProgramState.h"
+#include "qz/platform.h"
 
 namespace loopwarden {
 namespace {
@@ -258,15 +259,7 @@ bool KoraDeviceWin::ioctlReadLocation(std::wstring& text) {
   KoraDriverRequest* record = newRecord();
   const bool ok = request(IOCTL_KORA_READ_LOCATION, *record);
   if (ok) {
-    // UTF-16 code units up to the first zero; a location text is ASCII.
-    text.clear();
-    for (size_t i = 0; i + 1 < KORA_REQUEST_PAYLOAD_SIZE; i += 2) {
-      const auto unit = static_cast<wchar_t>(record->payload[i] | (record->payload[i + 1] << 8));
-      if (unit == 0) {
-        break;
-      }
-      text += unit;
-    }
+    text = qz::fromUtf16(payloadUnits(*record));
   }
   delete record;
   return ok;

@@ -283,4 +283,25 @@ TEST_F(DeviceLayerTest, AspmBitsGoBackAsTheyWere) {
   EXPECT_EQ(0x542u, value) << "bits 1:0 as saved, every other bit as read";
 }
 
+// The driver's location text is UTF-16: a character beyond the first 65536
+// comes as a surrogate pair and is read as the one character it is, as the
+// device library reads the same answer.
+TEST_F(DeviceLayerTest, LocationTextJoinsSurrogatePairs) {
+  const std::u16string units = u"PCI bus 3, device 0, function 0 \U0001F600";
+  answer = [&units](uint32_t code, qzsim::SimRequest& record) {
+    if (code != IOCTL_KORA_READ_LOCATION) {
+      return qzsim::SimApi::HookAnswer::Serve;
+    }
+    std::memset(record.payload, 0, sizeof record.payload);
+    for (size_t i = 0; i < units.size(); ++i) {
+      record.payload[2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
+      record.payload[2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
+    }
+    return qzsim::SimApi::HookAnswer::Answered;
+  };
+  std::wstring text;
+  ASSERT_TRUE(device.ioctlReadLocation(text));
+  EXPECT_EQ(L"PCI bus 3, device 0, function 0 \U0001F600", text);
+}
+
 } // namespace
