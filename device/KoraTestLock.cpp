@@ -3,67 +3,20 @@
 #include "KoraUtility.h"
 #include "PciLocation.h"
 
-#include <algorithm>
-
-#include "qz/win32.h"
-
 namespace {
 
-// How often a waiting tester looks whether it should stop waiting.
-constexpr uint32_t STOP_LOOK_MS = 50;
+constexpr wchar_t PURPOSE[] = L"loopback-test";
 
 } // namespace
 
-KoraTestLock::KoraTestLock(const std::wstring& name, uint32_t waitMs, const std::atomic<bool>* stop) {
-  if (name.empty()) {
-    m_state = State::Held;
-    return;
-  }
-  m_mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-  if (m_mutex == nullptr) {
-    return;
-  }
-  // A free lock is taken even when the stop is already asked for: only the
-  // wait for another tester is given up.
-  for (uint32_t waited = 0;;) {
-    if (waited > 0 && stop != nullptr && *stop) {
-      m_state = State::Stopped;
-      return;
-    }
-    const uint32_t slice = std::min(waitMs - waited, STOP_LOOK_MS);
-    switch (WaitForSingleObject(m_mutex, slice)) {
-    case WAIT_ABANDONED:
-      m_abandoned = true;
-      debugLog({L"KoraTestLock"}, L"The last tester of this controller ended while testing.");
-      [[fallthrough]];
-    case WAIT_OBJECT_0:
-      m_state = State::Held;
-      return;
-    case WAIT_TIMEOUT:
-      waited += slice;
-      if (waited >= waitMs) {
-        m_state = State::Busy;
-        return;
-      }
-      break;
-    default:
-      return;
-    }
+KoraTestLock::KoraTestLock(const std::wstring& name, uint32_t waitMs, const std::atomic<bool>* stop)
+    : KoraControllerLock(name, waitMs, stop) {
+  if (abandoned()) {
+    debugLog({L"KoraTestLock"}, L"The last tester of this controller ended while testing.");
   }
 }
 
-KoraTestLock::~KoraTestLock() {
-  if (m_state == State::Held && m_mutex != nullptr) {
-    ReleaseMutex(m_mutex);
-  }
-  if (m_mutex != nullptr) {
-    CloseHandle(m_mutex);
-  }
-}
-
-std::wstring KoraTestLock::nameFor(uint8_t bus, uint8_t devfn) {
-  return controllerObjectName(L"loopback-test", bus, devfn);
-}
+std::wstring KoraTestLock::nameFor(uint8_t bus, uint8_t devfn) { return controllerObjectName(PURPOSE, bus, devfn); }
 
 std::wstring KoraTestLock::nameForLocation(const std::wstring& location) {
   PciLocation at;
@@ -71,4 +24,9 @@ std::wstring KoraTestLock::nameForLocation(const std::wstring& location) {
     return {};
   }
   return nameFor(at.bus, at.devfn());
+}
+
+std::wstring KoraTestLock::nameForLink(const std::wstring& link) {
+  const size_t separator = link.find_last_of(L'\\');
+  return controllerObjectName(PURPOSE, separator == std::wstring::npos ? link : link.substr(separator + 1));
 }

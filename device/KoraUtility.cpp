@@ -39,9 +39,13 @@ void debugTrace(const wchar_t* format, ...) {
 }
 
 std::wstring controllerObjectName(const wchar_t* purpose, uint8_t bus, uint8_t devfn) {
-  wchar_t name[64];
-  std::swprintf(name, sizeof name / sizeof name[0], L"Global\\Kelvarine-QZ6295-%ls-%02X-%02X", purpose, bus, devfn);
-  return name;
+  wchar_t location[8];
+  std::swprintf(location, sizeof location / sizeof location[0], L"%02X-%02X", bus, devfn);
+  return controllerObjectName(purpose, location);
+}
+
+std::wstring controllerObjectName(const wchar_t* purpose, std::wstring_view controller) {
+  return std::wstring(L"Global\\Kelvarine-QZ6295-").append(purpose).append(L"-").append(controller);
 }
 
 std::wstring debugTag(std::initializer_list<std::wstring_view> names) {

@@ -14,6 +14,9 @@ void debugTrace(const wchar_t* format, ...);
 // "loopback-test") at a PCI location. Global: holders in other sessions (a
 // service, another user) count too.
 std::wstring controllerObjectName(const wchar_t* purpose, uint8_t bus, uint8_t devfn);
+// The same for a controller known by another name of its own (its device
+// link's), which must hold no backslash.
+std::wstring controllerObjectName(const wchar_t* purpose, std::wstring_view controller);
 
 // The tag every debug line starts with: "[Kelvarine]", then each name in
 // brackets, as in "[Kelvarine] [DeviceManager] [setDeviceEnable]".

@@ -16,7 +16,6 @@
 namespace loopwarden {
 namespace {
 
-constexpr wchar_t DEVICE_LINK[] = L"\\\\.\\KoraGmac0";
 constexpr uint32_t READ_BLOCK_MAX_COUNT = 1024;
 
 KoraDriverRequest* newRecord() {

@@ -14,6 +14,9 @@ namespace loopwarden {
 
 class KoraDeviceWin : public KoraDevice {
 public:
+  // The driver's first device link, the only one Loopwarden opens.
+  static constexpr wchar_t DEVICE_LINK[] = L"\\\\.\\KoraGmac0";
+
   KoraDeviceWin();
   ~KoraDeviceWin() override;
   KoraDeviceWin(const KoraDeviceWin&) = delete;

@@ -184,8 +184,8 @@ std::wstring testLockName(KoraDeviceWin* device, std::wstring& location) {
       return name;
     }
   }
-  location = L"\\\\.\\KoraGmac0";
-  return L"Global\\Kelvarine-QZ6295-loopback-test-KoraGmac0";
+  location = KoraDeviceWin::DEVICE_LINK;
+  return KoraTestLock::nameForLink(location);
 }
 
 // The ASPM bits to give back. After a test that ended without its restore
@@ -403,7 +403,8 @@ int wmain(int argc, wchar_t* argv[]) {
                        location.c_str());
       setConsoleColor(COLOUR_NORMAL);
     } else if (testLock.state() == KoraTestLock::State::Failed) {
-      printRed("Error, cannot take the test lock of the device, error=%lu!\n", static_cast<unsigned long>(GetLastError()));
+      printRed("Error, cannot take the test lock of the device, error=%lu!\n",
+             static_cast<unsigned long>(testLock.systemError()));
     }
     g_restored = true;
     g_restored.notify_all();
