@@ -2,20 +2,19 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "CableLoopback.h"
 #include "ConsoleOutput.h"
 #include "ControllerRestart.h"
 #include "KoraDeviceWin.h"
 #include "KoraTestLock.h"
-#include "LoopwardenRegisters.h"
 #include "ProgramState.h"
+#include "TestMode.h"
 #include "qz/crtnumbers.h"
 #include "qz/platform.h"
 #include "qz/win32.h"
@@ -33,58 +32,6 @@ constexpr DWORD RESTORE_RETRY_PAUSE_MS = 100;
 // Past the restore the program ends within milliseconds; a busy machine may
 // take longer, and then the system's ending after a closing takes over.
 constexpr std::chrono::seconds OWN_ENDING_GRACE{2};
-
-struct SubTest {
-  std::string speed;
-  bool phySetup;
-  uint32_t selector;
-};
-
-enum class Mode { Auto, Fixed, Test, Phy, Unknown };
-
-Mode parseMode(const std::wstring& text) {
-  if (text == L"auto") {
-    return Mode::Auto;
-  }
-  if (text == L"1000" || text == L"100" || text == L"10") {
-    return Mode::Fixed;
-  }
-  if (text == L"test") {
-    return Mode::Test;
-  }
-  return text == L"phy" ? Mode::Phy : Mode::Unknown;
-}
-
-std::string narrow(const std::wstring& text) {
-  std::string out;
-  for (wchar_t c : text) {
-    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return out;
-}
-
-// "test" takes whatever speed the link runs at now.
-std::string linkSpeedString(KoraDeviceWin* device) {
-  uint32_t status = 0;
-  if (device != nullptr && device->ioctlReadGmacReg(GMAC_REG_LINK_STATUS, &status) && (status & GMAC_LINK_UP) != 0) {
-    switch (gmacSpeedMbps(gmacSpeedCode(status))) {
-    case 10: return "10";
-    case 100: return "100";
-    default: return "1000";
-    }
-  }
-  return "1000";
-}
-
-SubTest subTestFor(Mode mode, const std::wstring& modeText, int index, KoraDeviceWin* device) {
-  static const char* const autoSpeeds[] = {"1000", "100", "10"};
-  switch (mode) {
-  case Mode::Auto: return {autoSpeeds[index], true, DIAG_TEST_TXRX};
-  case Mode::Fixed: return {narrow(modeText), true, DIAG_TEST_TXRX};
-  case Mode::Test: return {linkSpeedString(device), false, DIAG_TEST_TXRX};
-  default: return {"1000", false, DIAG_TEST_PHY_LOOPBACK};
-  }
-}
 
 void showUsage(const wchar_t* program) {
   setConsoleColor(COLOUR_YELLOW);
@@ -202,9 +149,8 @@ uint32_t aspmToRestore(KoraDeviceWin* device, bool lastTestUnfinished) {
 
 class Run {
 public:
-  Run(KoraDeviceWin* device, Mode mode, std::wstring modeText, int number, bool lastTestUnfinished)
-      : m_device(device), m_mode(mode), m_modeText(std::move(modeText)), m_number(number),
-        m_lastTestUnfinished(lastTestUnfinished) {}
+  Run(KoraDeviceWin* device, const TestMode& mode, int number, bool lastTestUnfinished)
+      : m_device(device), m_mode(mode), m_number(number), m_lastTestUnfinished(lastTestUnfinished) {}
 
   int execute() {
     const uint32_t savedAspm = aspmToRestore(m_device, m_lastTestUnfinished);
@@ -213,7 +159,7 @@ public:
     g_testAdapter = nullptr;
     int exitCode = runIterations();
     if (!restore(savedAspm)) {
-      exitCode = EXIT_TEST_FAILED;
+      exitCode = EXIT_NOT_RESTORED;
     }
     g_restored = true;
     g_restored.notify_all();
@@ -225,12 +171,10 @@ public:
   }
 
 private:
-  int subTestCount() const { return m_mode == Mode::Auto ? 3 : 1; }
-
   int runIterations() {
     for (int i = 0; i < m_number; ++i) {
       m_budget = RETRIES_PER_ITERATION;
-      for (int k = 0; k < subTestCount(); ++k) {
+      for (int k = 0; k < m_mode.subTestCount(); ++k) {
         if (!runSubTest(i, k)) {
           return EXIT_TEST_FAILED;
         }
@@ -242,7 +186,7 @@ private:
   // Runs one sub-test until it passes or the budget is spent; false on a final failure.
   bool runSubTest(int iteration, int index) {
     for (;;) {
-      const SubTest test = subTestFor(m_mode, m_modeText, index, m_device);
+      const SubTest test = subTestFor(m_mode, index, m_device);
       if (g_interrupted) {
         // Interrupted between sub-tests: this one fails before it starts,
         // and the restore is that of its kind.
@@ -253,7 +197,7 @@ private:
       g_cableLoopbackMode = 1;
       setConsoleColor(COLOUR_YELLOW);
       if (iteration == 0) {
-        const std::string shown = m_mode == Mode::Auto ? narrow(m_modeText) : test.speed;
+        const std::string shown = m_mode.kind == ModeKind::Auto ? m_mode.word : std::to_string(test.speed);
         printLevel1("1.Cable loopback test start, test mode %s, total test number %d.\n", shown.c_str(), m_number);
       }
       bool preparationFailed = false;
@@ -261,9 +205,9 @@ private:
         preparationFailed = !prepareCableLoopback(m_device);
         printLevel1("2.Initialize cable loopback, done.\n");
       }
-      printLevel1("3.Config to speed %sMbps for test % 5d of % 5d.\n", test.speed.c_str(), iteration + 1, m_number);
+      printLevel1("3.Config to speed %dMbps for test % 5d of % 5d.\n", test.speed, iteration + 1, m_number);
       if (test.phySetup && !preparationFailed) {
-        preparationFailed = configEphyCableLoopbackSpeed(m_device, std::atol(test.speed.c_str())) != 0;
+        preparationFailed = configEphyCableLoopbackSpeed(m_device, test.speed) != 0;
       }
       if (g_verbose == 2 && m_device != nullptr) {
         m_device->dumpRegisters();
@@ -272,7 +216,7 @@ private:
       m_lastPreparationFailed = preparationFailed;
       const bool passed = !preparationFailed && m_device != nullptr && m_device->runLoopbackTest(test.selector);
       if (passed) {
-        printGreen("Pass %sM bps!\n", test.speed.c_str());
+        printGreen("Pass %dM bps!\n", test.speed);
         setConsoleColor(COLOUR_YELLOW);
         Sleep(10);
         return true;
@@ -284,13 +228,13 @@ private:
     }
   }
 
-  static bool finalFailure(const std::string& speed) {
+  static bool finalFailure(int speed) {
     setConsoleColor(COLOUR_RED);
-    printLine("Failed %sM bps!\n", speed.c_str());
+    printLine("Failed %dM bps!\n", speed);
     return false;
   }
 
-  void retryAfterRestart(const std::string& speed) {
+  void retryAfterRestart(int speed) {
     ++m_hasRetryCount;
     --m_budget;
     if (g_verbose == 2 && m_device != nullptr) {
@@ -303,7 +247,7 @@ private:
     }
     Sleep(10);
     startDiagnosticState(m_device);
-    printLevel2("Warning, Failed %sM bps! Retry again!\n", speed.c_str());
+    printLevel2("Warning, Failed %dM bps! Retry again!\n", speed);
   }
 
   // ASPM and the diagnostic state go back on every way out; the PHY cleanup
@@ -344,8 +288,7 @@ private:
   }
 
   KoraDeviceWin* m_device;
-  Mode m_mode;
-  std::wstring m_modeText;
+  TestMode m_mode;
   int m_number;
   int m_budget = RETRIES_PER_ITERATION;
   int m_hasRetryCount = 0;
@@ -385,11 +328,11 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   // Nothing is changed on the controller for a run that cannot start, and
   // the user is told which argument stopped it.
-  const Mode mode = parseMode(argv[1]);
-  if (mode == Mode::Unknown || number <= 0) {
-    refuseCommandLine(program, mode == Mode::Unknown ? argv[1] : nullptr, argv[2]);
+  const std::optional<TestMode> mode = parseTestMode(argv[1]);
+  if (!mode || number <= 0) {
+    refuseCommandLine(program, !mode ? argv[1] : nullptr, argv[2]);
     delete device;
-    return EXIT_NO_NIC;
+    return EXIT_COMMAND_LINE_REFUSED;
   }
   SetConsoleCtrlHandler(consoleInterrupt, TRUE);
   // One test per controller at a time, whichever program runs it: a second
@@ -409,8 +352,8 @@ int wmain(int argc, wchar_t* argv[]) {
     g_restored = true;
     g_restored.notify_all();
     delete device;
-    return testLock.state() == KoraTestLock::State::Stopped ? EXIT_TEST_FAILED : EXIT_OPEN_FAILED;
+    return testLock.state() == KoraTestLock::State::Stopped ? EXIT_INTERRUPTED : EXIT_DEVICE_BUSY;
   }
-  Run run(device, mode, argv[1], number, testLock.abandoned());
+  Run run(device, *mode, number, testLock.abandoned());
   return run.execute();
 }
