@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildOutput.h"
+#include "KoraTestLock.h"
 #include "LoopwardenRunner.h"
 
 namespace {
@@ -575,6 +576,58 @@ TEST_F(LoopwardenWireTest, ClosedOutputEndsNothingBeforeTheRestore) {
   expectRestored(show);
   expectPhyRestored(show);
 }
+
+struct ClosedStreamCase {
+  const char* name;
+  const char* cable;
+  const char* arguments;
+  const char* redirections;
+  // The debug output on standard error, where the last tester's killing is
+  // told before the run.
+  bool debugLineFirst;
+  int status;
+};
+
+void PrintTo(const ClosedStreamCase& c, std::ostream* os) { *os << c.redirections; }
+
+class LoopwardenClosedStreamTest : public LoopwardenWireTest, public ::testing::WithParamInterface<ClosedStreamCase> {};
+
+// Started with standard input closed, a run that fails at verbose level 2
+// ends after its key wait, which meets the end of input; with standard
+// output and error closed, a passing run passes. Before, the console's
+// signal pipe took the closed numbers: the key wait polled the signal pipe
+// and never ended, with the controller left in the test's state; a debug
+// line went into the pipe and was read as Ctrl+C, failing the run.
+TEST_P(LoopwardenClosedStreamTest, RunEndsWithItsOwnStatusAndRestores) {
+  const ClosedStreamCase& c = GetParam();
+  qzsim(std::string("set 0 cable ") + c.cable);
+  if (c.debugLineFirst) {
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+      const KoraTestLock lock(KoraTestLock::nameFor(3, 0), 0);
+      ::_exit(lock.held() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(killed, ::waitpid(killed, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string debugLog = c.debugLineFirst ? "QZ6295_DEBUG_LOG=- " : "";
+  std::string out;
+  const int status = qztest::runCommand("timeout -s KILL 120 env " + debugLog + prefix() +
+                                            lwtest::binary("loopwarden") + " " + c.arguments + " " + c.redirections,
+                                        out);
+  EXPECT_EQ(c.status, status) << out;
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  expectPhyRestored(show);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, LoopwardenClosedStreamTest,
+                         ::testing::Values(ClosedStreamCase{"input", "none", "1000 1 2", "<&-", false,
+                                                            STATUS_TEST_FAILED},
+                                           ClosedStreamCase{"output_and_error", "loopback", "1000 1 0",
+                                                            "</dev/null >&- 2>&-", true, 0}),
+                         [](const ::testing::TestParamInfo<ClosedStreamCase>& info) { return info.param.name; });
 
 struct RestoreFaultCase {
   const char* name;
