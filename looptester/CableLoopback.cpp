@@ -160,24 +160,27 @@ int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
   return 0;
 }
 
-uint32_t get_current_aspm_cfg_reg(KoraDeviceWin* device) {
+std::optional<uint32_t> get_current_aspm_cfg_reg(KoraDeviceWin* device) {
   uint32_t value = 0;
   if (device == nullptr || !device->ioctlReadPciCfg(PCI_CFG_ASPM, &value)) {
     printYellowLevel2("get_current_aspm_cfg_reg failed!\n");
-    return 0;
+    return std::nullopt;
   }
   return value & ASPM_BITS;
 }
 
-void disable_aspm(KoraDeviceWin* device) {
+std::optional<uint32_t> disable_aspm(KoraDeviceWin* device) {
   uint32_t value = 0;
-  bool ok = device != nullptr && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value);
-  if (ok && (value & ASPM_BITS) != 0) {
-    ok = device->ioctlWritePciCfg(PCI_CFG_ASPM, value & ~ASPM_BITS) && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value);
+  if (device == nullptr || !device->ioctlReadPciCfg(PCI_CFG_ASPM, &value)) {
+    printYellowLevel2("disable_aspm failed!\n");
+    return std::nullopt;
   }
-  if (!ok) {
+  const uint32_t found = value & ASPM_BITS;
+  if (found != 0 &&
+      !(device->ioctlWritePciCfg(PCI_CFG_ASPM, value & ~ASPM_BITS) && device->ioctlReadPciCfg(PCI_CFG_ASPM, &value))) {
     printYellowLevel2("disable_aspm failed!\n");
   }
+  return found;
 }
 
 bool write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits) {

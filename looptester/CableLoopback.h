@@ -1,6 +1,7 @@
 // The PHY and PCI Express settings around the cable loopback sub-tests.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace loopwarden {
 
@@ -15,9 +16,12 @@ bool cleanupCableLoopback(KoraDeviceWin* device);
 // that speed, 1 otherwise.
 int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed);
 
-// ASPM control bits 1:0 of PCI configuration dword 0x80.
-uint32_t get_current_aspm_cfg_reg(KoraDeviceWin* device);
-void disable_aspm(KoraDeviceWin* device);
+// ASPM control bits 1:0 of PCI configuration dword 0x80; none when they
+// could not be read.
+std::optional<uint32_t> get_current_aspm_cfg_reg(KoraDeviceWin* device);
+// Clears the ASPM bits; the bits it found there, or none when it could not
+// read them (and then wrote nothing).
+std::optional<uint32_t> disable_aspm(KoraDeviceWin* device);
 // True when the saved bits are back in the dword.
 bool write_back_aspm_cfg_reg(KoraDeviceWin* device, uint32_t savedBits);
 

@@ -135,13 +135,13 @@ std::wstring testLockName(KoraDeviceWin* device, std::wstring& location) {
   return KoraTestLock::nameForLink(location);
 }
 
-// The ASPM bits to give back. After a test that ended without its restore
-// (killed), ASPM off may be that test's leftover rather than the setting the
-// controller had: then the controller gets the setting it is delivered with.
-uint32_t aspmToRestore(KoraDeviceWin* device, bool lastTestUnfinished) {
-  const uint32_t current = get_current_aspm_cfg_reg(device);
-  if (!lastTestUnfinished || current != 0) {
-    return current;
+// The ASPM bits to give back, from those found. After a test that ended
+// without its restore (killed), ASPM off may be that test's leftover rather
+// than the setting the controller had: then the controller gets the setting
+// it is delivered with.
+uint32_t aspmToRestore(uint32_t found, bool lastTestUnfinished) {
+  if (!lastTestUnfinished || found != 0) {
+    return found;
   }
   printLevel2("The last test of this device ended without its restore, ASPM goes back to %u.\n", ASPM_AS_DELIVERED);
   return ASPM_AS_DELIVERED;
@@ -153,8 +153,17 @@ public:
       : m_device(device), m_mode(mode), m_number(number), m_lastTestUnfinished(lastTestUnfinished) {}
 
   int execute() {
-    const uint32_t savedAspm = aspmToRestore(m_device, m_lastTestUnfinished);
-    disable_aspm(m_device);
+    // A start value that could not be read is never written back: the read
+    // that clears ASPM finds the bits instead, and when that read fails too,
+    // ASPM was left as it was and gets nothing back.
+    std::optional<uint32_t> savedAspm = get_current_aspm_cfg_reg(m_device);
+    if (savedAspm) {
+      savedAspm = aspmToRestore(*savedAspm, m_lastTestUnfinished);
+    }
+    const std::optional<uint32_t> cleared = disable_aspm(m_device);
+    if (!savedAspm && cleared) {
+      savedAspm = aspmToRestore(*cleared, m_lastTestUnfinished);
+    }
     startDiagnosticState(m_device);
     g_testAdapter = nullptr;
     int exitCode = runIterations();
@@ -255,7 +264,7 @@ private:
   // tried once more; what is still left then is said at every level, since
   // the port may be unusable, and the run cannot count as passed. True when
   // the controller got back everything.
-  bool restore(uint32_t savedAspm) {
+  bool restore(const std::optional<uint32_t>& savedAspm) {
     if (m_lastPhySetup && g_verbose == 2 && m_lastPreparationFailed) {
       std::fflush(stdout);
       // Ctrl+C, Break or a closing ends the look at the failure: the restore
@@ -278,10 +287,10 @@ private:
   }
 
   // The steps asked for, in the order the run undoes its changes; what failed.
-  Leftovers restoreSteps(uint32_t savedAspm, const Leftovers& steps) {
+  Leftovers restoreSteps(const std::optional<uint32_t>& savedAspm, const Leftovers& steps) {
     Leftovers left;
-    // With no ASPM saved, ASPM off is what the controller had.
-    left.aspmOff = steps.aspmOff && !write_back_aspm_cfg_reg(m_device, savedAspm) && savedAspm != 0;
+    // With ASPM off saved, ASPM off is what the controller had.
+    left.aspmOff = steps.aspmOff && savedAspm && !write_back_aspm_cfg_reg(m_device, *savedAspm) && *savedAspm != 0;
     left.externalLoopback = steps.externalLoopback && !cleanupCableLoopback(m_device);
     left.diagnosticState = steps.diagnosticState && !endDiagnosticState(m_device);
     return left;

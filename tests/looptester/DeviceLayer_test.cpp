@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,14 +272,15 @@ TEST_F(DeviceLayerTest, SpeedRefusesWhatItCannotForce) {
 
 TEST_F(DeviceLayerTest, AspmBitsGoBackAsTheyWere) {
   lwtest::qzsim("set 0 cfg.0x80 0x00000142");
-  const uint32_t saved = get_current_aspm_cfg_reg(&device);
-  EXPECT_EQ(2u, saved);
-  disable_aspm(&device);
+  const std::optional<uint32_t> saved = get_current_aspm_cfg_reg(&device);
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(2u, *saved);
+  EXPECT_EQ(std::optional<uint32_t>(2u), disable_aspm(&device)) << "the bits it cleared";
   uint32_t value = 0;
   ASSERT_TRUE(device.ioctlReadPciCfg(0x80, &value));
   EXPECT_EQ(0x140u, value);
   ASSERT_TRUE(device.ioctlWritePciCfg(0x80, 0x540));
-  write_back_aspm_cfg_reg(&device, saved);
+  write_back_aspm_cfg_reg(&device, *saved);
   ASSERT_TRUE(device.ioctlReadPciCfg(0x80, &value));
   EXPECT_EQ(0x542u, value) << "bits 1:0 as saved, every other bit as read";
 }

@@ -688,6 +688,41 @@ INSTANTIATE_TEST_SUITE_P(
                          "external loopback on, ASPM off, diagnostic state on"}),
     [](const ::testing::TestParamInfo<RestoreFaultCase>& info) { return info.param.name; });
 
+struct StartReadCase {
+  const char* name;
+  std::vector<std::string> faults;
+};
+
+void PrintTo(const StartReadCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenStartReadTest : public LoopwardenWireTest, public ::testing::WithParamInterface<StartReadCase> {};
+
+// The ASPM setting the run saves is read at its start; a read that fails
+// there is never taken for ASPM off: the read that clears ASPM finds the
+// setting, and when that fails too ASPM was never changed. The run passes
+// clean and the setting is as it was, every bit of it. Before, a failed
+// start read saved 0 and the run wrote ASPM off back under a "Pass".
+TEST_P(LoopwardenStartReadTest, NeverWritesBackWhatItCouldNotRead) {
+  qzsim("set 0 cfg.0x80 0x143");
+  for (const std::string& fault : GetParam().faults) {
+    qzsim("fault 0 " + fault);
+  }
+  const lwtest::RunResult result = run("1000 1 1");
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("Pass 1000M bps!\n")) << result.out;
+  EXPECT_EQ(std::string::npos, result.out.find("Error")) << result.out;
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find("0x0080 = 0x00000143")) << show;
+  EXPECT_NE(std::string::npos, show.find("Diagnostic:      off")) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, LoopwardenStartReadTest,
+    ::testing::Values(StartReadCase{"start_read_fails", {"READ_CFG_REG --address 0x80 --nth 1"}},
+                      StartReadCase{"clearing_read_fails_too",
+                                    {"READ_CFG_REG --address 0x80 --nth 1", "READ_CFG_REG --address 0x80 --nth 2"}}),
+    [](const ::testing::TestParamInfo<StartReadCase>& info) { return info.param.name; });
+
 // At level 1 the cleanup's own line follows its second try.
 TEST_F(LoopwardenWireTest, CleanupLineSaysWhatTheSecondTryGave) {
   qzsim("fault 0 WRITE_PHY_REG --nth 9");
