@@ -71,7 +71,7 @@ KoraControllerLock::~KoraControllerLock() {
   if (m_counted && --t_holds[m_name] == 0) {
     t_holds.erase(m_name);
   }
-  if (m_state == State::Held && m_mutex != nullptr) {
+  if (m_state == State::Held && m_mutex != nullptr && !m_keep) {
     ReleaseMutex(m_mutex);
   }
   if (m_mutex != nullptr) {

@@ -33,6 +33,12 @@ public:
   // made or taken; 0 otherwise.
   uint32_t systemError() const { return m_systemError; }
 
+  // A held lock is not let go when this holder ends: it stays held to the end
+  // of the thread, and the next holder finds it abandoned, as after a holder
+  // that died holding it. For what the holder could not finish and leaves to
+  // the next one.
+  void keepToTheEnd() { m_keep = true; }
+
 protected:
   // Waits up to waitMs for the lock named `name`, giving up as soon as `stop`
   // (when given) is set; it looks at it every few milliseconds. A free lock
@@ -52,5 +58,6 @@ private:
   bool m_counted = false;
   bool m_abandoned = false;
   bool m_newlyTaken = false;
+  bool m_keep = false;
   uint32_t m_systemError = 0;
 };

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr wchar_t PURPOSE[] = L"loopback-test";
+const wchar_t* purposeOf(KoraTestLock::Object object) {
+  return object == KoraTestLock::Object::Test ? L"loopback-test" : L"loopback-aspm-off";
+}
 
 } // namespace
 
@@ -16,17 +18,19 @@ KoraTestLock::KoraTestLock(const std::wstring& name, uint32_t waitMs, const std:
   }
 }
 
-std::wstring KoraTestLock::nameFor(uint8_t bus, uint8_t devfn) { return controllerObjectName(PURPOSE, bus, devfn); }
+std::wstring KoraTestLock::nameFor(uint8_t bus, uint8_t devfn, Object object) {
+  return controllerObjectName(purposeOf(object), bus, devfn);
+}
 
-std::wstring KoraTestLock::nameForLocation(const std::wstring& location) {
+std::wstring KoraTestLock::nameForLocation(const std::wstring& location, Object object) {
   PciLocation at;
   if (parsePciLocation(location, &at.bus, &at.device, &at.function) != 0) {
     return {};
   }
-  return nameFor(at.bus, at.devfn());
+  return nameFor(at.bus, at.devfn(), object);
 }
 
-std::wstring KoraTestLock::nameForLink(const std::wstring& link) {
+std::wstring KoraTestLock::nameForLink(const std::wstring& link, Object object) {
   const size_t separator = link.find_last_of(L'\\');
-  return controllerObjectName(PURPOSE, separator == std::wstring::npos ? link : link.substr(separator + 1));
+  return controllerObjectName(purposeOf(object), separator == std::wstring::npos ? link : link.substr(separator + 1));
 }

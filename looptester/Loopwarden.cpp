@@ -123,16 +123,24 @@ BOOL WINAPI consoleInterrupt(DWORD event) {
   }
 }
 
-// The controller's test lock: named by the location the driver gives, or,
-// when it gives none, by the link, which still keeps a second Loopwarden off.
-std::wstring testLockName(KoraDeviceWin* device, std::wstring& location) {
-  if (device->ioctlReadLocation(location)) {
-    if (std::wstring name = KoraTestLock::nameForLocation(location); !name.empty()) {
-      return name;
-    }
+// Where the controller's test objects take their names from: the location
+// the driver gives, or, when it gives none, the link, which still keeps a
+// second Loopwarden off.
+struct ControllerPlace {
+  std::wstring shown;
+  bool located;
+
+  std::wstring name(KoraTestLock::Object object) const {
+    return located ? KoraTestLock::nameForLocation(shown, object) : KoraTestLock::nameForLink(shown, object);
   }
-  location = KoraDeviceWin::DEVICE_LINK;
-  return KoraTestLock::nameForLink(location);
+};
+
+ControllerPlace placeOf(KoraDeviceWin* device) {
+  std::wstring location;
+  if (device->ioctlReadLocation(location) && !KoraTestLock::nameForLocation(location).empty()) {
+    return {location, true};
+  }
+  return {KoraDeviceWin::DEVICE_LINK, false};
 }
 
 // The ASPM bits to give back, from those found. After a test that ended
@@ -149,20 +157,24 @@ uint32_t aspmToRestore(uint32_t found, bool lastTestUnfinished) {
 
 class Run {
 public:
-  Run(KoraDeviceWin* device, const TestMode& mode, int number, bool lastTestUnfinished)
-      : m_device(device), m_mode(mode), m_number(number), m_lastTestUnfinished(lastTestUnfinished) {}
+  Run(KoraDeviceWin* device, const TestMode& mode, int number, std::wstring aspmMarkName)
+      : m_device(device), m_mode(mode), m_number(number), m_aspmMarkName(std::move(aspmMarkName)) {}
 
   int execute() {
+    // Held while ASPM is off for this run. Found abandoned, ASPM off is what
+    // an earlier run left, whatever tested in between.
+    m_aspmMark.emplace(m_aspmMarkName, 0);
+    const bool aspmLeftOff = m_aspmMark->abandoned();
     // A start value that could not be read is never written back: the read
     // that clears ASPM finds the bits instead, and when that read fails too,
     // ASPM was left as it was and gets nothing back.
     std::optional<uint32_t> savedAspm = get_current_aspm_cfg_reg(m_device);
     if (savedAspm) {
-      savedAspm = aspmToRestore(*savedAspm, m_lastTestUnfinished);
+      savedAspm = aspmToRestore(*savedAspm, aspmLeftOff);
     }
     const std::optional<uint32_t> cleared = disable_aspm(m_device);
     if (!savedAspm && cleared) {
-      savedAspm = aspmToRestore(*cleared, m_lastTestUnfinished);
+      savedAspm = aspmToRestore(*cleared, aspmLeftOff);
     }
     startDiagnosticState(m_device);
     g_testAdapter = nullptr;
@@ -283,6 +295,11 @@ private:
     if (left.any()) {
       printRed("Error, failed to restore the controller, it is left with %s!\n", left.text().c_str());
     }
+    // ASPM off that this run could not give back is left to the next run.
+    if (left.aspmOff) {
+      m_aspmMark->keepToTheEnd();
+    }
+    m_aspmMark.reset();
     return !left.any();
   }
 
@@ -303,7 +320,8 @@ private:
   int m_hasRetryCount = 0;
   bool m_lastPhySetup = false;
   bool m_lastPreparationFailed = false;
-  bool m_lastTestUnfinished;
+  std::wstring m_aspmMarkName;
+  std::optional<KoraTestLock> m_aspmMark;
 };
 
 } // namespace
@@ -346,13 +364,13 @@ int wmain(int argc, wchar_t* argv[]) {
   SetConsoleCtrlHandler(consoleInterrupt, TRUE);
   // One test per controller at a time, whichever program runs it: a second
   // one waits a moment for the first, then leaves the controller alone.
-  std::wstring location;
-  const KoraTestLock testLock(testLockName(device, location), KoraTestLock::WAIT_MS, &g_interrupted);
+  const ControllerPlace place = placeOf(device);
+  const KoraTestLock testLock(place.name(KoraTestLock::Object::Test), KoraTestLock::WAIT_MS, &g_interrupted);
   if (!testLock.held()) {
     if (testLock.state() == KoraTestLock::State::Busy) {
       setConsoleColor(COLOUR_RED);
       qz::printConsole(L"Error, another program is testing device %ls, try again when it has ended!\n",
-                       location.c_str());
+                       place.shown.c_str());
       setConsoleColor(COLOUR_NORMAL);
     } else if (testLock.state() == KoraTestLock::State::Failed) {
       printRed("Error, cannot take the test lock of the device, error=%lu!\n",
@@ -363,6 +381,6 @@ int wmain(int argc, wchar_t* argv[]) {
     delete device;
     return testLock.state() == KoraTestLock::State::Stopped ? EXIT_INTERRUPTED : EXIT_DEVICE_BUSY;
   }
-  Run run(device, *mode, number, testLock.abandoned());
+  Run run(device, *mode, number, place.name(KoraTestLock::Object::AspmOff));
   return run.execute();
 }

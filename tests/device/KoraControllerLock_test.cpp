@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"test_by_no_location", KoraTestLock::nameForLocation(L"on the desk"), L""},
         NameCase{"test_by_link", KoraTestLock::nameForLink(L"\\\\.\\KoraGmac0"),
                  L"Global\\Kelvarine-QZ6295-loopback-test-KoraGmac0"},
+        NameCase{"aspm_mark_by_location", KoraTestLock::nameFor(3, 0, KoraTestLock::Object::AspmOff),
+                 L"Global\\Kelvarine-QZ6295-loopback-aspm-off-03-00"},
+        NameCase{"aspm_mark_by_link", KoraTestLock::nameForLink(L"\\\\.\\KoraGmac0", KoraTestLock::Object::AspmOff),
+                 L"Global\\Kelvarine-QZ6295-loopback-aspm-off-KoraGmac0"},
         NameCase{"burn_by_location", KoraBurnLock::nameFor(0x1F, 0xFF), L"Global\\Kelvarine-QZ6295-eFuse-burn-1F-FF"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
 
@@ -93,25 +97,46 @@ TEST_F(ControllerLockHolder, HoldsOfOneThreadAreCounted) {
   }
 }
 
-// A holder that died holding the lock leaves it abandoned for the next one,
-// whichever name takes it, and only for that one.
-TEST_F(ControllerLockHolder, DeadHoldersLockComesBackAbandonedOnce) {
+// A holder in another process: it dies holding the lock, or ends its hold
+// keeping the lock to its end, or lets go.
+enum class Ending { Dies, Keeps, LetsGo };
+
+void holdInAChild(const std::wstring& name, Ending ending) {
   const pid_t child = ::fork();
   if (child == 0) {
-    const KoraTestLock lock(name, 0);
-    ::_exit(lock.held() ? 0 : 1);
+    bool held = false;
+    {
+      KoraTestLock lock(name, 0);
+      held = lock.held();
+      if (ending == Ending::Dies) {
+        ::_exit(held ? 0 : 1);
+      }
+      if (ending == Ending::Keeps) {
+        lock.keepToTheEnd();
+      }
+    }
+    ::_exit(held ? 0 : 1);
   }
   int status = -1;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  {
-    const KoraBurnLock next(name, 0);
-    EXPECT_EQ(next.status(), RESULT_OK);
-    EXPECT_TRUE(next.abandoned());
+}
+
+// A holder that died holding the lock, or kept it to its end, leaves it
+// abandoned for the next one, whichever name takes it, and only for that
+// one; one that let go leaves it free.
+TEST_F(ControllerLockHolder, LockNotLetGoComesBackAbandonedOnce) {
+  for (const Ending ending : {Ending::Dies, Ending::Keeps, Ending::LetsGo}) {
+    holdInAChild(name, ending);
+    {
+      const KoraBurnLock next(name, 0);
+      EXPECT_EQ(next.status(), RESULT_OK);
+      EXPECT_EQ(next.abandoned(), ending != Ending::LetsGo);
+    }
+    const KoraTestLock after(name, 0);
+    EXPECT_TRUE(after.held());
+    EXPECT_FALSE(after.abandoned());
   }
-  const KoraTestLock after(name, 0);
-  EXPECT_TRUE(after.held());
-  EXPECT_FALSE(after.abandoned());
 }
 
 } // namespace

@@ -849,6 +849,58 @@ TEST_F(LoopwardenTestLockTest, AfterAKilledTesterTheDeliveredAspmComesBack) {
   expectPhyRestored(show);
 }
 
+struct LeftOffCase {
+  const char* name;
+  bool killed;              // else its restore of ASPM failed twice
+  bool anotherTesterAfter;  // another program took the test lock and let it go
+};
+
+void PrintTo(const LeftOffCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenAspmLeftOffTest : public LoopwardenTestLockTest, public ::testing::WithParamInterface<LeftOffCase> {};
+
+// A run that left ASPM off, killed or with a restore that failed, leaves the
+// next Loopwarden run to give the delivered setting back, whatever tested in
+// between. Before, another program's test took the killed run's abandoned
+// lock and the fact with it, and a failed restore left none: every later run
+// saved ASPM off and gave it back, for good.
+TEST_P(LoopwardenAspmLeftOffTest, NextRunGivesTheDeliveredSettingBack) {
+  const LeftOffCase& c = GetParam();
+  if (c.killed) {
+    const pid_t first = start("1000 100000 0", path("first.txt"));
+    ASSERT_GT(first, 0);
+    waitForDiagnosticState();
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(waitForEnd(first));
+  } else {
+    qzsim("fault 0 WRITE_CFG_REG --nth 2");
+    qzsim("fault 0 WRITE_CFG_REG --nth 3");
+    const lwtest::RunResult first = run("1000 1 0");
+    EXPECT_NE(std::string::npos, first.out.find("it is left with ASPM off!\n")) << first.out;
+    qzsim("fault clear 0");
+  }
+  ASSERT_NE(std::string::npos, qzsim("show 0").find("0x0080 = 0x00000000"));
+  if (c.anotherTesterAfter) {
+    const KoraTestLock other(KoraTestLock::nameFor(3, 0));
+    EXPECT_TRUE(other.held());
+  }
+  const lwtest::RunResult next = run("1000 1 2");
+  EXPECT_EQ(0, next.status) << next.out;
+  EXPECT_NE(std::string::npos,
+            next.out.find("The last test of this device ended without its restore, ASPM goes back to 2.\n"))
+      << next.out;
+  expectRestored(qzsim("show 0"));
+  // Given back once: the run after that finds the setting it restored.
+  const lwtest::RunResult third = run("1000 1 2");
+  EXPECT_EQ(std::string::npos, third.out.find("ASPM goes back")) << third.out;
+  expectRestored(qzsim("show 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOff, LoopwardenAspmLeftOffTest,
+                         ::testing::Values(LeftOffCase{"killed_then_another_tester", true, true},
+                                           LeftOffCase{"restore_failed", false, false}),
+                         [](const ::testing::TestParamInfo<LeftOffCase>& info) { return info.param.name; });
+
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
   if (!qztest::terminalAvailable()) {
