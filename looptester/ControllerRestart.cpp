@@ -39,6 +39,28 @@ int get_nic_count() {
   return count;
 }
 
+bool controller_disabled(std::wstring& location) {
+  KoraDeviceManager manager;
+  BOOL enabled = TRUE;
+  if (manager.initialize() != 0 || manager.isDeviceEnabled(&enabled) != 0 || enabled) {
+    return false;
+  }
+  if (manager.getLocationInfo(location) != 0) {
+    location.clear();
+  }
+  return true;
+}
+
+int enable_controller() {
+  KoraDeviceManager manager;
+  int result = manager.initialize();
+  if (result == 0) {
+    result = manager.setDeviceEnable(TRUE);
+    Sleep(DRIVER_START_MS);
+  }
+  return result;
+}
+
 int try_to_restart_test(KoraDeviceWin** device) {
   if (*device != nullptr) {
     (*device)->closeDevice();

@@ -143,6 +143,78 @@ ControllerPlace placeOf(KoraDeviceWin* device) {
   return {KoraDeviceWin::DEVICE_LINK, false};
 }
 
+// Ctrl+C, Ctrl+Break and a closing end any wait from the first one on.
+void takeConsoleInterrupts() {
+  static const bool taken = SetConsoleCtrlHandler(consoleInterrupt, TRUE) != FALSE;
+  (void)taken;
+}
+
+// The program ends without a test: a closing's handler waits for nothing.
+void endWithoutTest() {
+  g_restored = true;
+  g_restored.notify_all();
+}
+
+// What a test lock that was not taken tells the user; the exit status.
+int refuseTest(const KoraTestLock& lock, const std::wstring& shown) {
+  if (lock.state() == KoraTestLock::State::Busy) {
+    setConsoleColor(COLOUR_RED);
+    qz::printConsole(L"Error, another program is testing device %ls, try again when it has ended!\n", shown.c_str());
+    setConsoleColor(COLOUR_NORMAL);
+  } else if (lock.state() == KoraTestLock::State::Failed) {
+    printRed("Error, cannot take the test lock of the device, error=%lu!\n",
+             static_cast<unsigned long>(lock.systemError()));
+  }
+  endWithoutTest();
+  return lock.state() == KoraTestLock::State::Stopped ? EXIT_INTERRUPTED : EXIT_DEVICE_BUSY;
+}
+
+int cannotOpen() {
+  printRed("Cannot open device, please make sure driver loaded and 'Run as Administrator'.\nPress Enter to exit!\n");
+  waitForEnter();
+  return EXIT_OPEN_FAILED;
+}
+
+// The link did not open. A controller that a run killed in the middle of its
+// restart left disabled (its test lock comes back abandoned) is enabled
+// again, and the run goes on holding that lock; one disabled otherwise is
+// named, with the way to bring it back. Anything else gets the message of a
+// link that does not open. EXIT_PASS once the link is open.
+int openDisabledController(KoraDeviceWin* device, std::optional<KoraTestLock>& lock) {
+  std::wstring location;
+  if (!controller_disabled(location)) {
+    return cannotOpen();
+  }
+  const bool located = !KoraTestLock::nameForLocation(location).empty();
+  const ControllerPlace place{located ? location : std::wstring(KoraDeviceWin::DEVICE_LINK), located};
+  takeConsoleInterrupts();
+  lock.emplace(place.name(KoraTestLock::Object::Test), KoraTestLock::WAIT_MS, &g_interrupted);
+  if (!lock->held()) {
+    return refuseTest(*lock, place.shown);
+  }
+  if (!lock->abandoned()) {
+    endWithoutTest();
+    setConsoleColor(COLOUR_RED);
+    qz::printConsole(L"Error, device %ls is disabled, enable it in the Device Manager and try again!\n"
+                     L"Press Enter to exit!\n",
+                     place.shown.c_str());
+    setConsoleColor(COLOUR_NORMAL);
+    std::fflush(stdout);
+    qz::waitForInputCharacter(g_interrupted);
+    return EXIT_OPEN_FAILED;
+  }
+  setConsoleColor(COLOUR_YELLOW);
+  qz::printConsole(L"The last test of device %ls ended with the device disabled, it is enabled again.\n",
+                   place.shown.c_str());
+  setConsoleColor(COLOUR_NORMAL);
+  enable_controller();
+  if (device->openDevice()) {
+    return EXIT_PASS;
+  }
+  endWithoutTest();
+  return cannotOpen();
+}
+
 // The ASPM bits to give back, from those found. After a test that ended
 // without its restore (killed), ASPM off may be that test's leftover rather
 // than the setting the controller had: then the controller gets the setting
@@ -336,15 +408,18 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   auto* device = new KoraDeviceWin;
   device->openDevice();
+  // Held from a disabled controller's recovery on, through the run.
+  std::optional<KoraTestLock> recoveryLock;
   if (!device->isDeviceOpen()) {
-    printRed("Cannot open device, please make sure driver loaded and 'Run as Administrator'.\nPress Enter to exit!\n");
-    waitForEnter();
-    delete device;
-    return EXIT_OPEN_FAILED;
+    if (const int status = openDisabledController(device, recoveryLock); status != EXIT_PASS) {
+      delete device;
+      return status;
+    }
   }
   const wchar_t* program = argc > 0 ? argv[0] : L"loopwarden";
   if (argc < 2 || (argc == 2 && std::wcscmp(argv[1], L"-h") == 0)) {
     showUsage(program);
+    endWithoutTest();
     delete device;
     return EXIT_PASS;
   }
@@ -358,28 +433,18 @@ int wmain(int argc, wchar_t* argv[]) {
   const std::optional<TestMode> mode = parseTestMode(argv[1]);
   if (!mode || number <= 0) {
     refuseCommandLine(program, !mode ? argv[1] : nullptr, argv[2]);
+    endWithoutTest();
     delete device;
     return EXIT_COMMAND_LINE_REFUSED;
   }
-  SetConsoleCtrlHandler(consoleInterrupt, TRUE);
+  takeConsoleInterrupts();
   // One test per controller at a time, whichever program runs it: a second
   // one waits a moment for the first, then leaves the controller alone.
   const ControllerPlace place = placeOf(device);
   const KoraTestLock testLock(place.name(KoraTestLock::Object::Test), KoraTestLock::WAIT_MS, &g_interrupted);
   if (!testLock.held()) {
-    if (testLock.state() == KoraTestLock::State::Busy) {
-      setConsoleColor(COLOUR_RED);
-      qz::printConsole(L"Error, another program is testing device %ls, try again when it has ended!\n",
-                       place.shown.c_str());
-      setConsoleColor(COLOUR_NORMAL);
-    } else if (testLock.state() == KoraTestLock::State::Failed) {
-      printRed("Error, cannot take the test lock of the device, error=%lu!\n",
-             static_cast<unsigned long>(testLock.systemError()));
-    }
-    g_restored = true;
-    g_restored.notify_all();
     delete device;
-    return testLock.state() == KoraTestLock::State::Stopped ? EXIT_INTERRUPTED : EXIT_DEVICE_BUSY;
+    return refuseTest(testLock, place.shown);
   }
   Run run(device, *mode, number, place.name(KoraTestLock::Object::AspmOff));
   return run.execute();

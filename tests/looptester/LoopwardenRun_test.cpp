@@ -901,6 +901,67 @@ INSTANTIATE_TEST_SUITE_P(LeftOff, LoopwardenAspmLeftOffTest,
                                            LeftOffCase{"restore_failed", false, false}),
                          [](const ::testing::TestParamInfo<LeftOffCase>& info) { return info.param.name; });
 
+struct DisabledCase {
+  const char* name;
+  bool killedInRestart;  // else disabled by hand
+  int status;
+  const char* said;
+  const char* stateAfter;
+};
+
+void PrintTo(const DisabledCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenDisabledControllerTest : public LoopwardenTestLockTest,
+                                         public ::testing::WithParamInterface<DisabledCase> {};
+
+// A run killed between the disable and the enable of its restart leaves the
+// controller disabled; the next run enables it and tests. A controller
+// disabled otherwise is named as such, with the way back, and left alone.
+// Before, both met "Cannot open device, please make sure driver loaded" and
+// the killed run's controller stayed disabled.
+TEST_P(LoopwardenDisabledControllerTest, IsEnabledAfterAKilledRestartOrNamed) {
+  const DisabledCase& c = GetParam();
+  if (c.killedInRestart) {
+    // One failed PHY write spoils the first preparation: a restart follows,
+    // on the real clock, so that the controller stays disabled for a second.
+    qzsim("fault 0 WRITE_PHY_REG --nth 1");
+    std::string pid;
+    qztest::runCommand("exec " + lwtest::binary("loopwarden") + " 1000 1 1 >" + path("first.txt") +
+                           " 2>&1 </dev/null & echo $!",
+                       pid);
+    const pid_t first = static_cast<pid_t>(std::atoi(pid.c_str()));
+    ASSERT_GT(first, 0);
+    bool disabled = false;
+    for (int i = 0; i < 600 && !disabled; ++i) {
+      disabled = qzsim("list").find("disabled") != std::string::npos;
+    }
+    ::kill(first, SIGKILL);
+    ASSERT_TRUE(waitForEnd(first));
+    ASSERT_TRUE(disabled);
+    ASSERT_NE(std::string::npos, qzsim("list").find("disabled"));
+  } else {
+    qzsim("set 0 enabled off");
+  }
+  const lwtest::RunResult next = run("1000 1 0");
+  EXPECT_EQ(c.status, next.status) << next.out;
+  EXPECT_NE(std::string::npos, next.out.find(c.said)) << next.out;
+  EXPECT_EQ(std::string::npos, next.out.find("please make sure driver loaded")) << next.out;
+  EXPECT_NE(std::string::npos, qzsim("list").find(c.stateAfter));
+  expectRestored(qzsim("show 0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disabled, LoopwardenDisabledControllerTest,
+    ::testing::Values(DisabledCase{"killed_in_restart", true, 0,
+                                   "The last test of device PCI bus 3, device 0, function 0 ended with the device "
+                                   "disabled, it is enabled again.\nVerbose mode, 0\nPass 1000M bps!\n",
+                                   "enabled"},
+                      DisabledCase{"disabled_by_hand", false, 2,
+                                   "Error, device PCI bus 3, device 0, function 0 is disabled, enable it in the Device "
+                                   "Manager and try again!\nPress Enter to exit!\n",
+                                   "disabled"}),
+    [](const ::testing::TestParamInfo<DisabledCase>& info) { return info.param.name; });
+
 // Colour codes reach a terminal only; every other test reads a pipe.
 TEST_F(LoopwardenWireTest, ColoursOnlyOnATerminal) {
   if (!qztest::terminalAvailable()) {
