@@ -134,6 +134,17 @@ bool cleanupCableLoopback(KoraDeviceWin* device) {
   return (control & PHY_CONTROL_RESET) == 0;
 }
 
+bool leaveInternalLoopback(KoraDeviceWin* device) {
+  if (!usable(device)) {
+    return false;
+  }
+  uint32_t control = 0;
+  if (device->ioctlReadPhyReg(PHY_REG_CONTROL, &control) && (control & PHY_CONTROL_LOOPBACK) == 0) {
+    return true;
+  }
+  return device->ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_NORMAL);
+}
+
 int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {
   const uint32_t value = bmcrForSpeed(speed);
   if (!usable(device) || value == 0) {

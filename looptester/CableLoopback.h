@@ -11,6 +11,9 @@ class KoraDeviceWin;
 bool prepareCableLoopback(KoraDeviceWin* device);
 // Back to auto-negotiation after the test; true when the PHY came out of reset.
 bool cleanupCableLoopback(KoraDeviceWin* device);
+// Out of the PHY's internal loopback, back to auto-negotiation, unless the
+// PHY reads as out of it already; true when it is out.
+bool leaveInternalLoopback(KoraDeviceWin* device);
 
 // Forces the PHY to the speed and waits for the links: 0 when they came up at
 // that speed, 1 otherwise.

@@ -13,6 +13,7 @@
 #include "ControllerRestart.h"
 #include "KoraDeviceWin.h"
 #include "KoraTestLock.h"
+#include "LoopwardenTypes.h"
 #include "ProgramState.h"
 #include "TestMode.h"
 #include "qz/crtnumbers.h"
@@ -84,14 +85,16 @@ bool endDiagnosticState(KoraDeviceWin* device) {
 struct Leftovers {
   bool aspmOff = false;
   bool externalLoopback = false;
+  bool internalLoopback = false;
   bool diagnosticState = false;
 
-  bool any() const { return aspmOff || externalLoopback || diagnosticState; }
+  bool any() const { return aspmOff || externalLoopback || internalLoopback || diagnosticState; }
 
   std::string text() const {
     std::string listed;
-    for (const auto& [left, name] : {std::pair{externalLoopback, "external loopback on"},
-                                     std::pair{aspmOff, "ASPM off"}, std::pair{diagnosticState, "diagnostic state on"}}) {
+    for (const auto& [left, name] :
+         {std::pair{externalLoopback, "external loopback on"}, std::pair{internalLoopback, "internal loopback on"},
+          std::pair{aspmOff, "ASPM off"}, std::pair{diagnosticState, "diagnostic state on"}}) {
       if (left) {
         listed += listed.empty() ? name : std::string(", ") + name;
       }
@@ -283,8 +286,7 @@ private:
       if (g_interrupted) {
         // Interrupted between sub-tests: this one fails before it starts,
         // and the restore is that of its kind.
-        m_lastPhySetup = test.phySetup;
-        m_lastPreparationFailed = false;
+        noteLastSubTest(test, false);
         return finalFailure(test.speed);
       }
       g_cableLoopbackMode = 1;
@@ -305,8 +307,7 @@ private:
       if (g_verbose == 2 && m_device != nullptr) {
         m_device->dumpRegisters();
       }
-      m_lastPhySetup = test.phySetup;
-      m_lastPreparationFailed = preparationFailed;
+      noteLastSubTest(test, preparationFailed);
       const bool passed = !preparationFailed && m_device != nullptr && m_device->runLoopbackTest(test.selector);
       if (passed) {
         printGreen("Pass %dM bps!\n", test.speed);
@@ -319,6 +320,13 @@ private:
       }
       retryAfterRestart(test.speed);
     }
+  }
+
+  // What the restore gives back depends on the last sub-test's kind.
+  void noteLastSubTest(const SubTest& test, bool preparationFailed) {
+    m_lastPhySetup = test.phySetup;
+    m_lastPhyLoopback = test.selector == DIAG_TEST_PHY_LOOPBACK;
+    m_lastPreparationFailed = preparationFailed;
   }
 
   static bool finalFailure(int speed) {
@@ -344,7 +352,8 @@ private:
   }
 
   // ASPM and the diagnostic state go back on every way out; the PHY cleanup
-  // and its report follow the cable sub-tests only. A step that fails is
+  // and its report follow the cable sub-tests only, the PHY's way out of its
+  // internal loopback the PHY loopback sub-test. A step that fails is
   // tried once more; what is still left then is said at every level, since
   // the port may be unusable, and the run cannot count as passed. True when
   // the controller got back everything.
@@ -355,7 +364,7 @@ private:
       // must not wait for a key that may never come.
       qz::waitForInputCharacter(g_interrupted);
     }
-    Leftovers left = restoreSteps(savedAspm, {true, m_lastPhySetup, true});
+    Leftovers left = restoreSteps(savedAspm, {true, m_lastPhySetup, m_lastPhyLoopback, true});
     if (left.any()) {
       Sleep(RESTORE_RETRY_PAUSE_MS);
       left = restoreSteps(savedAspm, left);
@@ -381,6 +390,7 @@ private:
     // With ASPM off saved, ASPM off is what the controller had.
     left.aspmOff = steps.aspmOff && savedAspm && !write_back_aspm_cfg_reg(m_device, *savedAspm) && *savedAspm != 0;
     left.externalLoopback = steps.externalLoopback && !cleanupCableLoopback(m_device);
+    left.internalLoopback = steps.internalLoopback && !leaveInternalLoopback(m_device);
     left.diagnosticState = steps.diagnosticState && !endDiagnosticState(m_device);
     return left;
   }
@@ -391,6 +401,7 @@ private:
   int m_budget = RETRIES_PER_ITERATION;
   int m_hasRetryCount = 0;
   bool m_lastPhySetup = false;
+  bool m_lastPhyLoopback = false;
   bool m_lastPreparationFailed = false;
   std::wstring m_aspmMarkName;
   std::optional<KoraTestLock> m_aspmMark;

@@ -723,6 +723,52 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"READ_CFG_REG --address 0x80 --nth 1", "READ_CFG_REG --address 0x80 --nth 2"}}),
     [](const ::testing::TestParamInfo<StartReadCase>& info) { return info.param.name; });
 
+struct PhyLoopbackLeftCase {
+  const char* name;
+  std::vector<int> failedWrites;  // PHY writes of the run that fail, counting from 1
+  const char* redLine;            // empty: none
+  const char* controlAfter;
+};
+
+void PrintTo(const PhyLoopbackLeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopwardenPhyLoopbackLeftTest : public LoopwardenWireTest,
+                                      public ::testing::WithParamInterface<PhyLoopbackLeftCase> {};
+
+// Each "phy" attempt writes the PHY's internal loopback (1, 3, 5) and then
+// its way back to auto-negotiation (2, 4, 6), whose failure fails the
+// attempt; after the third the restore takes the PHY out of its loopback
+// (7, and 8 on its second try), or names it. Before, the PHY stayed in
+// internal loopback with no word of it.
+TEST_P(LoopwardenPhyLoopbackLeftTest, RestoreLeavesInternalLoopbackOrNamesIt) {
+  const PhyLoopbackLeftCase& c = GetParam();
+  qzsim("set 0 cable none");
+  for (const int write : c.failedWrites) {
+    qzsim("fault 0 WRITE_PHY_REG --nth " + std::to_string(write));
+  }
+  const lwtest::RunResult result = run("phy 1 0");
+  EXPECT_EQ(STATUS_TEST_FAILED, result.status) << result.out;
+  EXPECT_EQ(3u, count(result.out, "Config phy normal failed !\n")) << result.out;
+  std::string expectedEnd = "Failed 1000M bps!\n";
+  if (*c.redLine != '\0') {
+    expectedEnd += c.redLine;
+  }
+  EXPECT_TRUE(result.out.ends_with(expectedEnd)) << result.out;
+  const std::string show = qzsim("show 0");
+  EXPECT_NE(std::string::npos, show.find(c.controlAfter)) << show;
+  expectRestored(show);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, LoopwardenPhyLoopbackLeftTest,
+    ::testing::Values(PhyLoopbackLeftCase{"last_write_fails", {2, 4, 6}, "", "MII: 00=1140"},
+                      PhyLoopbackLeftCase{"restore_fails_twice",
+                                          {2, 4, 6, 7, 8},
+                                          "Error, failed to restore the controller, it is left with internal loopback "
+                                          "on!\n",
+                                          "MII: 00=4140"}),
+    [](const ::testing::TestParamInfo<PhyLoopbackLeftCase>& info) { return info.param.name; });
+
 // At level 1 the cleanup's own line follows its second try.
 TEST_F(LoopwardenWireTest, CleanupLineSaysWhatTheSecondTryGave) {
   qzsim("fault 0 WRITE_PHY_REG --nth 9");
