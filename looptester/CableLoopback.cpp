@@ -6,6 +6,8 @@
 #include "ProgramState.h"
 #include "qz/win32.h"
 
+#include <utility>
+
 namespace loopwarden {
 namespace {
 
@@ -20,6 +22,10 @@ bool usable(KoraDeviceWin* device) { return device != nullptr && device->isDevic
 // Extended register writes through the window, stopping at the first failure.
 bool writeExtended(KoraDeviceWin* device, uint32_t reg, uint32_t value) {
   return device->ioctlWritePhyReg(PHY_REG_EXT_ADDRESS, reg) && device->ioctlWritePhyReg(PHY_REG_EXT_DATA, value);
+}
+
+bool readExtended(KoraDeviceWin* device, uint32_t reg, uint32_t* value) {
+  return device->ioctlWritePhyReg(PHY_REG_EXT_ADDRESS, reg) && device->ioctlReadPhyReg(PHY_REG_EXT_DATA, value);
 }
 
 uint32_t bmcrForSpeed(long speed) {
@@ -143,6 +149,32 @@ bool leaveInternalLoopback(KoraDeviceWin* device) {
     return true;
   }
   return device->ioctlWritePhyReg(PHY_REG_CONTROL, PHY_CONTROL_NORMAL);
+}
+
+std::vector<std::string> phyLeftovers(KoraDeviceWin* device, bool cableSettings) {
+  uint32_t loopback = 0;
+  uint32_t sleep = PHY_EXT_SLEEP_ON;
+  uint32_t control = 0;
+  if (!usable(device) ||
+      (cableSettings && !(readExtended(device, PHY_EXT_LOOPBACK, &loopback) &&
+                          readExtended(device, PHY_EXT_SLEEP, &sleep))) ||
+      !device->ioctlReadPhyReg(PHY_REG_CONTROL, &control)) {
+    return {"PHY settings that cannot be read"};
+  }
+  std::vector<std::string> names;
+  const std::pair<bool, const char*> settings[] = {
+      {(loopback & PHY_EXT_LOOPBACK_EXTERNAL) != 0, "external loopback on"},
+      {(sleep & PHY_EXT_SLEEP_ON) == 0, "PHY sleep off"},
+      {(control & PHY_CONTROL_LOOPBACK) != 0, "internal loopback on"},
+      {(control & PHY_CONTROL_AUTONEG) == 0, "auto-negotiation off"},
+      {(control & PHY_CONTROL_RESET) != 0, "the PHY in reset"},
+  };
+  for (const auto& [left, name] : settings) {
+    if (left) {
+      names.emplace_back(name);
+    }
+  }
+  return names;
 }
 
 int configEphyCableLoopbackSpeed(KoraDeviceWin* device, long speed) {

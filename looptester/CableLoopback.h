@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace loopwarden {
 
@@ -14,6 +16,10 @@ bool cleanupCableLoopback(KoraDeviceWin* device);
 // Out of the PHY's internal loopback, back to auto-negotiation, unless the
 // PHY reads as out of it already; true when it is out.
 bool leaveInternalLoopback(KoraDeviceWin* device);
+// What the PHY still holds of a test's settings, read back: the names of
+// those not back to normal, empty when all are. The cable preparation's
+// extended settings are read only with cableSettings.
+std::vector<std::string> phyLeftovers(KoraDeviceWin* device, bool cableSettings);
 
 // Forces the PHY to the speed and waits for the links: 0 when they came up at
 // that speed, 1 otherwise.

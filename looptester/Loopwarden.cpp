@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
+#include <vector>
 
 #include "CableLoopback.h"
 #include "ConsoleOutput.h"
@@ -81,27 +81,32 @@ bool endDiagnosticState(KoraDeviceWin* device) {
   return true;
 }
 
-// What a restore could not give back: the steps still to do.
-struct Leftovers {
-  bool aspmOff = false;
-  bool externalLoopback = false;
+// The restore's steps, in the order the run undoes its changes: those to do,
+// or those that failed.
+struct RestoreSteps {
+  bool aspm = false;
+  bool cableCleanup = false;
   bool internalLoopback = false;
   bool diagnosticState = false;
 
-  bool any() const { return aspmOff || externalLoopback || internalLoopback || diagnosticState; }
-
-  std::string text() const {
-    std::string listed;
-    for (const auto& [left, name] :
-         {std::pair{externalLoopback, "external loopback on"}, std::pair{internalLoopback, "internal loopback on"},
-          std::pair{aspmOff, "ASPM off"}, std::pair{diagnosticState, "diagnostic state on"}}) {
-      if (left) {
-        listed += listed.empty() ? name : std::string(", ") + name;
-      }
-    }
-    return listed;
-  }
+  bool any() const { return aspm || cableCleanup || internalLoopback || diagnosticState; }
 };
+
+// What the controller is left with: what the PHY holds, as read back, then
+// ASPM off and the diagnostic state on where their steps failed.
+std::string leftText(std::vector<std::string> names, const RestoreSteps& failed) {
+  if (failed.aspm) {
+    names.emplace_back("ASPM off");
+  }
+  if (failed.diagnosticState) {
+    names.emplace_back("diagnostic state on");
+  }
+  std::string listed;
+  for (const std::string& name : names) {
+    listed += listed.empty() ? name : ", " + name;
+  }
+  return listed;
+}
 
 // Ctrl+C, Ctrl+Break and the console's going away (closed, logoff, shutdown)
 // end the run as a final failure would, so that the controller gets back what
@@ -364,35 +369,41 @@ private:
       // must not wait for a key that may never come.
       qz::waitForInputCharacter(g_interrupted);
     }
-    Leftovers left = restoreSteps(savedAspm, {true, m_lastPhySetup, m_lastPhyLoopback, true});
-    if (left.any()) {
+    RestoreSteps failed = restoreSteps(savedAspm, {true, m_lastPhySetup, m_lastPhyLoopback, true});
+    if (failed.any()) {
       Sleep(RESTORE_RETRY_PAUSE_MS);
-      left = restoreSteps(savedAspm, left);
+      failed = restoreSteps(savedAspm, failed);
     }
+    // A PHY step that failed may have written all that counts, or only part:
+    // what the PHY is left with is what it reads, not the step's name.
+    const std::vector<std::string> phyLeft = failed.cableCleanup || failed.internalLoopback
+                                                 ? phyLeftovers(m_device, m_lastPhySetup)
+                                                 : std::vector<std::string>();
     if (m_lastPhySetup && g_verbose != 0) {
-      printYellow(!left.externalLoopback ? "7.Cleanup Ephy config for loopback test, done.\n"
-                                         : "7.Failed to cleanup Ephy config for loopback test.\n");
+      printYellow(phyLeft.empty() ? "7.Cleanup Ephy config for loopback test, done.\n"
+                                  : "7.Failed to cleanup Ephy config for loopback test.\n");
     }
-    if (left.any()) {
-      printRed("Error, failed to restore the controller, it is left with %s!\n", left.text().c_str());
+    const bool left = !phyLeft.empty() || failed.aspm || failed.diagnosticState;
+    if (left) {
+      printRed("Error, failed to restore the controller, it is left with %s!\n", leftText(phyLeft, failed).c_str());
     }
     // ASPM off that this run could not give back is left to the next run.
-    if (left.aspmOff) {
+    if (failed.aspm) {
       m_aspmMark->keepToTheEnd();
     }
     m_aspmMark.reset();
-    return !left.any();
+    return !left;
   }
 
-  // The steps asked for, in the order the run undoes its changes; what failed.
-  Leftovers restoreSteps(const std::optional<uint32_t>& savedAspm, const Leftovers& steps) {
-    Leftovers left;
+  // The steps asked for; those that failed.
+  RestoreSteps restoreSteps(const std::optional<uint32_t>& savedAspm, const RestoreSteps& steps) {
+    RestoreSteps failed;
     // With ASPM off saved, ASPM off is what the controller had.
-    left.aspmOff = steps.aspmOff && savedAspm && !write_back_aspm_cfg_reg(m_device, *savedAspm) && *savedAspm != 0;
-    left.externalLoopback = steps.externalLoopback && !cleanupCableLoopback(m_device);
-    left.internalLoopback = steps.internalLoopback && !leaveInternalLoopback(m_device);
-    left.diagnosticState = steps.diagnosticState && !endDiagnosticState(m_device);
-    return left;
+    failed.aspm = steps.aspm && savedAspm && !write_back_aspm_cfg_reg(m_device, *savedAspm) && *savedAspm != 0;
+    failed.cableCleanup = steps.cableCleanup && !cleanupCableLoopback(m_device);
+    failed.internalLoopback = steps.internalLoopback && !leaveInternalLoopback(m_device);
+    failed.diagnosticState = steps.diagnosticState && !endDiagnosticState(m_device);
+    return failed;
   }
 
   KoraDeviceWin* m_device;

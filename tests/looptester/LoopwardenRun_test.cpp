@@ -643,9 +643,11 @@ class LoopwardenRestoreFaultTest : public LoopwardenWireTest, public ::testing::
 // A run of "1000 1 0" makes 6 PHY writes before its cleanup, whose writes
 // are 7 to 11 (12 to 16 on its second try); one ASPM write before the
 // write-back (2, then 3); one diagnostic state end (1, then 2). A step that
-// fails once is tried again and the run stands; one that fails twice is named
-// at verbose level 0 and fails the run, whose pass line stays. Before, a
-// failed PHY cleanup left the external loopback on under a "Pass" and exit 0.
+// fails once is tried again and the run stands; one that fails twice leaves
+// what the controller then holds named at verbose level 0 (the PHY's
+// settings as read back) and fails the run, whose pass line stays. Before,
+// a failed PHY cleanup left the external loopback on under a "Pass" and exit
+// 0, and later the failed step was named rather than what the PHY held.
 TEST_P(LoopwardenRestoreFaultTest, FailedStepIsRetriedThenNamed) {
   const RestoreFaultCase& c = GetParam();
   for (const std::string& fault : c.faults) {
@@ -676,6 +678,16 @@ INSTANTIATE_TEST_SUITE_P(
                          {"WRITE_PHY_REG --nth 9", "WRITE_PHY_REG --nth 12"},
                          STATUS_TEST_FAILED,
                          "external loopback on"},
+        // The cleanup's last write fails, then the first of its second try:
+        // the PHY holds its normal settings all the same.
+        RestoreFaultCase{"phy_last_write_then_first_again", {"WRITE_PHY_REG --nth 11", "WRITE_PHY_REG --nth 12"}, 0,
+                         ""},
+        // Its second write fails, then the first of its second try: the
+        // sleep setting is left off as well.
+        RestoreFaultCase{"phy_sleep_write_then_first_again",
+                         {"WRITE_PHY_REG --nth 8", "WRITE_PHY_REG --nth 9"},
+                         STATUS_TEST_FAILED,
+                         "external loopback on, PHY sleep off"},
         RestoreFaultCase{"aspm_write_once", {"WRITE_CFG_REG --nth 2"}, 0, ""},
         RestoreFaultCase{"aspm_write_twice", {"WRITE_CFG_REG --nth 2", "WRITE_CFG_REG --nth 3"}, STATUS_TEST_FAILED,
                          "ASPM off"},
@@ -765,7 +777,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PhyLoopbackLeftCase{"restore_fails_twice",
                                           {2, 4, 6, 7, 8},
                                           "Error, failed to restore the controller, it is left with internal loopback "
-                                          "on!\n",
+                                          "on, auto-negotiation off!\n",
                                           "MII: 00=4140"}),
     [](const ::testing::TestParamInfo<PhyLoopbackLeftCase>& info) { return info.param.name; });
 
