@@ -42,6 +42,9 @@ void showUsage(const wchar_t* program) {
   setConsoleColor(COLOUR_NORMAL);
 }
 
+// A refused argument as the user can see it: an empty one as "".
+const wchar_t* shownArgument(const wchar_t* argument) { return argument[0] == L'\0' ? L"\"\"" : argument; }
+
 // An option Loopwarden does not know (--help, /?) asks for the usage text;
 // any other refused word is named in red.
 void refuseCommandLine(const wchar_t* program, const wchar_t* unknownMode, const wchar_t* count) {
@@ -51,9 +54,9 @@ void refuseCommandLine(const wchar_t* program, const wchar_t* unknownMode, const
   }
   setConsoleColor(COLOUR_RED);
   if (unknownMode != nullptr) {
-    qz::printConsole(L"Error, mode %ls is not one of 1000, 100, 10, auto, test!\n", unknownMode);
+    qz::printConsole(L"Error, mode %ls is not one of 1000, 100, 10, auto, test, phy!\n", shownArgument(unknownMode));
   } else {
-    qz::printConsole(L"Error, the number of tests must be 1 or more, not %ls!\n", count);
+    qz::printConsole(L"Error, the number of tests must be 1 or more, not %ls!\n", shownArgument(count));
   }
   setConsoleColor(COLOUR_NORMAL);
 }

@@ -92,7 +92,9 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.arguments; }
 class LoopwardenRefusalTest : public LoopwardenStartTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 // A run that cannot start changes nothing on the controller, ends with 1 and
-// names the argument that stopped it: before, only the banner was printed.
+// names the argument that stopped it, an empty one as "", and the modes it
+// takes: before, only the banner was printed, then an empty count was named
+// as nothing ("not !") and "phy" was missing from the modes.
 TEST_P(LoopwardenRefusalTest, NamesTheRefusedArgumentAndChangesNothing) {
   const RefusalCase& c = GetParam();
   qzsim("set 0 cfg.0x80 0x3");
@@ -114,12 +116,12 @@ TEST_P(LoopwardenRefusalTest, NamesTheRefusedArgumentAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, LoopwardenRefusalTest,
     ::testing::Values(
-        RefusalCase{"unknown_word", "foo", "Error, mode foo is not one of 1000, 100, 10, auto, test!\n"},
-        RefusalCase{"unknown_speed", "1001", "Error, mode 1001 is not one of 1000, 100, 10, auto, test!\n"},
-        RefusalCase{"capital_letters", "AUTO", "Error, mode AUTO is not one of 1000, 100, 10, auto, test!\n"},
-        RefusalCase{"capital_with_count", "Auto 3", "Error, mode Auto is not one of 1000, 100, 10, auto, test!\n"},
+        RefusalCase{"unknown_word", "foo", "Error, mode foo is not one of 1000, 100, 10, auto, test, phy!\n"},
+        RefusalCase{"unknown_speed", "1001", "Error, mode 1001 is not one of 1000, 100, 10, auto, test, phy!\n"},
+        RefusalCase{"capital_letters", "AUTO", "Error, mode AUTO is not one of 1000, 100, 10, auto, test, phy!\n"},
+        RefusalCase{"capital_with_count", "Auto 3", "Error, mode Auto is not one of 1000, 100, 10, auto, test, phy!\n"},
         RefusalCase{"wide_text", "\xE6\xB5\x8B\xE8\xAF\x95",
-                    "Error, mode \xE6\xB5\x8B\xE8\xAF\x95 is not one of 1000, 100, 10, auto, test!\n"},
+                    "Error, mode \xE6\xB5\x8B\xE8\xAF\x95 is not one of 1000, 100, 10, auto, test, phy!\n"},
         RefusalCase{"long_option", "--help", ""}, RefusalCase{"option_with_count", "-h 3", ""},
         RefusalCase{"slash_option", "'/?'", ""},
         RefusalCase{"zero_count", "1000 0", "Error, the number of tests must be 1 or more, not 0!\n"},
@@ -128,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"count_below_32_bits", "100 -4294967297",
                     "Error, the number of tests must be 1 or more, not -4294967297!\n"},
         RefusalCase{"bad_count_of_phy", "phy x", "Error, the number of tests must be 1 or more, not x!\n"},
-        RefusalCase{"mode_named_first", "fast 0", "Error, mode fast is not one of 1000, 100, 10, auto, test!\n"}),
+        RefusalCase{"mode_named_first", "fast 0", "Error, mode fast is not one of 1000, 100, 10, auto, test, phy!\n"},
+        RefusalCase{"empty_mode", "''", "Error, mode \"\" is not one of 1000, 100, 10, auto, test, phy!\n"},
+        RefusalCase{"empty_count", "phy ''", "Error, the number of tests must be 1 or more, not \"\"!\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 // The refusal is red on a terminal, as every failure of the program.
