@@ -175,6 +175,10 @@ int refuseTest(const KoraTestLock& lock, const std::wstring& shown) {
   } else if (lock.state() == KoraTestLock::State::Failed) {
     printRed("Error, cannot take the test lock of the device, error=%lu!\n",
              static_cast<unsigned long>(lock.systemError()));
+  } else if (lock.state() == KoraTestLock::State::Stopped) {
+    setConsoleColor(COLOUR_RED);
+    qz::printConsole(L"Error, stopped while waiting for another program's test of device %ls!\n", shown.c_str());
+    setConsoleColor(COLOUR_NORMAL);
   }
   endWithoutTest();
   return lock.state() == KoraTestLock::State::Stopped ? EXIT_INTERRUPTED : EXIT_DEVICE_BUSY;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -362,7 +363,26 @@ struct Moment {
   std::string printed;  // empty: the diagnostic state
   int afterMs = 0;
   bool repeated = false;
+  bool waitingForTestLock = false;  // instead: while it waits for the test lock
 };
+
+// True while the process, loopwarden by then, holds the controller's test
+// lock file open.
+bool holdsTestLockFile(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (std::filesystem::read_symlink(process + "/exe", ec).filename() != "loopwarden") {
+    return false;
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", ec)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError).filename() ==
+        "mutex-Kelvarine-QZ6295-loopback-test-03-00") {
+      return true;
+    }
+  }
+  return false;
+}
 
 // A run that is ended from outside while it is under way.
 class LoopwardenInterruptibleTest : public LoopwardenWireTest {
@@ -403,8 +423,9 @@ protected:
     }
     bool ready = false;
     for (int i = 0; i < 600 && !ready; ++i) {
-      ready = at.printed.empty() ? qzsim("show 0").find("Diagnostic:      on") != std::string::npos
-                                 : fileText(output).find(at.printed) != std::string::npos;
+      ready = at.waitingForTestLock ? holdsTestLockFile(child)
+              : at.printed.empty()   ? qzsim("show 0").find("Diagnostic:      on") != std::string::npos
+                                     : fileText(output).find(at.printed) != std::string::npos;
       if (!ready) {
         ::usleep(50 * 1000);
       }
@@ -481,6 +502,34 @@ TEST_P(LoopwardenInterruptTest, EndsTheRunThroughTheRestore) {
 
 INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenInterruptTest,
                          ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM}),
+                         [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+class LoopwardenLockWaitInterruptTest : public LoopwardenInterruptibleTest,
+                                        public ::testing::WithParamInterface<InterruptCase> {};
+
+// Ctrl+C, Ctrl+Break or a closing while the run waits for another program's
+// test: it ends with the failure status, says why, and has changed nothing.
+// Before, it ended with the banner alone.
+TEST_P(LoopwardenLockWaitInterruptTest, SaysTheRunWasStoppedWhileWaiting) {
+  const KoraTestLock other(KoraTestLock::nameFor(3, 0));
+  ASSERT_TRUE(other.held());
+  Moment waiting;
+  waiting.waitingForTestLock = true;
+  const Ending ending = interrupt(prefix(), "1000 1 0", GetParam().signal, waiting);
+  ASSERT_TRUE(WIFEXITED(ending.status)) << ending.out;
+  EXPECT_EQ(STATUS_TEST_FAILED, WEXITSTATUS(ending.status));
+  EXPECT_EQ(std::string(BANNER) +
+                "Verbose mode, 0\n"
+                "Error, stopped while waiting for another program's test of device PCI bus 3, device 0, function 0!\n",
+            ending.out);
+  const std::string show = qzsim("show 0");
+  expectRestored(show);
+  EXPECT_NE(std::string::npos, show.find("PHY writes (oldest first): none")) << show;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interrupts, LoopwardenLockWaitInterruptTest,
+                         ::testing::Values(InterruptCase{"ctrl_c", SIGINT}, InterruptCase{"ctrl_break", SIGTERM},
+                                           InterruptCase{"close", SIGHUP}),
                          [](const ::testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
 // Closing the console (a hang-up here) in the middle of a run with the real
