@@ -9,16 +9,14 @@
 #include "CQZWinDialogApp.h"
 #include "GuiTestSupport.h"
 #include "OtherTester.h"
+#include "SceneProgram.h"
 #include "TempSimRoot.h"
 #include "TestWire.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,11 +31,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string step(const char* verb, int id, const char* text = nullptr) {
-  return std::string(verb) + "=" + std::to_string(id) + (text != nullptr ? std::string(":") + text : "");
-}
+using qztest::SceneProgram;
+using qztest::sceneStep;
 
 struct Scene {
   const char* name;
@@ -53,39 +48,40 @@ void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 const Scene kScenes[] = {
     {"eFuse_refusal",
-     {"tab=eFUSE", step("text", CDialogRegDump::IDC_EDIT_MAC, "zz"), step("click", CDialogRegDump::IDC_BUTTON_MAC_WRITE)},
+     {"tab=eFUSE", sceneStep("text", CDialogRegDump::IDC_EDIT_MAC, "zz"),
+      sceneStep("click", CDialogRegDump::IDC_BUTTON_MAC_WRITE)},
      "box MAC address format is invalid!"},
     {"loopback_success",
-     {"tab=Loopback Test", step("tick", CDialogLoopback::IDC_CHECK_CABLE_1000M),
-      step("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
+     {"tab=Loopback Test", sceneStep("tick", CDialogLoopback::IDC_CHECK_CABLE_1000M),
+      sceneStep("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
      "box Loopback test successfully!",
      true},
     {"no_speed_ticked",
-     {"tab=Loopback Test", step("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
+     {"tab=Loopback Test", sceneStep("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
      "box Please select at least one item!"},
     {"loopback_busy",
-     {"tab=Loopback Test", step("tick", CDialogLoopback::IDC_CHECK_PHY_1000M),
-      step("click", CDialogLoopback::IDC_BUTTON_PHY_START)},
+     {"tab=Loopback Test", sceneStep("tick", CDialogLoopback::IDC_CHECK_PHY_1000M),
+      sceneStep("click", CDialogLoopback::IDC_BUTTON_PHY_START)},
      "box Another program is testing device",
      false,
      true},
     {"loopback_lock_refused",
-     {"tab=Loopback Test", step("tick", CDialogLoopback::IDC_CHECK_CABLE_1000M),
-      step("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
+     {"tab=Loopback Test", sceneStep("tick", CDialogLoopback::IDC_CHECK_CABLE_1000M),
+      sceneStep("click", CDialogLoopback::IDC_BUTTON_CABLE_START)},
      "box Cannot take the test lock of device",
      false,
      false,
      true},
     {"phy_template_refusal",
-     {"tab=PHY Template", step("text", CDialogPHYTemplateTab::IDC_EDIT_REG51, "zz"),
-      step("click", CDialogPHYTemplateTab::IDC_BUTTON_WRITE_REG51)},
+     {"tab=PHY Template", sceneStep("text", CDialogPHYTemplateTab::IDC_EDIT_REG51, "zz"),
+      sceneStep("click", CDialogPHYTemplateTab::IDC_BUTTON_WRITE_REG51)},
      "box Invalid data format!"},
     {"phy_template_busy",
-     {"tab=PHY Template", step("click", CDialogPHYTemplateTab::IDC_BUTTON_10M_START)},
+     {"tab=PHY Template", sceneStep("click", CDialogPHYTemplateTab::IDC_BUTTON_10M_START)},
      "box Another program is testing device",
      false,
      true},
-    {"led_simulate", {"tab=LED Control", step("click", CDialogLEDControl::IDC_BUTTON_SIMULATE)}, "done working=1"},
+    {"led_simulate", {"tab=LED Control", sceneStep("click", CDialogLEDControl::IDC_BUTTON_SIMULATE)}, "done working=1"},
 };
 
 // What of the controller a Netvise session changes and gives back.
@@ -103,120 +99,6 @@ std::string controllerState() {
   }
   return kept;
 }
-
-// netvise_scene, started as a shell starts a program, its standard output read line by line.
-class SceneProgram {
-public:
-  SceneProgram(const fs::path& folder, const std::vector<std::string>& steps) {
-    int out[2] = {-1, -1};
-    if (::pipe(out) != 0) {
-      return;
-    }
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::signal(SIGTERM, SIG_DFL);
-      ::signal(SIGHUP, SIG_DFL);
-      ::dup2(out[1], STDOUT_FILENO);
-      if (::chdir(folder.c_str()) != 0) {
-        ::_exit(126);
-      }
-      std::vector<char*> argv{const_cast<char*>("netvise_scene")};
-      for (const std::string& s : steps) {
-        argv.push_back(const_cast<char*>(s.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv("./netvise_scene", argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    m_out = out[0];
-  }
-  ~SceneProgram() {
-    if (m_pid > 0 && !m_ended) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-    if (m_out >= 0) {
-      ::close(m_out);
-    }
-  }
-
-  // Reads until a line starting with `start` has come; false after a minute,
-  // or when the program ended first.
-  bool waitForLine(const std::string& start) {
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    for (size_t seen = 0; Clock::now() < deadline; seen = m_said.size()) {
-      takeLines();
-      for (size_t i = seen; i < m_said.size(); ++i) {
-        if (m_said[i].rfind(start, 0) == 0) {
-          return true;
-        }
-      }
-      if (!readSome(200)) {
-        return false;
-      }
-    }
-    return false;
-  }
-
-  // Sends the signal; the exit status once the program has ended (-1 when it
-  // had not after 30 s) and how long that took.
-  std::pair<int, Clock::duration> endWith(int signal) {
-    const auto sent = Clock::now();
-    ::kill(m_pid, signal);
-    int status = -1;
-    while (::waitpid(m_pid, &status, WNOHANG) != m_pid) {
-      if (Clock::now() - sent > std::chrono::seconds(30)) {
-        return {-1, Clock::now() - sent};
-      }
-      ::usleep(10 * 1000);
-    }
-    m_ended = true;
-    const auto took = Clock::now() - sent;
-    while (readSome(0)) {
-    }
-    takeLines();
-    return {status, took};
-  }
-
-  // The lines said from the given one on that start with `start`.
-  std::string saidSince(size_t line, const std::string& start = "") const {
-    std::string text;
-    for (size_t i = line; i < m_said.size(); ++i) {
-      if (m_said[i].rfind(start, 0) == 0) {
-        text += m_said[i] + "\n";
-      }
-    }
-    return text;
-  }
-  size_t linesSaid() const { return m_said.size(); }
-
-private:
-  void takeLines() {
-    for (size_t end; (end = m_pending.find('\n')) != std::string::npos; m_pending.erase(0, end + 1)) {
-      m_said.push_back(m_pending.substr(0, end));
-    }
-  }
-  bool readSome(int waitMs) {
-    pollfd ready{m_out, POLLIN, 0};
-    if (::poll(&ready, 1, waitMs) <= 0) {
-      return waitMs > 0;
-    }
-    char buffer[512];
-    const ssize_t n = ::read(m_out, buffer, sizeof(buffer));
-    if (n <= 0) {
-      return false;
-    }
-    m_pending.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-
-  pid_t m_pid = -1;
-  int m_out = -1;
-  bool m_ended = false;
-  std::string m_pending;
-  std::vector<std::string> m_said;
-};
 
 class SessionEndOverAScene : public ::testing::TestWithParam<std::tuple<Scene, int>> {
 protected:
