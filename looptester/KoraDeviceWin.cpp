@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <algorithm>
 
 #include "ConsoleOutput.h"
@@ -12,6 +11,7 @@
 #include "LoopwardenRegisters.h"
 #include "ProgramState.h"
 #include "qz/platform.h"
+#include "qz/systemerror.h"
 
 namespace loopwarden {
 namespace {
@@ -56,21 +56,9 @@ bool KoraDeviceWin::openDevice() {
     return true;
   }
   const DWORD code = GetLastError();
-  LPWSTR systemText = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&systemText), 0, nullptr);
-  const size_t textLength = systemText != nullptr ? std::wcslen(systemText) : 0;
-  const size_t size = textLength + 40;
-  auto* message = static_cast<wchar_t*>(std::malloc(size * sizeof(wchar_t)));
-  if (message != nullptr) {
-    std::swprintf(message, size, L"Errno %d: %ls", static_cast<int>(code), systemText != nullptr ? systemText : L"");
-    printLine("cannot open device, error=%lu, \n", static_cast<unsigned long>(code));
-    qz::printConsole(L"%ls\n", message);
-    std::free(message);
-  }
-  if (systemText != nullptr) {
-    LocalFree(systemText);
-  }
+  printLine("cannot open device, error=%lu, \n", static_cast<unsigned long>(code));
+  // The system's text keeps its own line end, as the tester always printed it.
+  qz::printConsole(L"Errno %d: %ls\n", static_cast<int>(code), qz::systemMessage(code).c_str());
   return false;
 }
 
