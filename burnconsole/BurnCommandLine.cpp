@@ -3,56 +3,41 @@
 #include <algorithm>
 #include <vector>
 
+#include "FuseforgeOptions.h"
+
 namespace {
 
-struct KnownOption {
-  const wchar_t* name;
-  bool takesValue;
-};
+using Option = FuseforgeOptions::Option;
+using Burn = FuseforgeOptions::Burn;
 
-// Fuseforge's options; those without a value take none, so a word after one
-// is a word of its own.
-constexpr KnownOption KNOWN_OPTIONS[] = {
-    {L"-h", false},      {L"-?", false},      {L"-listdev", false}, {L"-index", true},    {L"-restart", false},
-    {L"-mac", true},     {L"-ssid", true},    {L"-ledapp", false},  {L"-ledexp", false},  {L"-ledsim", false},
-    {L"-efuse", false},  {L"-tag", true},     {L"-confirm", false}, {L"-file", true},
-};
-
-const KnownOption* findKnown(const BurnCommandLine::Parser& parser, const std::wstring& text) {
-  for (const KnownOption& option : KNOWN_OPTIONS) {
-    if (parser.isOption(text) && parser.sameName(text, option.name)) {
-      return &option;
-    }
-  }
-  return nullptr;
-}
-
-
-bool isValueOption(const BurnCommandLine::Parser& parser, const std::wstring& text) {
-  return parser.isOption(text) && (parser.sameName(text, L"-mac") || parser.sameName(text, L"-ssid"));
+// "-mac" and "-ssid": a value is burned, none shows the value in force.
+bool burnsItsValue(const Option* option) {
+  return option != nullptr && (option->burn == Burn::WithValue || option->burn == Burn::WithValueOrFile);
 }
 
 // A word the parser refused as a value only for its leading dash.
 bool isDashLedValue(const BurnCommandLine::Parser& parser, const BurnCommandLine::Parser::Argument& next) {
-  return parser.isOption(next.text) && findKnown(parser, next.text) == nullptr;
+  return parser.isOption(next.text) && FuseforgeOptions::find(parser, next.text) == nullptr;
+}
+
+bool listed(const BurnCommandLine::Parser& parser, const std::vector<std::wstring>& names, const std::wstring& text) {
+  return std::any_of(names.begin(), names.end(), [&](const std::wstring& name) { return parser.sameName(name, text); });
 }
 
 } // namespace
 
 std::vector<std::wstring> BurnCommandLine::burningCommands(const Parser& parser) {
-  const bool ssidFromFile = parser.hasOption(L"-ssid") && parser.hasOption(L"-file");
+  const bool fromFile = parser.hasOption(L"-file");
   const std::vector<Parser::Argument>& arguments = parser.arguments();
   std::vector<std::wstring> commands;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& text = arguments[i].text;
+    const Option* option = FuseforgeOptions::find(parser, text);
     const bool valued = arguments[i].value.has_value() ||
                         (i + 1 < arguments.size() && isDashLedValue(parser, arguments[i + 1]));
-    const bool burns = parser.isOption(text) &&
-                       (parser.sameName(text, L"-ledapp") || (valued && isValueOption(parser, text)) ||
-                        (ssidFromFile && parser.sameName(text, L"-ssid")));
-    const bool named = std::any_of(commands.begin(), commands.end(),
-                                   [&](const std::wstring& command) { return parser.sameName(command, text); });
-    if (burns && !named) {
+    const bool burns = option != nullptr && (option->burn == Burn::Always || (valued && burnsItsValue(option)) ||
+                                             (fromFile && option->burn == Burn::WithValueOrFile));
+    if (burns && !listed(parser, commands, text)) {
       commands.push_back(text);
     }
   }
@@ -62,18 +47,13 @@ std::vector<std::wstring> BurnCommandLine::burningCommands(const Parser& parser)
 bool BurnCommandLine::namesABurn(const Parser& parser) { return !burningCommands(parser).empty(); }
 
 std::vector<std::wstring> BurnCommandLine::otherCommands(const Parser& parser) {
-  static const wchar_t* const COMMANDS[] = {L"-mac",   L"-ssid",    L"-ledexp", L"-ledsim",
-                                            L"-efuse", L"-listdev", L"-restart"};
   const std::vector<std::wstring> burns = burningCommands(parser);
   std::vector<std::wstring> others;
-  const auto listed = [&](const std::vector<std::wstring>& names, const std::wstring& text) {
-    return std::any_of(names.begin(), names.end(), [&](const std::wstring& name) { return parser.sameName(name, text); });
-  };
   for (const Parser::Argument& argument : parser.arguments()) {
     const std::wstring& text = argument.text;
-    const bool command = parser.isOption(text) && std::any_of(std::begin(COMMANDS), std::end(COMMANDS),
-                                                              [&](const wchar_t* name) { return parser.sameName(text, name); });
-    if (command && !listed(burns, text) && !listed(others, text)) {
+    const Option* option = FuseforgeOptions::find(parser, text);
+    const bool command = option != nullptr && option->kind == FuseforgeOptions::Kind::Command;
+    if (command && !listed(parser, burns, text) && !listed(parser, others, text)) {
       others.push_back(text);
     }
   }
@@ -82,7 +62,7 @@ std::vector<std::wstring> BurnCommandLine::otherCommands(const Parser& parser) {
 
 std::optional<std::wstring> BurnCommandLine::emptyBurnValue(const Parser& parser) {
   for (const Parser::Argument& argument : parser.arguments()) {
-    if (isValueOption(parser, argument.text) && argument.value && argument.value->empty()) {
+    if (burnsItsValue(FuseforgeOptions::find(parser, argument.text)) && argument.value && argument.value->empty()) {
       return argument.text;
     }
   }
@@ -92,7 +72,7 @@ std::optional<std::wstring> BurnCommandLine::emptyBurnValue(const Parser& parser
 std::optional<BurnCommandLine::Finding> BurnCommandLine::firstFault(const Parser& parser) {
   std::vector<const Parser::Argument*> seen;
   for (const Parser::Argument& argument : parser.arguments()) {
-    const KnownOption* known = findKnown(parser, argument.text);
+    const Option* known = FuseforgeOptions::find(parser, argument.text);
     if (known == nullptr) {
       return Finding{Fault::Unknown, argument.text};
     }
