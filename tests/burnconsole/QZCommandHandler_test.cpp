@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildOutput.h"
@@ -187,6 +189,37 @@ TEST_F(Command, ValuesThatAreNotWhatWasTypedAreNeverBurned) {
     ScriptedDevice device;
     const std::string out = run(device, c.command, c.args);
     EXPECT_EQ(out, c.expected);
+  }
+}
+
+// The print helpers and the burn's lines share one formatter: whatever the
+// separator holds (several characters, a format sign, none, a NUL byte), each
+// field is two upper-case digits.
+TEST_F(Command, MacAddressesArePrintedAsTheEFuseHoldsThem) {
+  const uint8_t mac[6] = {0x0A, 0x3E, 0x51, 0x7C, 0xD2, 0x04};
+  const auto printed = [&](const std::function<void(QZCommandHandler&)>& print) {
+    return qztest::childOutput(qztest::Sink::Pipe, 1, [&] {
+      QZCommandHandler handler;
+      print(handler);
+      std::fflush(stdout);
+    });
+  };
+  const std::pair<std::wstring, std::string> wide[] = {
+      {L":", "0A:3E:51:7C:D2:04\n"},
+      {L"", "0A3E517CD204\n"},
+      {L"--", "0A--3E--51--7C--D2--04\n"},
+      {L"%n", "0A%n3E%n51%n7C%nD2%n04\n"},
+  };
+  for (const auto& [separator, expected] : wide) {
+    EXPECT_EQ(printed([&](QZCommandHandler& handler) { handler.printMacAddress(mac, separator); }), expected);
+  }
+  const std::pair<char, std::string> narrow[] = {
+      {'-', "0A-3E-51-7C-D2-04\n"},
+      {'%', "0A%3E%51%7C%D2%04\n"},
+      {'\0', std::string("0A\0" "3E\0" "51\0" "7C\0" "D2\0" "04\n", 18)},
+  };
+  for (const auto& [separator, expected] : narrow) {
+    EXPECT_EQ(printed([&](QZCommandHandler& handler) { handler.printMacAddressChar(mac, separator); }), expected);
   }
 }
 
