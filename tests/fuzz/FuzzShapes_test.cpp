@@ -5,6 +5,7 @@
 #include "FuzzChoices.h"
 #include "IniShape.h"
 #include "ReferenceDeviceList.h"
+#include "ReferenceIni.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,25 @@ TEST(FuzzShapes, ReferenceDeviceListRefusesWhatIsOutOfRange) {
   for (const auto& [text, valid] : cases) {
     std::string why;
     EXPECT_EQ(qzfuzz::referenceDeviceList(text, why).has_value(), valid) << text;
+  }
+}
+
+// The plain reading of a UTF-16 file takes its text only when it is whole:
+// after a mark of either order, paired surrogates, no zero unit, no odd byte.
+TEST(FuzzShapes, ReferenceUtf16ReadsOnlyWholeText) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {std::string("\xFF\xFE[\0a\0]\0", 8), "[a]"},
+      {std::string("\xFE\xFF\0=\0\xE9", 6), "=\xC3\xA9"},
+      {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+      {std::string("\xFF\xFE\x3D\xD8", 4), std::nullopt},         // a high surrogate alone
+      {std::string("\xFF\xFE\x00\xDE", 4), std::nullopt},         // a low surrogate alone
+      {std::string("\xFF\xFEx\0\0\0", 6), std::nullopt},          // a NUL
+      {std::string("\xFF\xFEx\0y", 5), std::nullopt},              // an odd byte
+      {std::string("[\0a\0]\0", 6), std::nullopt},                 // no mark
+      {"\xEF\xBB\xBF[a]", std::nullopt},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(qzfuzz::referenceUtf16AsUtf8(bytes), text) << testing::PrintToString(bytes);
   }
 }
 

@@ -23,8 +23,9 @@ constexpr uint32_t kUntouched = 0xA5A5A5A5u;
 
 // The file as this check reads it, apart from the profile functions and the
 // INI layer under them: the plain reading of its lines (after a UTF-8
-// byte-order mark). A text that reading cannot tell (UTF-16, bytes that are
-// no UTF-8, a NUL) has none: its values go unchecked here.
+// byte-order mark, or of its UTF-16 text after that mark). A text that
+// reading cannot tell (UTF-16 without a mark, bytes that are no UTF-8, a
+// NUL) has none: its values go unchecked here.
 struct Plain {
   std::vector<ReferenceIniLine> lines;
   std::vector<ReferenceEntry> entries;
@@ -38,7 +39,8 @@ std::optional<Plain> plainReading(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     bytes.remove_prefix(3);
   }
-  std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(bytes);
+  const std::optional<std::string> utf16Text = referenceUtf16AsUtf8(bytes);
+  std::optional<std::vector<ReferenceIniLine>> lines = referenceIniLines(utf16Text ? *utf16Text : bytes);
   if (!lines) {
     return std::nullopt;
   }

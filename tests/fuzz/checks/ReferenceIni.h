@@ -25,6 +25,11 @@ struct ReferenceIniLine {
 // hold a NUL (their text is then not one this reading can tell).
 std::optional<std::vector<ReferenceIniLine>> referenceIniLines(std::string_view bytes);
 
+// The text of a file with a UTF-16 byte-order mark (either order), as UTF-8
+// without a mark, for referenceIniLines; nothing when the file has no such
+// mark, an odd number of bytes, a zero unit or a surrogate out of its pair.
+std::optional<std::string> referenceUtf16AsUtf8(std::string_view bytes);
+
 // The file's raw lines (the bytes between line ends, without a '\r' before a
 // '\n') and whether any line ended in "\r\n" or the last line in '\r'.
 struct RawLines {
