@@ -17,6 +17,7 @@
 #include "ChildOutput.h"
 #include "KoraTestLock.h"
 #include "LoopwardenRunner.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -1042,9 +1043,15 @@ TEST_P(LoopwardenDisabledControllerTest, IsEnabledAfterAKilledRestartOrNamed) {
                        pid);
     const pid_t first = static_cast<pid_t>(std::atoi(pid.c_str()));
     ASSERT_GT(first, 0);
+    // The state file is read here rather than through qzsim, whose start and
+    // end take long enough on a busy or sanitizer build to miss the second;
+    // the run is killed the moment the file says disabled.
+    const std::filesystem::path state = root.path() / "controllers" / "0.json";
     bool disabled = false;
-    for (int i = 0; i < 600 && !disabled; ++i) {
-      disabled = qzsim("list").find("disabled") != std::string::npos;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!disabled && std::chrono::steady_clock::now() < giveUp) {
+      disabled = qztest::readBytes(state).find("\"enabled\": false") != std::string::npos;
+      ::usleep(1000);
     }
     ::kill(first, SIGKILL);
     ASSERT_TRUE(waitForEnd(first));
