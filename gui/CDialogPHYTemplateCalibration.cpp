@@ -192,14 +192,10 @@ void CDialogPHYTemplateCalibration::showEvent(QShowEvent* event) {
 // seen and clicked. Its frame is known once it is shown; until then the
 // style's title bar stands for it.
 void CDialogPHYTemplateCalibration::FitToScreen() {
-  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
+  QRect available;
+  QSize frame;
+  if (!screenRoomOf(*this, &available, &frame)) {
     return;
-  }
-  const QRect available = screen->availableGeometry();
-  QSize frame = frameGeometry().size() - size();
-  if (!isVisible() || frame.isEmpty()) {
-    frame = frame.expandedTo(QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
   }
   const QSize whole = m_content->size();
   const QSize room = available.size() - frame;
@@ -208,11 +204,7 @@ void CDialogPHYTemplateCalibration::FitToScreen() {
   PlaceButtons(!fits, client);
   m_scrollArea->setGeometry(0, 0, client.width(), client.height() - (fits ? 0 : m_buttonRow->height()));
   setFixedSize(client);
-  if (isVisible() && !available.contains(frameGeometry())) {
-    const QRect outer = frameGeometry();
-    move(std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
-  }
+  keepWithin(*this, available);
 }
 
 // Within room, the size that shows the template's controls above the buttons'

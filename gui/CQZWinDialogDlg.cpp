@@ -217,24 +217,16 @@ void CQZWinDialogDlg::ApplySizeLimits() {
 // user made it smaller. Its frame is known once it is shown; until then the
 // style's title bar stands for it.
 void CQZWinDialogDlg::FitToScreen() {
-  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
+  QRect available;
+  QSize frame;
+  if (!screenRoomOf(*this, &available, &frame)) {
     return;
-  }
-  const QRect available = screen->availableGeometry();
-  QSize frame = frameGeometry().size() - size();
-  if (!isVisible() || frame.isEmpty()) {
-    frame = frame.expandedTo(QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight)));
   }
   const QSize fitted = size().boundedTo(available.size() - frame);
   if (fitted != size()) {
     resize(fitted);
   }
-  if (isVisible() && !available.contains(frameGeometry())) {
-    const QRect outer = frameGeometry();
-    move(std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
-         std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
-  }
+  keepWithin(*this, available);
 }
 
 void CQZWinDialogDlg::showEvent(QShowEvent* event) {

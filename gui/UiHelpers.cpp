@@ -7,13 +7,17 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -126,4 +130,27 @@ BOOL centerEditTextVertically(QLineEdit* edit) {
   }
   edit->setAlignment((edit->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
   return TRUE;
+}
+
+BOOL screenRoomOf(const QWidget& window, QRect* available, QSize* frame) {
+  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    return FALSE;
+  }
+  *available = screen->availableGeometry();
+  *frame = window.frameGeometry().size() - window.size();
+  if (!window.isVisible() || frame->isEmpty()) {
+    *frame = frame->expandedTo(QSize(0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+  }
+  return TRUE;
+}
+
+void keepWithin(QWidget& window, const QRect& available) {
+  if (!window.isVisible() || available.contains(window.frameGeometry())) {
+    return;
+  }
+  const QRect outer = window.frameGeometry();
+  window.move(
+      std::clamp(outer.x(), available.left(), std::max(available.left(), available.right() + 1 - outer.width())),
+      std::clamp(outer.y(), available.top(), std::max(available.top(), available.bottom() + 1 - outer.height())));
 }

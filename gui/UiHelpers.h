@@ -6,6 +6,7 @@
 #include "StringIds.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <string>
 #include <vector>
@@ -43,3 +44,11 @@ BOOL selectListItems(QTableWidget* list, const std::vector<int>& indexes);
 
 // One line of text in the vertical middle of the edit.
 BOOL centerEditTextVertically(QLineEdit* edit);
+
+// The free area of the screen the window is on (or the primary screen), and
+// the size its frame adds to it: known once the window is shown, the style's
+// title bar standing for it until then. FALSE when there is no screen.
+BOOL screenRoomOf(const QWidget& window, QRect* available, QSize* frame);
+
+// Moves a shown window that reaches past available back within it.
+void keepWithin(QWidget& window, const QRect& available);
