@@ -42,6 +42,7 @@ struct Scene {
   bool onWire = false;       // frames go through the virtual wire's loopback plug (root)
   bool otherTester = false;  // another program tests the controller until the scene is there
   bool lockRefused = false;  // the state root's objects folder a link elsewhere: no test lock can be made
+  bool restarts = false;     // the scene's work restarts the controller, which ends the diagnostic state itself
 };
 
 void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
@@ -81,7 +82,10 @@ const Scene kScenes[] = {
      "box Another program is testing device",
      false,
      true},
-    {"led_simulate", {"tab=LED Control", sceneStep("click", CDialogLEDControl::IDC_BUTTON_SIMULATE)}, "done working=1"},
+    {.name = "led_simulate",
+     .steps = {"tab=LED Control", sceneStep("click", CDialogLEDControl::IDC_BUTTON_SIMULATE)},
+     .reached = "done working=1",
+     .restarts = true},
 };
 
 // What of the controller a Netvise session changes and gives back.
@@ -145,7 +149,9 @@ TEST_P(SessionEndOverAScene, BoxesCloseWorkEndsThenTheWindowAndTheControllerIsRe
   }
   SceneProgram netvise(folder, scene.steps);
   ASSERT_TRUE(netvise.waitForLine(scene.reached)) << netvise.saidSince(0);
-  if (!scene.onWire) {  // a passed test leaves the diagnostic state itself
+  // A passed test leaves the diagnostic state itself, and a restart may have
+  // come before this look on a slow (sanitizer) build.
+  if (!scene.onWire && !scene.restarts) {
     EXPECT_EQ(controllerState().find("Diagnostic:      off"), std::string::npos) << "the Loopback Test page is up";
   }
   other.reset();
