@@ -146,12 +146,17 @@ struct ControllerPlace {
   }
 };
 
-ControllerPlace placeOf(KoraDeviceWin* device) {
-  std::wstring location;
-  if (device->ioctlReadLocation(location) && !KoraTestLock::nameForLocation(location).empty()) {
+ControllerPlace placeAt(const std::wstring& location) {
+  if (!KoraTestLock::nameForLocation(location).empty()) {
     return {location, true};
   }
   return {KoraDeviceWin::DEVICE_LINK, false};
+}
+
+ControllerPlace placeOf(KoraDeviceWin* device) {
+  std::wstring location;
+  device->ioctlReadLocation(location);
+  return placeAt(location);
 }
 
 // Ctrl+C, Ctrl+Break and a closing end any wait from the first one on.
@@ -200,8 +205,7 @@ int openDisabledController(KoraDeviceWin* device, std::optional<KoraTestLock>& l
   if (!controller_disabled(location)) {
     return cannotOpen();
   }
-  const bool located = !KoraTestLock::nameForLocation(location).empty();
-  const ControllerPlace place{located ? location : std::wstring(KoraDeviceWin::DEVICE_LINK), located};
+  const ControllerPlace place = placeAt(location);
   takeConsoleInterrupts();
   lock.emplace(place.name(KoraTestLock::Object::Test), KoraTestLock::WAIT_MS, &g_interrupted);
   if (!lock->held()) {
